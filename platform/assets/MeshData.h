@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/assets/Picture.h"
+
+namespace platform {
+
+// Geometry and material of one drawable part, as read from a model file, in the engine's
+// coordinates (left-handed, Y up, Z forward, metres). The renderer uploads it; physics fits
+// colliders to its bounds.
+struct MeshData {
+    std::vector<std::array<float, 3>> positions;
+    std::vector<std::array<float, 3>> normals;  // empty, or one per position
+    std::vector<std::array<float, 2>> uvs;      // empty, or one per position
+    std::vector<std::uint32_t> indices;         // triangles
+    std::array<float, 4> baseColor{1, 1, 1, 1};
+    std::shared_ptr<const Picture> baseColorTexture;  // may be null
+    std::string name;
+};
+
+// A model: its parts, each with a local offset, rotation (Euler degrees, Z then X then Y) and
+// scale relative to the model's root.
+struct ModelPart {
+    MeshData mesh;
+    std::array<float, 3> position{0, 0, 0};
+    std::array<float, 3> eulerDegrees{0, 0, 0};
+    std::array<float, 3> scale{1, 1, 1};
+};
+
+struct ModelData {
+    std::string name;
+    std::vector<ModelPart> parts;
+};
+
+}  // namespace platform
