@@ -193,7 +193,7 @@ void CatalogueHandlers::ModelBundle(const Call& call, httplib::Response& res) {
     std::ifstream in;
     if (IsSafeFileName(code) && stmt.Step())
         in.open(context_.modelsDir + "/" + code + ".bundle", std::ios::binary);
-    if (!in) {
+    if (!in.is_open() || !in) {
         res.status = 404;
         res.set_content("404 模型文件不存在", "text/plain; charset=utf-8");
         return;

@@ -18,7 +18,8 @@
 namespace furnish::server {
 namespace {
 
-constexpr int kThumbnailSide = 256;
+// Flat colour scales without loss, so a small placeholder serves any thumbnail size.
+constexpr int kThumbnailSide = 128;
 
 std::optional<Bytes> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -111,7 +111,7 @@ void PictureStore::Serve(Database& db, const std::string& name, httplib::Respons
     stmt.Bind(1, name);
     std::ifstream in;
     if (IsSafeFileName(name) && stmt.Step()) in.open(context_.picturesDir + "/" + name, std::ios::binary);
-    if (!in) {
+    if (!in.is_open() || !in) {
         res.status = 404;
         res.set_content("404 图片不存在", "text/plain; charset=utf-8");
         return;

@@ -153,6 +153,7 @@ StartResult Service::Impl::Start() {
     server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     server->set_payload_max_length(kMaxPayload);
     server->set_keep_alive_max_count(10000);
+    server->set_tcp_nodelay(true);
     server->set_read_timeout(15);
     server->set_write_timeout(15);
     auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
