@@ -6,7 +6,7 @@
 
 namespace furnish::server {
 
-Database::Database(const std::string& path) {
+Database::Database(const std::string& path, std::mutex* writeLock) : writeLock_(writeLock) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open database";
@@ -22,12 +22,14 @@ Database::~Database() {
     sqlite3_close(db_);
 }
 
-Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), writeLock_(std::exchange(other.writeLock_, nullptr)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
         sqlite3_close(db_);
         db_ = std::exchange(other.db_, nullptr);
+        writeLock_ = std::exchange(other.writeLock_, nullptr);
     }
     return *this;
 }
@@ -42,6 +44,7 @@ void Database::Exec(const std::string& sql) {
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
+    if (db.WriteLock()) writer_ = std::unique_lock(*db.WriteLock());
     // IMMEDIATE takes the write lock up front, so that two writers never deadlock on an upgrade.
     db_.Exec("BEGIN IMMEDIATE");
 }

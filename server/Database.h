@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,9 @@ namespace furnish::server {
 // failing). Move-only owner of the sqlite3 handle.
 class Database {
 public:
-    explicit Database(const std::string& path);
+    // writeLock, when given, is held by every Transaction on this connection: writers sharing one
+    // lock queue on it instead of sleeping in SQLite's busy handler.
+    explicit Database(const std::string& path, std::mutex* writeLock = nullptr);
     ~Database();
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -24,9 +27,11 @@ public:
     void Exec(const std::string& sql);
     std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
+    std::mutex* WriteLock() const { return writeLock_; }
 
 private:
     sqlite3* db_ = nullptr;
+    std::mutex* writeLock_ = nullptr;
 };
 
 // Runs a block as one transaction: committed by Commit(), rolled back when it goes out of scope
@@ -41,6 +46,7 @@ public:
 
 private:
     Database& db_;
+    std::unique_lock<std::mutex> writer_;
     bool done_ = false;
 };
 

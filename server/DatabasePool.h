@@ -32,7 +32,7 @@ public:
         std::unique_ptr<Database> db_;
     };
 
-    explicit DatabasePool(std::string path) : path_(std::move(path)) {}
+    explicit DatabasePool(std::string path);
 
     Lease Acquire();
 
@@ -41,6 +41,7 @@ private:
 
     std::string path_;
     std::mutex mutex_;
+    std::mutex writeMutex_;
     std::vector<std::unique_ptr<Database>> idle_;
 };
 
