@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaskKind = 4;
 constexpr float kReferenceHeight = 1280.0f;
 constexpr int kMaxBlurTaps = 24;
-constexpr float kMaxBlurSigma = 12.0f;  // pixels at the reference height, at spread 1
+constexpr float kMaxBlurSigma = 18.0f;  // pixels at the reference height, at spread 1
 
 int KindOf(MaterialKind kind) {
     switch (kind) {
@@ -57,8 +57,7 @@ bool SceneRenderer::Init(bool es, std::string& error) {
 void SceneRenderer::Draw(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer,
                          int width, int height) {
     if (width <= 0 || height <= 0) return;
-    const bool blur = view.blurEnabled && view.blurSpread > 0.0f && sceneTarget_.Ensure(width, height) &&
-                      blurTarget_.Ensure(width, height);
+    const bool blur = view.blurEnabled && view.blurSpread > 0.0f && sceneTarget_.Ensure(width, height);
     GLuint target = blur ? sceneTarget_.Framebuffer() : framebuffer;
     if (blur && !view.clearColor) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
@@ -277,8 +276,13 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
 
 void SceneRenderer::Blur(const SceneView& view, GLuint framebuffer, int width, int height) {
     const float spread = std::min(view.blurSpread, 1.0f);
-    const float sigma =
-        std::max(spread * kMaxBlurSigma * static_cast<float>(height) / kReferenceHeight, 0.05f);
+    float sigma = std::max(spread * kMaxBlurSigma * static_cast<float>(height) / kReferenceHeight, 0.05f);
+    // Wide blurs run at half size (a quarter of the pixels); the upscale's filtering is lost in
+    // the blur. Narrow ones stay at full size so that a fading blur does not jump.
+    const bool half = sigma >= 2.0f && width >= 2 && height >= 2;
+    const int w = half ? width / 2 : width, h = half ? height / 2 : height;
+    if (half) sigma /= 2;
+    if (!blurTarget_.Ensure(w, h) || (half && !blurHalfTarget_.Ensure(w, h))) return;
     int reach = static_cast<int>(std::ceil(3.0f * sigma));
     // Past the tap budget the taps spread out; linear filtering fills between them.
     float tapSpacing = 1.0f;
@@ -288,20 +292,40 @@ void SceneRenderer::Blur(const SceneView& view, GLuint framebuffer, int width, i
     }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    GLuint source = sceneTarget_.ColorTexture();
+    if (half) {
+        blurHalfTarget_.Bind();
+        blitProgram_.Use();
+        blitProgram_.Set("uSource", 0);
+        glBindTexture(GL_TEXTURE_2D, source);
+        FullScreen(blitProgram_);
+        source = blurHalfTarget_.ColorTexture();
+    }
     blurProgram_.Use();
     blurProgram_.Set("uSource", 0);
     blurProgram_.Set("uRadius", reach);
     blurProgram_.Set("uSigma", sigma / tapSpacing);
-    glActiveTexture(GL_TEXTURE0);
     blurTarget_.Bind();
-    glBindTexture(GL_TEXTURE_2D, sceneTarget_.ColorTexture());
-    blurProgram_.Set("uStep", Vec2{tapSpacing / static_cast<float>(width), 0});
+    glBindTexture(GL_TEXTURE_2D, source);
+    blurProgram_.Set("uStep", Vec2{tapSpacing / static_cast<float>(w), 0});
     FullScreen(blurProgram_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
+    if (half) {
+        blurHalfTarget_.Bind();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+    }
     glBindTexture(GL_TEXTURE_2D, blurTarget_.ColorTexture());
-    blurProgram_.Set("uStep", Vec2{0, tapSpacing / static_cast<float>(height)});
+    blurProgram_.Set("uStep", Vec2{0, tapSpacing / static_cast<float>(h)});
     FullScreen(blurProgram_);
+    if (half) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+        blitProgram_.Use();
+        glBindTexture(GL_TEXTURE_2D, blurHalfTarget_.ColorTexture());
+        FullScreen(blitProgram_);
+    }
 }
 
 }  // namespace platform

@@ -43,6 +43,7 @@ private:
     std::unique_ptr<Texture> white_;
     RenderTarget sceneTarget_{true};
     RenderTarget blurTarget_{false};
+    RenderTarget blurHalfTarget_{false};
     RenderTarget maskTarget_{false};
     RenderTarget growTarget_{false};
     RenderTarget grownTarget_{false};
