@@ -10,9 +10,6 @@ namespace platform {
 
 namespace {
 
-// EGL hands out one display per platform; it is terminated when the last context goes.
-int liveEglContexts = 0;
-
 std::string EglErrorText(const char* what) {
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%s failed (EGL error 0x%04X)", what, eglGetError());
@@ -33,6 +30,8 @@ std::unique_ptr<GpuContext> GpuContext::CreateHeadless(int width, int height, st
         error = EglErrorText("eglGetPlatformDisplay(surfaceless)");
         return nullptr;
     }
+    // The display is one per process and is never terminated: terminating it would pull it from
+    // under any other live context, and initialising it again is free.
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display, &major, &minor)) {
         error = EglErrorText("eglInitialize");
@@ -40,7 +39,6 @@ std::unique_ptr<GpuContext> GpuContext::CreateHeadless(int width, int height, st
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {
         error = EglErrorText("eglBindAPI(OpenGL)");
-        if (liveEglContexts == 0) eglTerminate(display);
         return nullptr;
     }
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
@@ -53,10 +51,8 @@ std::unique_ptr<GpuContext> GpuContext::CreateHeadless(int width, int height, st
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) {
         error = EglErrorText("eglCreateContext(OpenGL 3.3 core, no config)");
-        if (liveEglContexts == 0) eglTerminate(display);
         return nullptr;
     }
-    ++liveEglContexts;
     std::unique_ptr<GpuContext> result(new GpuContext());
     result->eglDisplay_ = display;
     result->eglContext_ = context;
@@ -109,7 +105,6 @@ GpuContext::~GpuContext() {
     if (eglContext_ != nullptr) {
         eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(eglDisplay_, eglContext_);
-        if (--liveEglContexts == 0) eglTerminate(eglDisplay_);
     }
     if (sdlContext_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext_));
 }

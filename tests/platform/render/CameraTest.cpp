@@ -43,7 +43,7 @@ TEST(RenderMath, InverseUndoesATransform) {
     EXPECT_EQ(singular.Inverse().m, Mat4{}.m);
 }
 
-TEST(Camera, ScreenPointsAndRaysAgree) {
+TEST(RenderCamera, ScreenPointsAndRaysAgree) {
     Camera camera;
     camera.position = {1, 1.6f, -3};
     camera.eulerDegrees = {20, 15, 0};
@@ -67,7 +67,7 @@ TEST(Camera, ScreenPointsAndRaysAgree) {
     EXPECT_GT(straight.WorldToScreenPoint({1, 0, 5}, width, height).x, width / 2.0f);
 }
 
-TEST(Camera, OrthographicRaysAreParallelAndSizeIsHalfTheHeight) {
+TEST(RenderCamera, OrthographicRaysAreParallelAndSizeIsHalfTheHeight) {
     Camera camera;
     camera.orthographic = true;
     camera.orthographicSize = 2;

@@ -18,11 +18,11 @@ using test::PixelAtCanvas;
 using test::Rgb;
 using test::ToString;
 
-class CanvasRenderTest : public test::HeadlessRenderTest {};
+class RenderCanvas : public test::HeadlessRenderTest {};
 
 // The text drawn on screen is FreeType's own rendering of the glyphs, glyph for glyph: built
 // here straight from FreeType at the positions the layout chose, then compared pixel by pixel.
-TEST_F(CanvasRenderTest, ChineseTextMatchesFreeTypesRendering) {
+TEST_F(RenderCanvas, ChineseTextMatchesFreeTypesRendering) {
     const std::string text = "请先同意用户协议";
     const float size = 40;
     const RectF box{50, 100, 620, 100};
@@ -89,7 +89,7 @@ TEST_F(CanvasRenderTest, ChineseTextMatchesFreeTypesRendering) {
     EXPECT_EQ(differing, 0);
 }
 
-TEST_F(CanvasRenderTest, GroupOpacityAndClipsApplyToWhatIsInside) {
+TEST_F(RenderCanvas, GroupOpacityAndClipsApplyToWhatIsInside) {
     Canvas2D& canvas = renderer->Canvas();
     const RectStyle white{{1, 1, 1, 1}, {}, 0, 0};
     renderer->BeginFrame(Color{0, 0, 0, 1});
@@ -127,7 +127,7 @@ TEST_F(CanvasRenderTest, GroupOpacityAndClipsApplyToWhatIsInside) {
     }
 }
 
-TEST_F(CanvasRenderTest, CanvasKeepsItsAspectOnAnyTarget) {
+TEST_F(RenderCanvas, CanvasKeepsItsAspectOnAnyTarget) {
     Open(800, 800);  // wider than a phone: the canvas is centred with bars at the sides
     Canvas2D& canvas = renderer->Canvas();
     renderer->BeginFrame(Color{0, 0, 0, 1});
@@ -147,7 +147,7 @@ TEST_F(CanvasRenderTest, CanvasKeepsItsAspectOnAnyTarget) {
     EXPECT_NEAR(back.y, 456, 1e-3f);
 }
 
-TEST_F(CanvasRenderTest, CardShadowIsSoftAndOffsetDownwards) {
+TEST_F(RenderCanvas, CardShadowIsSoftAndOffsetDownwards) {
     Canvas2D& canvas = renderer->Canvas();
     renderer->BeginFrame(Color{0.5f, 0.5f, 0.5f, 1});
     canvas.DrawCard({200, 200, 320, 400}, {{1, 1, 1, 1}, {}, 0, 24}, {{0, 4}, 16, {0, 0, 0, 0.5f}});

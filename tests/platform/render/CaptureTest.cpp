@@ -10,10 +10,10 @@ namespace {
 using test::Near;
 using test::PixelAt;
 
-class CaptureTest : public test::HeadlessRenderTest {};
+class RenderCapture : public test::HeadlessRenderTest {};
 
 // Odd sizes catch row padding; a red top and a blue bottom catch upside-down rows.
-TEST_F(CaptureTest, CaptureIsRgbRowsTopToBottomAtTheTargetSize) {
+TEST_F(RenderCapture, CaptureIsRgbRowsTopToBottomAtTheTargetSize) {
     for (auto [width, height] : {std::pair{37, 23}, std::pair{720, 1280}, std::pair{1, 1}}) {
         SCOPED_TRACE(testing::Message() << width << "x" << height);
         Open(width, height);
@@ -33,10 +33,10 @@ TEST_F(CaptureTest, CaptureIsRgbRowsTopToBottomAtTheTargetSize) {
         }
         canvas.SetCanvasSize(720, 1280);
     }
-    test::SavePng(renderer->CaptureScreen(), "CaptureTest.OnePixel");
+    test::SavePng(renderer->CaptureScreen(), "RenderCapture.OnePixel");
 }
 
-TEST_F(CaptureTest, ReadScreenTakesARegionFromTheBottomLeftAndClipsIt) {
+TEST_F(RenderCapture, ReadScreenTakesARegionFromTheBottomLeftAndClipsIt) {
     Open(40, 20);
     Canvas2D& canvas = renderer->Canvas();
     canvas.SetCanvasSize(40, 20);
@@ -54,7 +54,7 @@ TEST_F(CaptureTest, ReadScreenTakesARegionFromTheBottomLeftAndClipsIt) {
     EXPECT_TRUE(outside.Empty());
 }
 
-TEST(GpuContext, RefusesBadSizes) {
+TEST(RenderGpuContext, RefusesBadSizes) {
     std::string error;
     EXPECT_EQ(GpuContext::CreateHeadless(0, 10, error), nullptr);
     EXPECT_FALSE(error.empty());
@@ -69,9 +69,12 @@ TEST(GpuContext, RefusesBadSizes) {
 }
 
 // The desktop host's path: a context on an SDL window, here SDL's offscreen video driver.
-TEST(GpuContext, DrawsIntoAnSdlWindow) {
+TEST(RenderGpuContext, DrawsIntoAnSdlWindow) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL video: " << SDL_GetError();
+    // An extra hold on the GL library keeps Mesa's driver loaded after the window goes: unloaded,
+    // its few process-lifetime allocations would read as leaks under the sanitizers.
+    SDL_GL_LoadLibrary(nullptr);
     GpuContext::SetSdlAttributes();
     SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 90, 160, SDL_WINDOW_OPENGL);
     if (window == nullptr) {
@@ -102,7 +105,6 @@ TEST(GpuContext, DrawsIntoAnSdlWindow) {
     }
     context.reset();
     SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 
 }  // namespace

@@ -38,10 +38,10 @@ Rgb PixelOf(const Picture& picture, const Camera& camera, Vec3 world) {
     return PixelAt(picture, x, y);
 }
 
-class SceneRenderTest : public test::HeadlessRenderTest {};
+class RenderScene : public test::HeadlessRenderTest {};
 
 // A lit red cube standing on a grey floor with its contact shadow, under a card and a picture.
-TEST_F(SceneRenderTest, SmallSceneHasTheExpectedColoursWhereExpected) {
+TEST_F(RenderScene, SmallSceneHasTheExpectedColoursWhereExpected) {
     auto floor = MakeMesh(primitives::Plane(10, 10));
     auto cube = MakeMesh(primitives::Box(1, 1, 1));
     Material grey;
@@ -126,7 +126,7 @@ TEST_F(SceneRenderTest, SmallSceneHasTheExpectedColoursWhereExpected) {
 }
 
 // A sharp black and white edge across the middle of the view, blurred at several spreads.
-TEST_F(SceneRenderTest, BlurSpreadsASharpEdge) {
+TEST_F(RenderScene, BlurSpreadsASharpEdge) {
     auto plane = MakeMesh(primitives::Plane(10, 20));
     Material white;
     white.kind = MaterialKind::Unlit;
@@ -146,7 +146,7 @@ TEST_F(SceneRenderTest, BlurSpreadsASharpEdge) {
         renderer->DrawScene(view, draws);
         renderer->EndFrame();
         Picture shot = renderer->CaptureScreen();
-        test::SavePng(shot, "SceneRenderTest.Blur_" + std::to_string(enabled) + "_" + std::to_string(spread));
+        test::SavePng(shot, "RenderScene.Blur_" + std::to_string(enabled) + "_" + std::to_string(spread));
         int grey = 0;
         for (int x = 0; x < shot.width; ++x) {
             int v = PixelAt(shot, x, shot.height / 2)[0];
@@ -167,7 +167,7 @@ TEST_F(SceneRenderTest, BlurSpreadsASharpEdge) {
 
 // An outline hugs the highlighted cube's silhouette and leaves the cube itself and the other
 // cube alone.
-TEST_F(SceneRenderTest, OutlineIsDrawnAroundTheHighlightedObjectOnly) {
+TEST_F(RenderScene, OutlineIsDrawnAroundTheHighlightedObjectOnly) {
     auto cube = MakeMesh(primitives::Box(1, 1, 1));
     Material grey;
     grey.kind = MaterialKind::Unlit;
@@ -212,7 +212,7 @@ TEST_F(SceneRenderTest, OutlineIsDrawnAroundTheHighlightedObjectOnly) {
 }
 
 // The loading marker's fill level follows its "_Hight2" property from the bottom up.
-TEST_F(SceneRenderTest, FillLevelMaterialFillsFromTheBottom) {
+TEST_F(RenderScene, FillLevelMaterialFillsFromTheBottom) {
     auto marker = MakeMesh(primitives::Box(1, 2, 1));
     const Color fill{0, 0.8f, 0, 1}, empty{0.4f, 0, 0, 1};
     Material material = Material::FillLevelMaterial(fill, empty);
@@ -240,7 +240,7 @@ TEST_F(SceneRenderTest, FillLevelMaterialFillsFromTheBottom) {
         renderer->DrawScene(view, draws);
         renderer->EndFrame();
         Picture shot = renderer->CaptureScreen();
-        test::SavePng(shot, "SceneRenderTest.FillLevel_" + std::to_string(c.level));
+        test::SavePng(shot, "RenderScene.FillLevel_" + std::to_string(c.level));
         auto expected = [&](bool filled) { return filled ? Rgb{0, 204, 0} : Rgb{102, 0, 0}; };
         // Local heights -1..1: probes at 5 %, 45 % and 95 % of the height.
         EXPECT_TRUE(Near(PixelOf(shot, view.camera, {0, -0.9f, -0.5f}), expected(c.lowFilled), 1));
@@ -250,7 +250,7 @@ TEST_F(SceneRenderTest, FillLevelMaterialFillsFromTheBottom) {
 }
 
 // A see-through pane lets the object behind it show, tinted; it hides nothing from depth.
-TEST_F(SceneRenderTest, SeeThroughMaterialShowsWhatIsBehind) {
+TEST_F(RenderScene, SeeThroughMaterialShowsWhatIsBehind) {
     auto cube = MakeMesh(primitives::Box(1, 1, 1));
     auto pane = MakeMesh(primitives::Box(2, 2, 0.05f));
     Material red;
@@ -281,7 +281,7 @@ TEST_F(SceneRenderTest, SeeThroughMaterialShowsWhatIsBehind) {
 }
 
 // The camera picture fills the view behind the meshes, cropped to keep its aspect.
-TEST_F(SceneRenderTest, BackgroundPictureFillsTheViewBehindMeshes) {
+TEST_F(RenderScene, BackgroundPictureFillsTheViewBehindMeshes) {
     Picture room{2, 1, 3, {255, 0, 0, 0, 0, 255}};  // wider than the view: its middle is shown
     std::string error;
     auto texture = Texture::Create(room, error);
@@ -306,7 +306,7 @@ TEST_F(SceneRenderTest, BackgroundPictureFillsTheViewBehindMeshes) {
     EXPECT_GT(right[2], 100);
 }
 
-TEST(MeshData, InconsistentDataIsRefused) {
+TEST(RenderMeshData, InconsistentDataIsRefused) {
     std::string error;
     auto context = GpuContext::CreateHeadless(8, 8, error);
     if (!context) GTEST_SKIP() << "no headless OpenGL: " << error;

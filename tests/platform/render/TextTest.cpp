@@ -11,7 +11,7 @@ namespace {
 
 const char* const kAgreement = "请先同意用户协议";
 
-TEST(RichText, ColourTagsBecomeSpans) {
+TEST(RenderRichText, ColourTagsBecomeSpans) {
     struct Case {
         const char* markup;
         const char* text;
@@ -43,7 +43,7 @@ TEST(RichText, ColourTagsBecomeSpans) {
     }
 }
 
-TEST(Utf8, MalformedBytesReadAsReplacementAndMoveOn) {
+TEST(RenderUtf8, MalformedBytesReadAsReplacementAndMoveOn) {
     struct Case {
         std::string bytes;
         std::vector<char32_t> codes;
@@ -61,7 +61,7 @@ TEST(Utf8, MalformedBytesReadAsReplacementAndMoveOn) {
     }
 }
 
-class TextLayoutTest : public ::testing::Test {
+class RenderTextLayout : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
@@ -97,7 +97,7 @@ protected:
     std::shared_ptr<Font> font;
 };
 
-TEST_F(TextLayoutTest, MeasuresWithoutAGpu) {
+TEST_F(RenderTextLayout, MeasuresWithoutAGpu) {
     Vec2 size = TextLayout::Measure(*font, kAgreement, 28);
     EXPECT_NEAR(size.x, 8 * 28, 1.0f);  // ideographs are one em wide
     EXPECT_NEAR(size.y, 28 * 1.35f, 0.01f);
@@ -109,7 +109,7 @@ TEST_F(TextLayoutTest, MeasuresWithoutAGpu) {
     EXPECT_LE(wrapped.x, 100.0f);
 }
 
-TEST_F(TextLayoutTest, WrapsBetweenIdeographsAndAtSpacesButKeepsPunctuationOn) {
+TEST_F(RenderTextLayout, WrapsBetweenIdeographsAndAtSpacesButKeepsPunctuationOn) {
     TextStyle style;
     style.size = 28;
     struct Case {
@@ -138,7 +138,7 @@ TEST_F(TextLayoutTest, WrapsBetweenIdeographsAndAtSpacesButKeepsPunctuationOn) {
     }
 }
 
-TEST_F(TextLayoutTest, EllipsisCutsToTheBox) {
+TEST_F(RenderTextLayout, EllipsisCutsToTheBox) {
     TextStyle style;
     style.size = 28;
     style.ellipsis = true;
@@ -170,7 +170,7 @@ TEST_F(TextLayoutTest, EllipsisCutsToTheBox) {
     EXPECT_EQ(fits.glyphs.size(), 2u);
 }
 
-TEST_F(TextLayoutTest, AlignsInItsBox) {
+TEST_F(RenderTextLayout, AlignsInItsBox) {
     const float boxWidth = 400, boxHeight = 200;
     struct Case {
         HorizontalAlign horizontal;
@@ -194,7 +194,7 @@ TEST_F(TextLayoutTest, AlignsInItsBox) {
     }
 }
 
-TEST_F(TextLayoutTest, SpansColourTheirGlyphs) {
+TEST_F(RenderTextLayout, SpansColourTheirGlyphs) {
     RichText rich = ParseRichText("用<color=red>户</color>协议");
     TextStyle style;
     TextLayoutResult layout = TextLayout::Layout(*font, rich.text, 0, 0, style, rich.spans);
@@ -204,7 +204,7 @@ TEST_F(TextLayoutTest, SpansColourTheirGlyphs) {
     EXPECT_EQ(layout.glyphs[2].color, style.color);
 }
 
-TEST(FontLookup, FallsBackPastMissingFiles) {
+TEST(RenderFontLookup, FallsBackPastMissingFiles) {
     std::string error;
     std::vector<FontFile> files = {{"/nonexistent/font.ttf", 0}};
     EXPECT_EQ(Font::Load(files, error), nullptr);
