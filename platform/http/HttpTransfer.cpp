@@ -42,12 +42,12 @@ HttpTransfer::HttpTransfer(std::shared_ptr<HttpRequest> request, HttpRequestSpec
     : request_(std::move(request)), spec_(std::move(spec)) {}
 
 std::string HttpTransfer::PrepareHeaders(const HttpRequestSpec& spec) {
-    curl_slist* list = nullptr;
     auto append = [&](const std::string& line) {
-        curl_slist* grown = curl_slist_append(list, line.c_str());
+        curl_slist* grown = curl_slist_append(headers_.get(), line.c_str());
         if (!grown) return false;
-        list = grown;
-        headers_.reset(list);
+        // The head stays the same once the list exists; own it without freeing it.
+        (void)headers_.release();
+        headers_.reset(grown);
         return true;
     };
     bool headerIsContentType = false;
