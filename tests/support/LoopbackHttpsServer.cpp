@@ -10,15 +10,28 @@
 #include <utility>
 
 namespace testsupport {
+namespace {
+
+// cpp-httplib listens with a backlog of 5, so a burst of connections (a client opening dozens at
+// once) overflows it and the dropped ones wait a second for the SYN to be resent.
+class DeepBacklogServer : public httplib::SSLServer {
+public:
+    using httplib::SSLServer::SSLServer;
+
+    void DeepenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
+}  // namespace
 
 LoopbackHttpsServer::LoopbackHttpsServer(const ServerCertificate& certificate, Options options)
-    : server_(certificate.certFile.c_str(), certificate.keyFile.c_str()) {
-    if (!server_.is_valid()) throw std::runtime_error("cannot load " + certificate.certFile.string());
+    : server_(
+          std::make_unique<DeepBacklogServer>(certificate.certFile.c_str(), certificate.keyFile.c_str())) {
+    if (!server_->is_valid()) throw std::runtime_error("cannot load " + certificate.certFile.string());
     const std::size_t threads = options.threads;
-    server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server_.set_keep_alive_max_count(options.keepAliveMaxCount);
-    server_.set_keep_alive_timeout(options.keepAliveTimeoutSeconds);
-    server_.set_tcp_nodelay(true);
+    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server_->set_keep_alive_max_count(options.keepAliveMaxCount);
+    server_->set_keep_alive_timeout(options.keepAliveTimeoutSeconds);
+    server_->set_tcp_nodelay(true);
 }
 
 LoopbackHttpsServer::~LoopbackHttpsServer() {
@@ -45,20 +58,21 @@ httplib::Server::Handler LoopbackHttpsServer::Recording(httplib::Server::Handler
 }
 
 void LoopbackHttpsServer::Get(const std::string& pattern, httplib::Server::Handler handler) {
-    server_.Get(pattern, Recording(std::move(handler)));
+    server_->Get(pattern, Recording(std::move(handler)));
 }
 
 void LoopbackHttpsServer::Post(const std::string& pattern, httplib::Server::Handler handler) {
-    server_.Post(pattern, Recording(std::move(handler)));
+    server_->Post(pattern, Recording(std::move(handler)));
 }
 
 void LoopbackHttpsServer::Start() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    static_cast<DeepBacklogServer&>(*server_).DeepenBacklog();
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
     // Stopping before the accept loop runs would leave it running, so wait for it.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_.is_running()) {
+    while (!server_->is_running()) {
         if (std::chrono::steady_clock::now() > limit) throw std::runtime_error("the server did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -66,7 +80,7 @@ void LoopbackHttpsServer::Start() {
 
 void LoopbackHttpsServer::Stop() {
     if (!thread_.joinable()) return;
-    server_.stop();
+    server_->stop();
     thread_.join();
 }
 

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,7 +39,7 @@ public:
     void Get(const std::string& pattern, httplib::Server::Handler handler);
     void Post(const std::string& pattern, httplib::Server::Handler handler);
     // The underlying server, for anything else.
-    httplib::Server& Http() { return server_; }
+    httplib::Server& Http() { return *server_; }
 
     // Binds and starts listening; throws std::runtime_error when it cannot.
     void Start();
@@ -53,7 +54,7 @@ public:
 private:
     httplib::Server::Handler Recording(httplib::Server::Handler handler);
 
-    httplib::SSLServer server_;
+    std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;
     int port_ = 0;
     mutable std::mutex mutex_;

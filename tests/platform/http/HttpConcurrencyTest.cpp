@@ -110,7 +110,7 @@ TEST_F(HttpClientTest, DownloadFractionRisesWhileBodyStreams) {
     EXPECT_EQ(chunked->DownloadFraction(), 1.0f);
 }
 
-class StalledServerTest : public HttpClientTest {
+class HttpStalledServerTest : public HttpClientTest {
 protected:
     void SetUp() override {
         server->Get("/stall", [this](const auto&, auto& response) {
@@ -135,7 +135,7 @@ protected:
     testsupport::Gate release;
 };
 
-TEST_F(StalledServerTest, ShutdownCancelsWhatIsInFlightAndJoins) {
+TEST_F(HttpStalledServerTest, ShutdownCancelsWhatIsInFlightAndJoins) {
     std::vector<std::shared_ptr<HttpRequest>> stalled;
     std::vector<int> calls(5, 0);
     for (int i = 0; i < 5; ++i) {
@@ -165,7 +165,7 @@ TEST_F(StalledServerTest, ShutdownCancelsWhatIsInFlightAndJoins) {
         EXPECT_EQ(calls[i], 1);
 }
 
-TEST_F(StalledServerTest, DestroyingTheClientCancelsToo) {
+TEST_F(HttpStalledServerTest, DestroyingTheClientCancelsToo) {
     auto request = Get(server->Url("/stall"));
     AwaitStalled(1);
     client.reset();
@@ -176,7 +176,7 @@ TEST_F(StalledServerTest, DestroyingTheClientCancelsToo) {
     request->Cancel();  // the client is gone: nothing happens
 }
 
-TEST_F(StalledServerTest, CancelEndsOnlyThatRequest) {
+TEST_F(HttpStalledServerTest, CancelEndsOnlyThatRequest) {
     auto cancelled = Get(server->Url("/stall"));
     AwaitStalled(1);
     int calls = 0;
