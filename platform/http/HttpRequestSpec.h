@@ -21,8 +21,9 @@ struct HttpRequestSpec {
     // Raw bytes, sent unchanged; only a POST carries a body (possibly empty).
     std::string body;
     std::optional<HttpHeader> header;
-    // When set, the reply body is written to this file as it arrives instead of being kept in
-    // memory, so that a large download is never held whole. The file is created or truncated.
+    // When set, the reply body (of any status) is written to this file as it arrives instead of
+    // being kept in memory, so that a large download is never held whole. The file is created or
+    // truncated; after a failure it holds what arrived, for the caller to delete.
     std::filesystem::path bodyFile;
 };
 
