@@ -10,7 +10,7 @@ struct HttpClientOptions {
     std::string caFile;
     std::string userAgent = "Furnish/0.1";
     // Connections open at once over all hosts; requests beyond them wait for a free connection
-    // (or share one where the server speaks HTTP/2).
+    // (or share one where the server speaks HTTP/2). 0 sets no limit.
     int maxConnections = 32;
 };
 

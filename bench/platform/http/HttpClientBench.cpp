@@ -212,7 +212,8 @@ int main(int argc, char** argv) {
     std::printf("medians of %d rounds, loopback HTTPS (cpp-httplib server)\n", rounds);
     std::printf("%d small GETs, %d in flight: ours %.3f s, curl %.3f s, ours/curl %.2f (goal <= 1.2)\n",
                 kSmallCount, kInFlight, getsOurs, getsCurl, getsOurs / getsCurl);
-    std::printf("%zu MB download, fraction read every 60 Hz frame (%ld frames):\n", downloadMb, frames);
+    std::printf("%zu MB download, fraction read every frame of %ld us (%ld frames in the last round):\n",
+                downloadMb, frameMicros, frames);
     std::printf("  to file:   ours %.0f MB/s, curl -o /dev/null %.0f MB/s, ours/curl %.2f (goal >= 0.9)\n",
                 fileRate, curlRate, fileRate / curlRate);
     std::printf("  in memory: ours %.0f MB/s, ours/curl %.2f\n", memoryRate, memoryRate / curlRate);
