@@ -1,11 +1,13 @@
 // Frame time of the headless renderer at 720 x 1280 with a room of furniture and a full
-// interface, against an empty frame (clear, present, wait) in the same run.
+// interface, against an empty frame (clear, present, wait) in the same run. On a shared machine
+// run with --benchmark_repetitions=5: the ratios then use the medians.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -224,9 +226,15 @@ BENCHMARK(BM_FullFrameWithCapture)->Unit(benchmark::kMillisecond)->UseRealTime()
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions the median stands for the benchmark; without, its single run.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                millis_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                millis_[name] = run.GetAdjustedRealTime();
+                medians_.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
+                millis_[name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -247,6 +255,7 @@ private:
         }
     }
     std::map<std::string, double> millis_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace
