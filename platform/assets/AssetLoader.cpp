@@ -65,6 +65,10 @@ std::shared_ptr<BundleLoadOperation> AssetLoader::LoadBundleFromFileAsync(std::s
             PostResult(op, AssetError{"bundle " + path + " not loaded: the loader shut down"});
             return;
         }
+        auto stopped = [this] {
+            std::lock_guard lock(mutex_);
+            return stopping_;
+        };
         float posted = 0;
         auto progress = [&](std::uint64_t done, std::uint64_t total) {
             const float fraction = total ? kReadShare * float(double(done) / double(total)) : kReadShare;
@@ -72,10 +76,13 @@ std::shared_ptr<BundleLoadOperation> AssetLoader::LoadBundleFromFileAsync(std::s
                 posted = fraction;
                 queue_.Post([op, fraction] { op->ReportProgress(fraction); });
             }
-            std::lock_guard lock(mutex_);
-            return !stopping_;
+            return !stopped();
         };
         auto bytes = ReadFileBytes(path, options_.maxBundleBytes, progress);
+        if (!bytes && stopped()) {
+            PostResult(op, AssetError{"bundle " + path + " not loaded: the loader shut down"});
+            return;
+        }
         if (!bytes) {
             PostResult(op, AssetError{"bundle " + bytes.Error()});
             return;

@@ -547,7 +547,8 @@ bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std:
     return true;
 }
 
-// Models come from downloads: they may reference nothing outside their own bytes.
+// Models come from downloads: they may reference nothing outside their own bytes, so no path is
+// even looked at.
 bool NoFileExists(const std::string&, void*) {
     return false;
 }
@@ -599,9 +600,14 @@ AssetResult<ModelAsset> GltfModelReader::ReadBinary(std::span<const std::uint8_t
     } catch (...) {
         return AssetError{"glTF unreadable"};
     }
-    if (!ok)
+    if (!ok) {
+        if (const auto at = err.find("File not found : "); at != std::string::npos) {
+            return AssetError{"glTF refers to the external file '" + FirstLine(err.substr(at + 17)) +
+                              "', refused: models must be self-contained"};
+        }
         return AssetError{"glTF unreadable: " +
                           (err.empty() ? std::string("unknown error") : FirstLine(err))};
+    }
     try {
         return Converter(model, options).Run(std::move(name));
     } catch (const std::bad_alloc&) {

@@ -49,6 +49,18 @@ AssetResult<Picture> PictureCodec::Decode(std::span<const std::uint8_t> bytes, i
     const int length = static_cast<int>(bytes.size());
     int width = 0, height = 0, stored = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &stored)) {
+        // stb refuses the very largest pictures in the header already; say so plainly.
+        if (IsPng(bytes) && bytes.size() >= 24) {
+            const auto big = [&](std::size_t at) {
+                return std::uint64_t(bytes[at]) << 24 | std::uint64_t(bytes[at + 1]) << 16 |
+                       std::uint64_t(bytes[at + 2]) << 8 | bytes[at + 3];
+            };
+            if (big(16) * big(20) > maxPixels) {
+                return AssetError{"picture decode: " + std::to_string(big(16)) + " x " +
+                                  std::to_string(big(20)) + " pixels exceeds the budget of " +
+                                  std::to_string(maxPixels) + " pixels"};
+            }
+        }
         return AssetError{std::string("picture decode: unreadable header (") + stbi_failure_reason() + ")"};
     }
     if (width <= 0 || height <= 0) return AssetError{"picture decode: empty picture"};
