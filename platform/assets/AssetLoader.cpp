@@ -2,14 +2,12 @@
 
 #include <atomic>
 
-#include "platform/assets/FileBytes.h"
-
 namespace platform {
 namespace {
 
-// The share of the progress bar that reading the file fills; checking the table and checksums
-// takes the rest.
-constexpr float kReadShare = 0.95f;
+// The checksum pass over a mapped file is what brings it in from the disk, so it carries the
+// progress; the last share is left for handing the bundle over.
+constexpr float kReadShare = 0.99f;
 constexpr float kProgressStep = 0.01f;
 
 }  // namespace
@@ -78,16 +76,11 @@ std::shared_ptr<BundleLoadOperation> AssetLoader::LoadBundleFromFileAsync(std::s
             }
             return !stopped();
         };
-        auto bytes = ReadFileBytes(path, options_.maxBundleBytes, progress);
-        if (!bytes && stopped()) {
+        auto bundle = ModelBundle::FromFile(path, options_, progress);
+        if (!bundle && stopped()) {
             PostResult(op, AssetError{"bundle " + path + " not loaded: the loader shut down"});
             return;
         }
-        if (!bytes) {
-            PostResult(op, AssetError{"bundle " + bytes.Error()});
-            return;
-        }
-        auto bundle = ModelBundle::FromBytes(std::move(bytes.Value()), options_);
         if (!bundle) {
             PostResult(op, AssetError{bundle.Error() + " (" + path + ")"});
             return;

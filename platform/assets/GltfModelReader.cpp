@@ -349,27 +349,38 @@ private:
         return view;
     }
 
-    std::shared_ptr<const Picture> Texture(int textureIndex) {
-        if (textureIndex < 0 || textureIndex >= int(m_.textures.size())) return nullptr;
-        const int source = m_.textures[textureIndex].source;
-        if (source < 0 || source >= int(m_.images.size())) return nullptr;
-        if (auto it = textures_.find(source); it != textures_.end()) return it->second;
-        const auto& image = m_.images[source];
-        std::shared_ptr<const Picture> picture;
-        const std::uint64_t need = std::uint64_t(std::max(image.width, 0)) *
-                                   std::uint64_t(std::max(image.height, 0)) *
-                                   std::uint64_t(std::max(image.component, 0));
-        if (image.bits == 8 && (image.component == 3 || image.component == 4) && need > 0 &&
-            need == image.image.size()) {
-            auto p = std::make_shared<Picture>();
-            p->width = image.width;
-            p->height = image.height;
-            p->channels = image.component;
-            p->pixels = image.image;
-            picture = std::move(p);
+    // The encoded bytes of an image: from its buffer view, checked here, or from a data URI that
+    // the loader kept as it was.
+    AssetResult<std::span<const std::uint8_t>> ImageBytes(const tinygltf::Image& image) {
+        if (image.bufferView < 0) return std::span<const std::uint8_t>(image.image);
+        if (image.bufferView >= int(m_.bufferViews.size()))
+            return AssetError{"image refers to a missing buffer view"};
+        const auto& bv = m_.bufferViews[image.bufferView];
+        if (bv.buffer < 0 || bv.buffer >= int(m_.buffers.size()))
+            return AssetError{"image buffer view without a buffer"};
+        const auto& buffer = m_.buffers[bv.buffer].data;
+        if (bv.byteOffset > buffer.size() || bv.byteLength > buffer.size() - bv.byteOffset) {
+            return AssetError{"image buffer view runs past the end of its buffer"};
         }
-        textures_[source] = picture;
-        return picture;
+        return std::span<const std::uint8_t>(buffer).subspan(bv.byteOffset, bv.byteLength);
+    }
+
+    // Null for a material without a usable texture reference; an error for a texture that is
+    // there but cannot be decoded or is over the pixel budget.
+    AssetResult<std::shared_ptr<const Picture>> Texture(int textureIndex) {
+        if (textureIndex < 0 || textureIndex >= int(m_.textures.size()))
+            return std::shared_ptr<const Picture>();
+        const int source = m_.textures[textureIndex].source;
+        if (source < 0 || source >= int(m_.images.size())) return std::shared_ptr<const Picture>();
+        if (auto it = textures_.find(source); it != textures_.end()) return it->second;
+        auto bytes = ImageBytes(m_.images[source]);
+        if (!bytes) return AssetError{bytes.Error()};
+        if (bytes->empty()) return std::shared_ptr<const Picture>();
+        auto picture = PictureCodec::Decode(bytes.Value(), 4, options_.maxPixels);
+        if (!picture) return AssetError{"texture " + std::to_string(source) + ": " + picture.Error()};
+        auto shared = std::make_shared<const Picture>(std::move(picture.Value()));
+        textures_[source] = shared;
+        return std::shared_ptr<const Picture>(shared);
     }
 
     AssetStatus AddPrimitive(const tinygltf::Mesh& mesh, std::size_t primitiveIndex, const Mat4& world) {
@@ -494,7 +505,9 @@ private:
             if (pbr.baseColorFactor.size() == 4)
                 for (int c = 0; c < 4; ++c)
                     out.baseColor[c] = float(pbr.baseColorFactor[c]);
-            out.baseColorTexture = Texture(pbr.baseColorTexture.index);
+            auto texture = Texture(pbr.baseColorTexture.index);
+            if (!texture) return AssetError{texture.Error()};
+            out.baseColorTexture = texture.Value();
         }
         asset_.data.parts.push_back(std::move(part));
         return AssetDone{};
@@ -529,21 +542,14 @@ private:
     std::size_t vertices_ = 0;
 };
 
-bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
-                 const unsigned char* bytes, int size, void* user) {
-    const auto* options = static_cast<const GltfReadOptions*>(user);
-    auto picture =
-        PictureCodec::Decode(std::span(bytes, size > 0 ? std::size_t(size) : 0), 4, options->maxPixels);
-    if (!picture) {
-        if (err) *err += "image " + std::to_string(index) + ": " + picture.Error() + "\n";
-        return false;
-    }
-    image->width = picture->width;
-    image->height = picture->height;
-    image->component = 4;
-    image->bits = 8;
-    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image = std::move(picture->pixels);
+// Images are decoded after loading, once their buffer view has been checked: the loader hands
+// this callback a buffer view's bytes without checking the view against its buffer. Only an
+// image from a data URI, whose bytes the loader decoded itself, is kept here, as it is.
+bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
+                    const unsigned char* bytes, int size, void*) {
+    if (image->bufferView >= 0 || size <= 0) return true;
+    image->image.assign(bytes, bytes + size);
+    image->as_is = true;
     return true;
 }
 
@@ -587,7 +593,7 @@ AssetResult<ModelAsset> GltfModelReader::ReadBinary(std::span<const std::uint8_t
     }
 
     tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(DecodeImage, const_cast<GltfReadOptions*>(&options));
+    loader.SetImageLoader(KeepImageBytes, nullptr);
     loader.SetFsCallbacks({NoFileExists, SameFilePath, NoFileRead, NoFileWrite, nullptr});
     tinygltf::Model model;
     std::string err, warn;

@@ -25,6 +25,29 @@ AssetError Corrupt(const std::string& detail) {
     return AssetError{"bundle corrupt: " + detail};
 }
 
+// XXH3-64 of one object, in steps that report progress over the whole file; sets `cancelled`
+// when the progress callback asks to stop.
+std::uint64_t ObjectChecksum(std::span<const std::uint8_t> data, std::uint64_t& verified, std::uint64_t total,
+                             const ReadProgress& progress, bool& cancelled) {
+    if (!progress) {
+        verified += data.size();
+        return XXH3_64bits(data.data(), data.size());
+    }
+    constexpr std::size_t kStep = 4u << 20;
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(), &XXH3_freeState);
+    XXH3_64bits_reset(state.get());
+    for (std::size_t at = 0; at < data.size(); at += kStep) {
+        const std::size_t n = std::min(kStep, data.size() - at);
+        XXH3_64bits_update(state.get(), data.data() + at, n);
+        verified += n;
+        if (!progress(verified, total)) {
+            cancelled = true;
+            return ~XXH3_64bits_digest(state.get());
+        }
+    }
+    return XXH3_64bits_digest(state.get());
+}
+
 }  // namespace
 
 AssetResult<ModelBundle> ModelBundle::FromBytes(std::vector<std::uint8_t> bytes,
@@ -33,7 +56,19 @@ AssetResult<ModelBundle> ModelBundle::FromBytes(std::vector<std::uint8_t> bytes,
         return AssetError{"bundle too large: " + std::to_string(bytes.size()) +
                           " bytes exceeds the limit of " + std::to_string(options.maxBundleBytes)};
     }
-    const std::span<const std::uint8_t> all(bytes);
+    return Open(BundleStorage::FromVector(std::move(bytes)), options, {});
+}
+
+AssetResult<ModelBundle> ModelBundle::FromFile(const std::string& path, const BundleReadOptions& options,
+                                               const ReadProgress& progress) {
+    auto storage = BundleStorage::MapFile(path, options.maxBundleBytes);
+    if (!storage) return AssetError{"bundle " + storage.Error()};
+    return Open(std::move(storage.Value()), options, progress);
+}
+
+AssetResult<ModelBundle> ModelBundle::Open(std::unique_ptr<BundleStorage> storage,
+                                           const BundleReadOptions& options, const ReadProgress& progress) {
+    const std::span<const std::uint8_t> all = storage->Bytes();
     if (all.size() < BundleFormat::HeaderSize) {
         if (all.size() >= 8 && std::memcmp(all.data(), BundleFormat::Magic, 8) != 0) {
             return AssetError{"not a bundle: the file does not start with the bundle signature"};
@@ -83,6 +118,8 @@ AssetResult<ModelBundle> ModelBundle::FromBytes(std::vector<std::uint8_t> bytes,
         bundle.dependencies_.emplace_back(name);
     }
     const std::uint64_t dataStart = BundleFormat::HeaderSize + tableSize;
+    std::uint64_t verified = dataStart;
+    bool cancelled = false;
     const std::uint64_t fileSize = all.size();
     bundle.entries_.reserve(std::min<std::size_t>(objectCount, table.Remaining() / 28 + 1));
     for (std::uint32_t i = 0; i < objectCount; ++i) {
@@ -108,8 +145,8 @@ AssetResult<ModelBundle> ModelBundle::FromBytes(std::vector<std::uint8_t> bytes,
                               " bytes at " + std::to_string(offset) + ") runs past the end of the " +
                               std::to_string(fileSize) + "-byte file"};
         }
-        const auto* data = all.data() + offset;
-        if (XXH3_64bits(data, static_cast<std::size_t>(size)) != checksum) {
+        if (ObjectChecksum(all.subspan(offset, size), verified, fileSize, progress, cancelled) != checksum) {
+            if (cancelled) return AssetError{"bundle load cancelled"};
             return Corrupt("object " + Quoted(name) + " fails its checksum");
         }
         if (!bundle.index_.emplace(std::string(name), bundle.entries_.size()).second) {
@@ -119,14 +156,8 @@ AssetResult<ModelBundle> ModelBundle::FromBytes(std::vector<std::uint8_t> bytes,
     }
     if (!table.AtEnd())
         return Corrupt(std::to_string(table.Remaining()) + " unexplained bytes at the end of the table");
-    bundle.bytes_ = std::move(bytes);
+    bundle.storage_ = std::move(storage);
     return bundle;
-}
-
-AssetResult<ModelBundle> ModelBundle::FromFile(const std::string& path, const BundleReadOptions& options) {
-    auto bytes = ReadFileBytes(path, options.maxBundleBytes);
-    if (!bytes) return AssetError{"bundle " + bytes.Error()};
-    return FromBytes(std::move(bytes.Value()), options);
 }
 
 ModelBundle::~ModelBundle() = default;
@@ -144,9 +175,10 @@ bool ModelBundle::Contains(std::string_view name) const {
 }
 
 std::span<const std::uint8_t> ModelBundle::ObjectBytes(const BundleEntry& entry) const {
-    if (unloaded_ || entry.offset > bytes_.size() || entry.size > bytes_.size() - entry.offset) return {};
-    return std::span<const std::uint8_t>(bytes_).subspan(static_cast<std::size_t>(entry.offset),
-                                                         static_cast<std::size_t>(entry.size));
+    if (unloaded_ || !storage_) return {};
+    const auto all = storage_->Bytes();
+    if (entry.offset > all.size() || entry.size > all.size() - entry.offset) return {};
+    return all.subspan(static_cast<std::size_t>(entry.offset), static_cast<std::size_t>(entry.size));
 }
 
 AssetResult<LoadedAsset> ModelBundle::LoadAsset(std::string_view name) {
@@ -212,8 +244,7 @@ AssetResult<std::shared_ptr<const BundleManifest>> ModelBundle::LoadManifest() {
 void ModelBundle::Unload(bool unloadAllLoadedObjects) {
     if (unloadAllLoadedObjects) *released_ = true;
     loaded_.clear();
-    bytes_.clear();
-    bytes_.shrink_to_fit();
+    storage_.reset();
     unloaded_ = true;
 }
 

@@ -11,6 +11,8 @@
 
 #include "platform/assets/AssetResult.h"
 #include "platform/assets/BundleFormat.h"
+#include "platform/assets/BundleStorage.h"
+#include "platform/assets/FileBytes.h"
 #include "platform/assets/GltfModelReader.h"
 #include "platform/assets/LoadedAsset.h"
 
@@ -36,8 +38,10 @@ class ModelBundle {
 public:
     static AssetResult<ModelBundle> FromBytes(std::vector<std::uint8_t> bytes,
                                               const BundleReadOptions& options = {});
-    // Reads the whole file at once, on the calling thread; AssetLoader does it on a worker.
-    static AssetResult<ModelBundle> FromFile(const std::string& path, const BundleReadOptions& options = {});
+    // Opens the file on the calling thread (AssetLoader does it on a worker); `progress` follows
+    // the checksum pass, which is what brings the file in from the disk.
+    static AssetResult<ModelBundle> FromFile(const std::string& path, const BundleReadOptions& options = {},
+                                             const ReadProgress& progress = {});
 
     ModelBundle(ModelBundle&&) noexcept = default;
     ModelBundle& operator=(ModelBundle&&) noexcept = default;
@@ -50,7 +54,7 @@ public:
     // Bundles this one needs loaded first, as its packer named them.
     const std::vector<std::string>& Dependencies() const { return dependencies_; }
     bool Contains(std::string_view name) const;
-    std::uint64_t SizeInBytes() const { return bytes_.size(); }
+    std::uint64_t SizeInBytes() const { return storage_ ? storage_->Bytes().size() : 0; }
 
     AssetResult<LoadedAsset> LoadAsset(std::string_view name);
     // Every object in stored order; the first failure ends the load and is returned.
@@ -67,8 +71,10 @@ public:
 
 private:
     ModelBundle() = default;
+    static AssetResult<ModelBundle> Open(std::unique_ptr<BundleStorage> storage,
+                                         const BundleReadOptions& options, const ReadProgress& progress);
 
-    std::vector<std::uint8_t> bytes_;
+    std::unique_ptr<BundleStorage> storage_;
     std::vector<BundleEntry> entries_;
     std::vector<std::string> dependencies_;
     std::unordered_map<std::string, std::size_t> index_;
