@@ -183,7 +183,7 @@ TEST(ModelBundle, ExplainsWhyABundleIsRefused) {
     }
 
     auto flipped = good;
-    const auto& notes = ModelBundle::FromBytes(good).Value().Entries()[2];
+    const platform::BundleEntry notes = ModelBundle::FromBytes(good).Value().Entries()[2];
     flipped[notes.offset + 1] ^= 1;
     EXPECT_NE(LoadError(flipped).find("checksum"), std::string::npos);
 
