@@ -24,7 +24,8 @@ public:
             std::lock_guard lock(mutex_);
             batch.swap(pending_);
         }
-        for (auto& fn : batch) fn();
+        for (auto& fn : batch)
+            fn();
     }
 
     bool Empty() const {

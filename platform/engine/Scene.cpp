@@ -1,0 +1,19 @@
+#include "platform/engine/Scene.h"
+
+#include "platform/engine/GameObject.h"
+
+namespace platform {
+
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() = default;
+
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(roots_.size());
+    for (const auto& r : roots_)
+        out.push_back(r.get());
+    return out;
+}
+
+}  // namespace platform

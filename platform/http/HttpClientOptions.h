@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct HttpClientOptions {
+    // PEM file of the certificate authorities to trust, replacing the system's store; empty
+    // trusts the system's store. Peer and host name are verified either way.
+    std::string caFile;
+    std::string userAgent = "Furnish/0.1";
+    // Connections open at once over all hosts; requests beyond them wait for a free connection
+    // (or share one where the server speaks HTTP/2). 0 sets no limit.
+    int maxConnections = 32;
+};
+
+}  // namespace platform

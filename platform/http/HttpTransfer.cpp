@@ -1,0 +1,216 @@
+#include "platform/http/HttpTransfer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// Memory set aside up front for a body of announced length; a larger body still grows as it
+// arrives, so a bogus Content-Length cannot make us allocate it in one go.
+constexpr std::int64_t kMaxReserve = std::int64_t{256} << 20;
+
+bool IsTokenChar(char c) {
+    if (c >= 'a' && c <= 'z') return true;
+    if (c >= 'A' && c <= 'Z') return true;
+    if (c >= '0' && c <= '9') return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool HasControlChar(std::string_view text, bool allowTab) {
+    return std::any_of(text.begin(), text.end(), [allowTab](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && !(allowTab && c == '\t')) || byte == 0x7f;
+    });
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+HttpTransfer::HttpTransfer(std::shared_ptr<HttpRequest> request, HttpRequestSpec spec)
+    : request_(std::move(request)), spec_(std::move(spec)) {}
+
+std::string HttpTransfer::PrepareHeaders(const HttpRequestSpec& spec) {
+    auto append = [&](const std::string& line) {
+        curl_slist* grown = curl_slist_append(headers_.get(), line.c_str());
+        if (!grown) return false;
+        // The head stays the same once the list exists; own it without freeing it.
+        (void)headers_.release();
+        headers_.reset(grown);
+        return true;
+    };
+    bool headerIsContentType = false;
+    if (spec.header) {
+        const HttpHeader& header = *spec.header;
+        // A CR or LF would let a value add headers of its own (or a second request).
+        if (header.name.empty() || !std::all_of(header.name.begin(), header.name.end(), IsTokenChar))
+            return "invalid header name \"" + header.name + "\"";
+        if (HasControlChar(header.value, true)) return "invalid value of header " + header.name;
+        headerIsContentType = EqualsIgnoreCase(header.name, "Content-Type");
+        // libcurl's form for a header with an empty value is "Name;".
+        if (!append(header.value.empty() ? header.name + ";" : header.name + ": " + header.value))
+            return "out of memory";
+    }
+    if (spec.method == HttpMethod::Post) {
+        // libcurl would otherwise add a form Content-Type and, for large bodies, an Expect
+        // round trip; the request carries only what its caller asked for.
+        if (!headerIsContentType && !append("Content-Type:")) return "out of memory";
+        if (!append("Expect:")) return "out of memory";
+    }
+    return {};
+}
+
+std::string HttpTransfer::Prepare(const HttpClientOptions& options) {
+    if (spec_.url.empty() || HasControlChar(spec_.url, false)) return "invalid URL";
+    if (spec_.method == HttpMethod::Get && !spec_.body.empty()) return "a GET request carries no body";
+
+    easy_.reset(curl_easy_init());
+    if (!easy_) return "could not create a transfer";
+    if (std::string error = PrepareHeaders(spec_); !error.empty()) return error;
+
+    if (!spec_.bodyFile.empty()) {
+        file_.reset(std::fopen(spec_.bodyFile.c_str(), "wb"));
+        if (!file_) return "could not create " + spec_.bodyFile.string() + ": " + std::strerror(errno);
+    }
+
+    CURL* easy = easy_.get();
+    curl_easy_setopt(easy, CURLOPT_URL, spec_.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    if (headers_) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
+    if (!options.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
+
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+        // Trust the given authorities alone, not the system's folder of them as well.
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
+    // A redirect never leaves TLS.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+
+    if (spec_.method == HttpMethod::Post) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec_.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, spec_.body.data());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    return {};
+}
+
+std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& transfer = *static_cast<HttpTransfer*>(self);
+    const std::size_t length = size * count;
+    // A status line starts a new response (after a redirect or an interim 1xx): count afresh.
+    if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+        transfer.received_ = 0;
+        transfer.expected_ = -1;
+        transfer.lengthKnown_ = false;
+        transfer.request_->PublishProgress(0, -1);
+    }
+    return length;
+}
+
+std::size_t HttpTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+    return static_cast<HttpTransfer*>(self)->Store(data, size * count);
+}
+
+std::size_t HttpTransfer::Store(const char* data, std::size_t length) {
+    if (!lengthKnown_) {
+        lengthKnown_ = true;
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK)
+            expected_ = announced;
+        if (!file_ && expected_ > 0) {
+            try {
+                body_.reserve(static_cast<std::size_t>(std::min(expected_, kMaxReserve)));
+            } catch (const std::bad_alloc&) {
+                // Growing as the body arrives may still succeed.
+            }
+        }
+    }
+    if (file_) {
+        if (std::fwrite(data, 1, length, file_.get()) != length) {
+            storeError_ = "could not write " + spec_.bodyFile.string() + ": " + std::strerror(errno);
+            return 0;
+        }
+    } else {
+        try {
+            body_.append(data, length);
+        } catch (const std::bad_alloc&) {
+            storeError_ = "out of memory for the reply body";
+            return 0;
+        }
+    }
+    received_ += static_cast<std::int64_t>(length);
+    request_->PublishProgress(received_, expected_);
+    return length;
+}
+
+std::string HttpTransfer::CloseFile() {
+    if (!file_) return {};
+    std::FILE* file = file_.release();
+    const bool flushed = std::fflush(file) == 0;
+    const int flushErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (flushed && closed) return {};
+    return "could not write " + spec_.bodyFile.string() + ": " + std::strerror(flushed ? errno : flushErrno);
+}
+
+HttpRequest::Outcome HttpTransfer::Finish(CURLcode result) {
+    HttpRequest::Outcome outcome;
+    std::string closeError = CloseFile();
+    if (result != CURLE_OK) {
+        // A partial answer (connection closed mid-body, body not stored) counts as no answer, so
+        // that a truncated body is never mistaken for a complete one.
+        if (!storeError_.empty())
+            outcome.error = storeError_;
+        else if (errorBuffer_[0] != '\0')
+            outcome.error = errorBuffer_;
+        else
+            outcome.error = curl_easy_strerror(result);
+        return outcome;
+    }
+    if (!closeError.empty()) {
+        outcome.error = std::move(closeError);
+        return outcome;
+    }
+    long status = 0;
+    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+    outcome.statusCode = static_cast<int>(status);
+    outcome.body = std::move(body_);
+    if (outcome.statusCode == 0) outcome.error = "no HTTP answer";
+    return outcome;
+}
+
+HttpRequest::Outcome HttpTransfer::Abort(std::string error) {
+    CloseFile();
+    HttpRequest::Outcome outcome;
+    outcome.error = std::move(error);
+    return outcome;
+}
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+std::unique_ptr<Renderer> Renderer::Create(GpuContext& context, std::shared_ptr<Font> font,
+                                           std::string& error) {
+    if (!context.MakeCurrent()) {
+        error = "the GPU context cannot be made current";
+        return nullptr;
+    }
+    if (!font) font = Font::LoadDefault(error);
+    if (!font) return nullptr;
+    std::unique_ptr<Renderer> renderer(new Renderer(context));
+    renderer->font_ = font;
+    if (!renderer->scene_.Init(context.IsEs(), error)) return nullptr;
+    if (!renderer->canvas_.Init(context.IsEs(), font, error)) return nullptr;
+    return renderer;
+}
+
+void Renderer::BeginFrame(std::optional<Color> clearColor) {
+    width_ = context_.Width();
+    height_ = context_.Height();
+    canvas_.Atlas().BeginFrame();
+    canvas_.Begin(context_.Framebuffer(), width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, context_.Framebuffer());
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    if (clearColor) {
+        glClearColor(clearColor->r, clearColor->g, clearColor->b, clearColor->a);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+}
+
+void Renderer::DrawScene(const SceneView& view, std::span<const MeshDraw> draws) {
+    canvas_.Flush();  // 2D drawn before this view stays below it
+    scene_.Draw(view, draws, context_.Framebuffer(), width_, height_);
+}
+
+void Renderer::EndFrame() {
+    canvas_.Flush();
+}
+
+Picture Renderer::CaptureScreen() {
+    return ReadScreen(0, 0, context_.Width(), context_.Height());
+}
+
+Picture Renderer::ReadScreen(int x, int y, int width, int height) {
+    canvas_.Flush();
+    const int targetWidth = context_.Width(), targetHeight = context_.Height();
+    int left = std::clamp(x, 0, targetWidth), bottom = std::clamp(y, 0, targetHeight);
+    int right = std::clamp(x + std::max(width, 0), 0, targetWidth);
+    int top = std::clamp(y + std::max(height, 0), 0, targetHeight);
+    Picture picture;
+    picture.channels = 3;
+    picture.width = right - left;
+    picture.height = top - bottom;
+    if (picture.width <= 0 || picture.height <= 0) {
+        picture.width = picture.height = 0;
+        return picture;
+    }
+    const std::size_t w = static_cast<std::size_t>(picture.width),
+                      h = static_cast<std::size_t>(picture.height);
+    std::vector<std::uint8_t> rgba(w * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, context_.Framebuffer());
+    if (context_.Framebuffer() == 0) glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(left, bottom, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL reads bottom row first; pictures run top to bottom.
+    picture.pixels.resize(w * h * 3);
+    for (std::size_t row = 0; row < h; ++row) {
+        const std::uint8_t* source = rgba.data() + (h - 1 - row) * w * 4;
+        std::uint8_t* target = picture.pixels.data() + row * w * 3;
+        for (std::size_t col = 0; col < w; ++col) {
+            target[col * 3 + 0] = source[col * 4 + 0];
+            target[col * 3 + 1] = source[col * 4 + 1];
+            target[col * 3 + 2] = source[col * 4 + 2];
+        }
+    }
+    return picture;
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/assets/Picture.h"
+#include "platform/render/Canvas2D.h"
+#include "platform/render/GpuContext.h"
+#include "platform/render/SceneRenderer.h"
+
+namespace platform {
+
+// One frame, in call order:
+//   renderer.BeginFrame();
+//   renderer.DrawScene(view, draws);        // any number of 3D views
+//   renderer.Canvas().FillRect(...);        // the interface on top
+//   renderer.EndFrame();
+//   renderer.CaptureScreen();               // optional, before Present
+//   context.Present();
+// Meshes, textures and materials are made once and kept by their owners; a frame only lists
+// what to draw. The context must stay current and outlive the renderer.
+class Renderer {
+public:
+    // A null font loads the default one (Font::LoadDefault).
+    static std::unique_ptr<Renderer> Create(GpuContext& context, std::shared_ptr<Font> font,
+                                            std::string& error);
+
+    void BeginFrame(std::optional<Color> clearColor = Color{0, 0, 0, 1});
+    void DrawScene(const SceneView& view, std::span<const MeshDraw> draws);
+    Canvas2D& Canvas() { return canvas_; }
+    void EndFrame();
+
+    // The whole target as RGB, 8 bits per channel, rows top to bottom (drawn 2D is flushed first).
+    Picture CaptureScreen();
+    // A part of it: (x, y) is the bottom-left corner in pixels with y up, the engine's screen
+    // convention; clipped to the target. Rows of the result still run top to bottom.
+    Picture ReadScreen(int x, int y, int width, int height);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    GpuContext& Context() { return context_; }
+    Font& GetFont() { return *font_; }
+
+private:
+    explicit Renderer(GpuContext& context) : context_(context) {}
+
+    GpuContext& context_;
+    std::shared_ptr<Font> font_;
+    SceneRenderer scene_;
+    Canvas2D canvas_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,331 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/Shaders.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaskKind = 4;
+constexpr float kReferenceHeight = 1280.0f;
+constexpr int kMaxBlurTaps = 24;
+constexpr float kMaxBlurSigma = 18.0f;  // pixels at the reference height, at spread 1
+
+int KindOf(MaterialKind kind) {
+    switch (kind) {
+        case MaterialKind::Lit:
+            return 0;
+        case MaterialKind::Unlit:
+            return 1;
+        case MaterialKind::FillLevel:
+            return 2;
+        case MaterialKind::SeeThrough:
+            return 3;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool SceneRenderer::Init(bool es, std::string& error) {
+    if (!meshProgram_.Build(shaders::kMeshVertex, shaders::kMeshFragment, es, error) ||
+        !shadowProgram_.Build(shaders::kShadowVertex, shaders::kShadowFragment, es, error) ||
+        !blitProgram_.Build(shaders::kFullScreenVertex, shaders::kBlitFragment, es, error) ||
+        !blurProgram_.Build(shaders::kFullScreenVertex, shaders::kBlurFragment, es, error) ||
+        !dilateProgram_.Build(shaders::kFullScreenVertex, shaders::kDilateFragment, es, error) ||
+        !outlineProgram_.Build(shaders::kFullScreenVertex, shaders::kOutlineFragment, es, error)) {
+        error = "scene shaders: " + error;
+        return false;
+    }
+    emptyVertexArray_ = GlVertexArray(GenVertexArray());
+    quadVertexArray_ = GlVertexArray(GenVertexArray());
+    quadBuffer_ = GlBuffer(GenBuffer());
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glBindVertexArray(quadVertexArray_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_.Id());
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+    white_ = Texture::CreateSolid(255, 255, 255, 255);
+    return true;
+}
+
+void SceneRenderer::Draw(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer,
+                         int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const bool blur = view.blurEnabled && view.blurSpread > 0.0f && sceneTarget_.Ensure(width, height);
+    GLuint target = blur ? sceneTarget_.Framebuffer() : framebuffer;
+    if (blur && !view.clearColor) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (view.clearColor) {
+        glClearColor(view.clearColor->r, view.clearColor->g, view.clearColor->b, view.clearColor->a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    if (view.background != nullptr) DrawBackground(view, width, height);
+    DrawMeshes(view, draws, aspect);
+    DrawShadows(view, draws, aspect);
+    DrawOutlines(view, draws, aspect, target, width, height);
+    if (blur) Blur(view, framebuffer, width, height);
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::FullScreen(ShaderProgram& program) {
+    program.Set("uUvRect", Vec4{0, 0, 1, 1});
+    glBindVertexArray(emptyVertexArray_.Id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void SceneRenderer::DrawBackground(const SceneView& view, int width, int height) {
+    const Texture& picture = *view.background;
+    float viewAspect = static_cast<float>(width) / static_cast<float>(height);
+    float pictureAspect =
+        static_cast<float>(picture.Width()) / static_cast<float>(std::max(picture.Height(), 1));
+    float uvWidth = 1, uvHeight = 1;
+    if (pictureAspect > viewAspect) {
+        uvWidth = viewAspect / pictureAspect;
+    } else {
+        uvHeight = pictureAspect / viewAspect;
+    }
+    float x0 = (1 - uvWidth) / 2, y0 = (1 - uvHeight) / 2;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    blitProgram_.Use();
+    blitProgram_.Set("uSource", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, picture.Id());
+    // The picture's rows run top to bottom while the viewport's v runs upwards: flip v.
+    blitProgram_.Set("uUvRect", Vec4{x0, y0 + uvHeight, uvWidth, -uvHeight});
+    glBindVertexArray(emptyVertexArray_.Id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color colorOverride) {
+    const Material& material = *draw.material;
+    const Mesh& mesh = *draw.mesh;
+    meshProgram_.Set("uModel", draw.world);
+    meshProgram_.Set("uNormalMatrix", draw.world.Inverse().Transposed());
+    meshProgram_.Set("uKind", kindOverride >= 0 ? kindOverride : KindOf(material.kind));
+    meshProgram_.Set("uHasNormals", mesh.HasNormals() ? 1 : 0);
+    meshProgram_.Set("uBaseColor", kindOverride >= 0 ? colorOverride : material.baseColor);
+    if (material.kind == MaterialKind::FillLevel) {
+        meshProgram_.Set("uFillColor", material.fillColor);
+        meshProgram_.Set("uFillLevel", material.FillLevel());
+        meshProgram_.Set("uHeightRange", Vec2{mesh.LocalBounds().min.y, mesh.LocalBounds().max.y});
+    }
+    const Texture* texture =
+        material.baseColorTexture && mesh.HasUvs() ? material.baseColorTexture.get() : white_.get();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->Id());
+    mesh.Draw();
+}
+
+void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> draws, float aspect) {
+    meshProgram_.Use();
+    meshProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
+    meshProgram_.Set("uCameraPosition", view.camera.position);
+    meshProgram_.Set("uLightDirection", view.light.direction.Normalized());
+    const float li = view.light.intensity;
+    meshProgram_.Set("uLightColor",
+                     Vec3{view.light.color.r * li, view.light.color.g * li, view.light.color.b * li});
+    const float ai = view.ambientIntensity;
+    meshProgram_.Set("uAmbient",
+                     Vec3{view.ambientColor.r * ai, view.ambientColor.g * ai, view.ambientColor.b * ai});
+    meshProgram_.Set("uTexture", 0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // model files do not agree on winding; see docs/render.md
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    order_.clear();
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        if (draws[i].mesh == nullptr || draws[i].material == nullptr) continue;
+        if (draws[i].material->IsBlended()) {
+            order_.push_back(i);
+        } else {
+            DrawMesh(draws[i], -1, {});
+        }
+    }
+    if (order_.empty()) return;
+    const Mat4 viewMatrix = view.camera.View();
+    auto depthOf = [&](std::size_t i) {
+        Vec3 center = TransformBounds(draws[i].mesh->LocalBounds(), draws[i].world).Center();
+        return viewMatrix.TransformPoint(center).z;
+    };
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return depthOf(a) > depthOf(b); });
+    // Each blended mesh first lays down its own depth so that only its nearest surface is
+    // blended: a see-through cabinet shows what is behind it, not its own back walls.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (std::size_t i : order_) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_TRUE);
+        DrawMesh(draws[i], -1, {});
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_FALSE);
+        DrawMesh(draws[i], -1, {});
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw> draws, float aspect) {
+    bool any =
+        std::any_of(draws.begin(), draws.end(), [](const MeshDraw& d) { return d.contactShadow && d.mesh; });
+    if (!any || view.shadowStrength <= 0.0f) return;
+    shadowProgram_.Use();
+    shadowProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
+    shadowProgram_.Set("uStrength", std::min(view.shadowStrength, 1.0f));
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glBindVertexArray(quadVertexArray_.Id());
+    for (const MeshDraw& draw : draws) {
+        if (!draw.contactShadow || draw.mesh == nullptr) continue;
+        Bounds world = TransformBounds(draw.mesh->LocalBounds(), draw.world);
+        float sizeX = world.max.x - world.min.x, sizeZ = world.max.z - world.min.z;
+        float softness = std::clamp(0.15f * std::max(sizeX, sizeZ), 0.02f, 0.4f);
+        Vec2 core{sizeX / 2, sizeZ / 2};
+        Vec3 center = world.Center();
+        shadowProgram_.Set("uCenter", Vec3{center.x, world.min.y + 0.002f, center.z});
+        shadowProgram_.Set("uCoreHalfSize", core);
+        shadowProgram_.Set("uHalfSize", Vec2{core.x + softness, core.y + softness});
+        shadowProgram_.Set("uSoftness", softness);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, float aspect,
+                                 GLuint framebuffer, int width, int height) {
+    bool any = std::any_of(draws.begin(), draws.end(), [](const MeshDraw& d) {
+        return d.outline && d.outline->a > 0.0f && d.mesh && d.material;
+    });
+    if (!any) return;
+    if (!maskTarget_.Ensure(width, height) || !growTarget_.Ensure(width, height) ||
+        !grownTarget_.Ensure(width, height)) {
+        return;
+    }
+    // The silhouettes in their outline colours, ignoring depth so that a highlight stays visible
+    // behind other furniture.
+    maskTarget_.Bind();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    meshProgram_.Use();
+    meshProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
+    for (const MeshDraw& draw : draws) {
+        if (draw.outline && draw.outline->a > 0.0f && draw.mesh && draw.material) {
+            DrawMesh(draw, kMaskKind, *draw.outline);
+        }
+    }
+    const int radius =
+        std::max(1, static_cast<int>(std::lround(view.outlineWidth * height / kReferenceHeight)));
+    dilateProgram_.Use();
+    dilateProgram_.Set("uSource", 0);
+    dilateProgram_.Set("uRadius", radius);
+    glActiveTexture(GL_TEXTURE0);
+    growTarget_.Bind();
+    glBindTexture(GL_TEXTURE_2D, maskTarget_.ColorTexture());
+    dilateProgram_.Set("uStep", Vec2{1.0f / static_cast<float>(width), 0});
+    FullScreen(dilateProgram_);
+    grownTarget_.Bind();
+    glBindTexture(GL_TEXTURE_2D, growTarget_.ColorTexture());
+    dilateProgram_.Set("uStep", Vec2{0, 1.0f / static_cast<float>(height)});
+    FullScreen(dilateProgram_);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    outlineProgram_.Use();
+    outlineProgram_.Set("uMask", 0);
+    outlineProgram_.Set("uGrown", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, grownTarget_.ColorTexture());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, maskTarget_.ColorTexture());
+    FullScreen(outlineProgram_);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::Blur(const SceneView& view, GLuint framebuffer, int width, int height) {
+    const float spread = std::min(view.blurSpread, 1.0f);
+    float sigma = std::max(spread * kMaxBlurSigma * static_cast<float>(height) / kReferenceHeight, 0.05f);
+    // Wide blurs run at half size (a quarter of the pixels); the upscale's filtering is lost in
+    // the blur. Narrow ones stay at full size so that a fading blur does not jump.
+    const bool half = sigma >= 2.0f && width >= 2 && height >= 2;
+    const int w = half ? width / 2 : width, h = half ? height / 2 : height;
+    if (half) sigma /= 2;
+    if (!blurTarget_.Ensure(w, h) || (half && !blurHalfTarget_.Ensure(w, h))) return;
+    int reach = static_cast<int>(std::ceil(3.0f * sigma));
+    // Past the tap budget the taps spread out; linear filtering fills between them.
+    float tapSpacing = 1.0f;
+    if (reach > kMaxBlurTaps) {
+        tapSpacing = static_cast<float>(reach) / static_cast<float>(kMaxBlurTaps);
+        reach = kMaxBlurTaps;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    GLuint source = sceneTarget_.ColorTexture();
+    if (half) {
+        blurHalfTarget_.Bind();
+        blitProgram_.Use();
+        blitProgram_.Set("uSource", 0);
+        glBindTexture(GL_TEXTURE_2D, source);
+        FullScreen(blitProgram_);
+        source = blurHalfTarget_.ColorTexture();
+    }
+    blurProgram_.Use();
+    blurProgram_.Set("uSource", 0);
+    blurProgram_.Set("uRadius", reach);
+    blurProgram_.Set("uSigma", sigma / tapSpacing);
+    blurTarget_.Bind();
+    glBindTexture(GL_TEXTURE_2D, source);
+    blurProgram_.Set("uStep", Vec2{tapSpacing / static_cast<float>(w), 0});
+    FullScreen(blurProgram_);
+    if (half) {
+        blurHalfTarget_.Bind();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+    }
+    glBindTexture(GL_TEXTURE_2D, blurTarget_.ColorTexture());
+    blurProgram_.Set("uStep", Vec2{0, tapSpacing / static_cast<float>(h)});
+    FullScreen(blurProgram_);
+    if (half) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+        blitProgram_.Use();
+        glBindTexture(GL_TEXTURE_2D, blurHalfTarget_.ColorTexture());
+        FullScreen(blitProgram_);
+    }
+}
+
+}  // namespace platform
