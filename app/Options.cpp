@@ -11,8 +11,21 @@ Options Options::Parse(int argc, const char* const* argv) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             o.help = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
+        } else if (arg == "--window" || arg == "--headless" || arg == "--no-gpu") {
+            HostMode mode = arg == "--window"     ? HostMode::Window
+                            : arg == "--headless" ? HostMode::Headless
+                                                  : HostMode::NoGpu;
+            // --no-gpu is a kind of headless run, so the two go together.
+            if (o.host && *o.host != mode) {
+                bool headlessPair = (*o.host == HostMode::Headless && mode == HostMode::NoGpu) ||
+                                    (*o.host == HostMode::NoGpu && mode == HostMode::Headless);
+                if (!headlessPair) {
+                    o.error = "--window cannot be combined with --headless or --no-gpu";
+                    return o;
+                }
+                mode = HostMode::NoGpu;
+            }
+            o.host = mode;
         } else if (arg == "--frames" || arg.starts_with("--frames=")) {
             std::string_view value;
             if (arg == "--frames") {
@@ -40,13 +53,23 @@ Options Options::Parse(int argc, const char* const* argv) {
 }
 
 std::string Options::HelpText() {
-    return "Usage: furnish [--headless] [--frames N]\n"
+    return "Usage: furnish [--window | --headless | --no-gpu] [--frames N]\n"
            "\n"
-           "Runs Furnish. For now it always runs headless (no window).\n"
+           "Runs Furnish: in a desktop window when a display is there, else headless.\n"
            "\n"
-           "  --headless    run without a window\n"
-           "  --frames N    stop after N frames (default: run until interrupted)\n"
-           "  -h, --help    show this text\n";
+           "  --window      open the desktop window (a phone-shaped screen; the mouse is a finger)\n"
+           "  --headless    run without a window, drawing frames offscreen (screenshots work)\n"
+           "  --no-gpu      run without a window and without drawing anything\n"
+           "  --frames N    stop after N frames (default: run until quit or interrupted)\n"
+           "  -h, --help    show this text\n"
+           "\n"
+           "In the window: left button = one finger; hold Ctrl and drag = two fingers mirrored\n"
+           "around where Ctrl went down (twist, pinch); F5 / F6 = five / six fingers on and off.\n";
+}
+
+HostMode Options::ResolveHost(bool displayAvailable) const {
+    if (host) return *host;
+    return displayAvailable ? HostMode::Window : HostMode::Headless;
 }
 
 }  // namespace furnish
