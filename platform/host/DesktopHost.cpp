@@ -51,6 +51,10 @@ std::unique_ptr<DesktopHost> DesktopHost::Create(Engine& engine, const Options& 
     std::unique_ptr<DesktopHost> host(new DesktopHost(engine, options));
     // A click that focuses the window is also a touch, as on a phone every touch counts.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window shows frames through SDL's own software framebuffer. Left to itself SDL may
+    // back that with an OpenGL renderer, whose context (and its probe for one) would steal the
+    // thread from the EGL context the frames are drawn with.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SDL would otherwise keep the screen awake always; the app decides that.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -161,9 +165,10 @@ bool DesktopHost::Step() {
     }
     ApplyScreenSaver();
     engine_.RunFrame();
+    // The frame that asked to quit has run; the window goes with it.
     if (Application::isQuitRequested()) {
         CloseWindow();
-        return false;
+        return true;
     }
     Present();
     return true;
@@ -174,6 +179,7 @@ int64_t DesktopHost::Run(std::optional<int64_t> frameLimit) {
     while (!frameLimit || frames < *frameLimit) {
         if (!Step()) break;
         ++frames;
+        if (!window_) break;
         if (engine_.usesTestClock()) continue;
         auto next = pacer_.FrameDone(FramePacer::Clock::now(), Application::targetFrameRate());
         if (pacer_.TakeNewMeasurement() && window_) {

@@ -47,7 +47,8 @@ public:
 
     // Runs frames until the app quits, the window is closed or the limit; returns the frames run.
     int64_t Run(std::optional<int64_t> frameLimit = std::nullopt);
-    // One unpaced step: events, a frame, the window updated. False once the run is over.
+    // One unpaced step: events, a frame, the window updated. False when no frame was run because
+    // the run is over (the window closed, the app quit).
     bool Step();
 
     // Null once the window is closed.

@@ -14,8 +14,9 @@ FramePacer::Clock::time_point FramePacer::FrameDone(Clock::time_point now, int t
         started_ = true;
         next_ = now;
         windowStart_ = now;
+    } else {
+        ++windowFrames_;  // frames ended since the window started
     }
-    ++windowFrames_;
     if (now - windowStart_ >= kWindow) {
         measuredFps_ = windowFrames_ / std::chrono::duration<double>(now - windowStart_).count();
         newMeasurement_ = true;
