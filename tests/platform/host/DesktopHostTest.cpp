@@ -37,7 +37,7 @@ public:
 
 // A window on SDL's offscreen video driver (no X needed), or on the X server of DISPLAY for
 // the X11 cases, which run under xvfb-run.
-class DesktopHostTest : public testing::Test {
+class HostDesktop : public testing::Test {
 protected:
     void Open(int width, int height, const char* driver = "offscreen") {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
@@ -77,7 +77,7 @@ protected:
     std::unique_ptr<DesktopHost> host;
 };
 
-TEST_F(DesktopHostTest, ShowsTheFrameInALetterboxedPhoneViewport) {
+TEST_F(HostDesktop, ShowsTheFrameInALetterboxedPhoneViewport) {
     Open(400, 400);
     EXPECT_TRUE(SDL_GetWindowFlags(host->window()) & SDL_WINDOW_RESIZABLE);
     ASSERT_TRUE(host->Step());
@@ -104,7 +104,7 @@ TEST_F(DesktopHostTest, ShowsTheFrameInALetterboxedPhoneViewport) {
     EXPECT_EQ(screen.height, 400);
 }
 
-TEST_F(DesktopHostTest, TheMouseIsAFingerAtTheRightCanvasPosition) {
+TEST_F(HostDesktop, TheMouseIsAFingerAtTheRightCanvasPosition) {
     Open(400, 400);
     // Three quarters across the phone and a quarter down from its top.
     const int x = 87 + 168, y = 100;
@@ -126,7 +126,7 @@ TEST_F(DesktopHostTest, TheMouseIsAFingerAtTheRightCanvasPosition) {
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
 }
 
-TEST_F(DesktopHostTest, AKeyTogglesSixFingersShownOnTheWindowAndTextReachesInput) {
+TEST_F(HostDesktop, AKeyTogglesSixFingersShownOnTheWindowAndTextReachesInput) {
     Open(400, 400);
     PushKey(true, DesktopInput::SixFingerKey);
     SDL_Event text{};
@@ -157,7 +157,7 @@ TEST_F(DesktopHostTest, AKeyTogglesSixFingersShownOnTheWindowAndTextReachesInput
     EXPECT_EQ(Input::inputString(), "");
 }
 
-TEST_F(DesktopHostTest, ResizingTheWindowResizesTheScreen) {
+TEST_F(HostDesktop, ResizingTheWindowResizesTheScreen) {
     Open(400, 400);
     ASSERT_TRUE(host->Step());
     SDL_SetWindowSize(host->window(), 720, 640);
@@ -174,9 +174,9 @@ TEST_F(DesktopHostTest, ResizingTheWindowResizesTheScreen) {
 }
 
 // The window's close button, or a quit from the system (SIGINT and SIGTERM arrive as one).
-class DesktopHostClose : public DesktopHostTest, public testing::WithParamInterface<bool> {};
+class HostDesktopClose : public HostDesktop, public testing::WithParamInterface<bool> {};
 
-TEST_P(DesktopHostClose, QuitsTheApp) {
+TEST_P(HostDesktopClose, QuitsTheApp) {
     Open(200, 300);
     ASSERT_TRUE(host->Step());
     SDL_Event e{};
@@ -193,10 +193,10 @@ TEST_P(DesktopHostClose, QuitsTheApp) {
     EXPECT_FALSE(host->isOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowOrSystem, DesktopHostClose, testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(WindowOrSystem, HostDesktopClose, testing::Bool(),
                          [](const auto& info) { return info.param ? "QuitEvent" : "CloseButton"; });
 
-TEST_F(DesktopHostTest, TheAppQuittingClosesTheWindow) {
+TEST_F(HostDesktop, TheAppQuittingClosesTheWindow) {
     Open(200, 300);
     GameObject::Create("Q")->AddComponent<QuitAt>()->frame = 3;
     const Uint32 id = SDL_GetWindowID(host->window());
@@ -205,7 +205,7 @@ TEST_F(DesktopHostTest, TheAppQuittingClosesTheWindow) {
     EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
 }
 
-TEST_F(DesktopHostTest, ScreenSaverFollowsTheApp) {
+TEST_F(HostDesktop, ScreenSaverFollowsTheApp) {
     Open(200, 300);
     ASSERT_TRUE(host->Step());
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());
@@ -217,7 +217,7 @@ TEST_F(DesktopHostTest, ScreenSaverFollowsTheApp) {
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 }
 
-TEST_F(DesktopHostTest, RealClockIsPacedToTheTargetFrameRate) {
+TEST_F(HostDesktop, RealClockIsPacedToTheTargetFrameRate) {
     Open(200, 300);
     engine.UseRealClock();
     Application::SetTargetFrameRate(200);
@@ -229,7 +229,7 @@ TEST_F(DesktopHostTest, RealClockIsPacedToTheTargetFrameRate) {
 }
 
 // Against a real X server: run by CTest under xvfb-run (skipped without a DISPLAY).
-class DesktopHostX11 : public DesktopHostTest {
+class HostDesktopX11 : public HostDesktop {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
@@ -238,7 +238,7 @@ protected:
     }
 };
 
-TEST_F(DesktopHostX11, OpensShowsAFrameAndTakesThePointerFromTheServer) {
+TEST_F(HostDesktopX11, OpensShowsAFrameAndTakesThePointerFromTheServer) {
     ASSERT_TRUE(host->Step());
     EXPECT_TRUE(SDL_GetWindowFlags(host->window()) & SDL_WINDOW_SHOWN);
     EXPECT_TRUE(Near(PixelAt(host->CaptureWindow(), 180, 320), kClear));

@@ -41,7 +41,7 @@ SDL_Event Text(const char* utf8) {
     return e;
 }
 
-class DesktopInputTest : public testing::Test {
+class HostDesktopInput : public testing::Test {
 protected:
     void Events(std::initializer_list<SDL_Event> events) {
         for (const SDL_Event& e : events)
@@ -57,7 +57,7 @@ protected:
 
 // Where a click lands, for windows with letterbox bars and HiDPI scaling: the screen is the
 // viewport in drawable pixels, y up; the canvas position follows from the canvas's fit.
-TEST_F(DesktopInputTest, ClicksLandAtTheirScreenAndCanvasPositions) {
+TEST_F(HostDesktopInput, ClicksLandAtTheirScreenAndCanvasPositions) {
     struct Case {
         const char* name;
         int windowW, windowH, drawableW, drawableH;
@@ -103,7 +103,7 @@ TEST_F(DesktopInputTest, ClicksLandAtTheirScreenAndCanvasPositions) {
     }
 }
 
-TEST_F(DesktopInputTest, PressesInTheLetterboxAndOtherButtonsTouchNothing) {
+TEST_F(HostDesktopInput, PressesInTheLetterboxAndOtherButtonsTouchNothing) {
     desktop.SetGeometry(1280, 1024, 1280, 1024);  // phone at x 352..928
     Events({Button(true, 100, 500)});
     EXPECT_TRUE(input.touches().empty());
@@ -114,7 +114,7 @@ TEST_F(DesktopInputTest, PressesInTheLetterboxAndOtherButtonsTouchNothing) {
     EXPECT_TRUE(input.GetMouseButtonDown(1));
 }
 
-TEST_F(DesktopInputTest, CtrlDragMakesTwoFingersAndFunctionKeysTheExtraOnes) {
+TEST_F(HostDesktopInput, CtrlDragMakesTwoFingersAndFunctionKeysTheExtraOnes) {
     Events({Motion(360, 640), Key(true, SDLK_LCTRL), Motion(460, 640), Button(true, 460, 640)});
     ASSERT_EQ(input.touches().size(), 2u);
     EXPECT_TRUE(input.GetKey(KeyCode::LeftControl));
@@ -132,7 +132,7 @@ TEST_F(DesktopInputTest, CtrlDragMakesTwoFingersAndFunctionKeysTheExtraOnes) {
     EXPECT_TRUE(input.touches().empty());
 }
 
-TEST_F(DesktopInputTest, KeysTextWheelAndAxesReachInput) {
+TEST_F(HostDesktopInput, KeysTextWheelAndAxesReachInput) {
     Events({Key(true, SDLK_a), Key(true, SDLK_RIGHT), Text("13800"), Text("你好")});
     EXPECT_TRUE(input.GetKeyDown(KeyCode::A));
     EXPECT_EQ(input.inputString(), "13800你好");
@@ -164,7 +164,7 @@ TEST_F(DesktopInputTest, KeysTextWheelAndAxesReachInput) {
     EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 0.0f);
 }
 
-TEST_F(DesktopInputTest, LosingFocusLetsGoOfEverything) {
+TEST_F(HostDesktopInput, LosingFocusLetsGoOfEverything) {
     SDL_Event focusLost{};
     focusLost.type = SDL_WINDOWEVENT;
     focusLost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;

@@ -8,7 +8,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = FramePacer::Clock;
 
-TEST(FramePacer, DeadlinesKeepTheRateAndStartAfreshAfterAStall) {
+TEST(HostFramePacer, DeadlinesKeepTheRateAndStartAfreshAfterAStall) {
     FramePacer pacer;
     const Clock::time_point t0{};
     auto next = pacer.FrameDone(t0, 50);
@@ -25,7 +25,7 @@ TEST(FramePacer, DeadlinesKeepTheRateAndStartAfreshAfterAStall) {
                 1.0 / 60, 1e-6);
 }
 
-TEST(FramePacer, MeasuresTheRateReachedOverAboutASecond) {
+TEST(HostFramePacer, MeasuresTheRateReachedOverAboutASecond) {
     FramePacer pacer;
     const Clock::time_point t0{};
     for (int i = 0; i <= 30; ++i) {

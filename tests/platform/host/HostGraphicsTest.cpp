@@ -19,7 +19,7 @@ namespace {
 using test::Near;
 using test::PixelAt;
 
-class HostGraphicsTest : public testing::Test {
+class HostGraphicsFrames : public testing::Test {
 protected:
     void SetUp() override {
         std::string error;
@@ -40,7 +40,7 @@ protected:
     std::filesystem::path folder;
 };
 
-TEST_F(HostGraphicsTest, HeadlessFramesAreDrawnOffscreenAndCapturedToPng) {
+TEST_F(HostGraphicsFrames, HeadlessFramesAreDrawnOffscreenAndCapturedToPng) {
     graphics->clearColor = {0.0f, 0.5f, 1.0f, 1.0f};
     HeadlessHost host(engine, false);
     host.Run(2);
@@ -60,7 +60,7 @@ TEST_F(HostGraphicsTest, HeadlessFramesAreDrawnOffscreenAndCapturedToPng) {
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
-TEST_F(HostGraphicsTest, ResizingChangesTheScreenFromTheNextFrame) {
+TEST_F(HostGraphicsFrames, ResizingChangesTheScreenFromTheNextFrame) {
     ASSERT_TRUE(graphics->Resize(180, 320));
     engine.RunFrame();
     EXPECT_EQ(Screen::width(), 180);
@@ -71,7 +71,7 @@ TEST_F(HostGraphicsTest, ResizingChangesTheScreenFromTheNextFrame) {
     EXPECT_EQ(graphics->Width(), 180);
 }
 
-TEST_F(HostGraphicsTest, CaptureFailuresAreReportedAndLeaveNoFileBehind) {
+TEST_F(HostGraphicsFrames, CaptureFailuresAreReportedAndLeaveNoFileBehind) {
     engine.RunFrame();
     std::string error;
     const std::string path = (folder / "missing" / "shot.png").string();
@@ -88,7 +88,7 @@ TEST_F(HostGraphicsTest, CaptureFailuresAreReportedAndLeaveNoFileBehind) {
     EXPECT_NE(error.find("--no-gpu"), std::string::npos) << error;
 }
 
-TEST(ScreenCaptureTest, AnOlderSourceGoingAwayLeavesTheNewerOne) {
+TEST(HostScreenCapture, AnOlderSourceGoingAwayLeavesTheNewerOne) {
     int older = ScreenCapture::SetSource([](Picture&, std::string&) { return false; });
     int newer = ScreenCapture::SetSource([](Picture& p, std::string&) {
         p.width = p.height = 1;

@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 // The emulator writes raw events; a frame of InputState shows what the app would read.
-class MouseTouchEmulatorTest : public testing::Test {
+class HostMouseTouch : public testing::Test {
 protected:
     void SetUp() override { mouse.SetViewport(PhoneViewport::Fit(720, 1280)); }
 
@@ -27,7 +27,7 @@ protected:
     MouseTouchEmulator mouse{input};
 };
 
-TEST_F(MouseTouchEmulatorTest, TheMouseIsFingerZeroThroughItsPhases) {
+TEST_F(HostMouseTouch, TheMouseIsFingerZeroThroughItsPhases) {
     mouse.Move({100, 200});
     EXPECT_TRUE(Frame().empty());  // hovering touches nothing
     mouse.Press({100, 200});
@@ -47,7 +47,7 @@ TEST_F(MouseTouchEmulatorTest, TheMouseIsFingerZeroThroughItsPhases) {
     EXPECT_TRUE(Frame().empty());
 }
 
-TEST_F(MouseTouchEmulatorTest, ModifierMirrorsASecondFingerAroundThePivotForTwistsAndPinches) {
+TEST_F(HostMouseTouch, ModifierMirrorsASecondFingerAroundThePivotForTwistsAndPinches) {
     mouse.Move({360, 640});
     mouse.SetModifier(true);
     ASSERT_TRUE(mouse.pivot());
@@ -81,7 +81,7 @@ TEST_F(MouseTouchEmulatorTest, ModifierMirrorsASecondFingerAroundThePivotForTwis
     EXPECT_EQ(Frame().size(), 1u);
 }
 
-TEST_F(MouseTouchEmulatorTest, MirroredFingerWaitsUntilTheMouseLeavesThePivot) {
+TEST_F(HostMouseTouch, MirroredFingerWaitsUntilTheMouseLeavesThePivot) {
     mouse.Move({300, 300});
     mouse.SetModifier(true);
     mouse.Press({300, 300});
@@ -100,7 +100,7 @@ TEST_F(MouseTouchEmulatorTest, MirroredFingerWaitsUntilTheMouseLeavesThePivot) {
     EXPECT_TRUE(mouse.pivot());
 }
 
-TEST_F(MouseTouchEmulatorTest, ExtraFingersSwitchOnAndOffAfterTheMousesIds) {
+TEST_F(HostMouseTouch, ExtraFingersSwitchOnAndOffAfterTheMousesIds) {
     mouse.Move({360, 640});
     mouse.ToggleExtraFingers(6);
     auto f = Frame();
@@ -130,7 +130,7 @@ TEST_F(MouseTouchEmulatorTest, ExtraFingersSwitchOnAndOffAfterTheMousesIds) {
     EXPECT_EQ(mouse.extraFingerCount(), 0);
 }
 
-TEST_F(MouseTouchEmulatorTest, CancelAllCancelsEveryFinger) {
+TEST_F(HostMouseTouch, CancelAllCancelsEveryFinger) {
     mouse.Move({360, 640});
     mouse.SetModifier(true);
     mouse.Press({500, 640});

@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-TEST(PhoneViewport, FitsThePortraitShapeCentredInWholePixels) {
+TEST(HostPhoneViewport, FitsThePortraitShapeCentredInWholePixels) {
     struct Case {
         int drawableWidth, drawableHeight;
         int x, y, width, height;
@@ -29,7 +29,7 @@ TEST(PhoneViewport, FitsThePortraitShapeCentredInWholePixels) {
     }
 }
 
-TEST(PhoneViewport, DrawablePixelsBecomeScreenPositionsWithYUpFromTheViewportsCorner) {
+TEST(HostPhoneViewport, DrawablePixelsBecomeScreenPositionsWithYUpFromTheViewportsCorner) {
     PhoneViewport v = PhoneViewport::Fit(1280, 1024);  // 576 x 1024 at x = 352
     EXPECT_EQ(v.DrawableToScreen({352, 1024}), (Vector2{0, 0}));
     EXPECT_EQ(v.DrawableToScreen({352 + 576, 0}), (Vector2{576, 1024}));
@@ -41,7 +41,7 @@ TEST(PhoneViewport, DrawablePixelsBecomeScreenPositionsWithYUpFromTheViewportsCo
     EXPECT_EQ(v.ClampToScreen({-10, 2000}), (Vector2{0, 1024}));
 }
 
-TEST(PhoneViewport, ScreenToLogicalUsesTheCanvassUniformScale) {
+TEST(HostPhoneViewport, ScreenToLogicalUsesTheCanvassUniformScale) {
     PhoneViewport v = PhoneViewport::Fit(1280, 1024);
     EXPECT_FLOAT_EQ(v.PixelsPerUnit(), 0.8f);
     Vector2 centre = v.ScreenToLogical({288, 512});
