@@ -37,7 +37,11 @@ void DefaultWindowSize(int& width, int& height) {
 }  // namespace
 
 DesktopHost::VideoSubsystem::~VideoSubsystem() {
-    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!started) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // With nothing else of SDL in use, shut it down fully: that also closes its D-Bus
+    // connection (screen-saver inhibition, input methods).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void DesktopHost::WindowDeleter::operator()(SDL_Window* window) const {
@@ -264,9 +268,16 @@ void DesktopHost::DrawFingerMarks(SDL_Surface* surface) const {
     if (auto pivot = touches.pivot()) {
         Vector2 c = viewport.ScreenToDrawable(*pivot);
         const int arm = static_cast<int>(std::lround(12.0f * unit));
-        for (int i = -arm; i <= arm; ++i) {
-            blend(static_cast<int>(c.x) + i, static_cast<int>(c.y), 0xFF, 0xFF, 0xFF, 0.9f);
-            blend(static_cast<int>(c.x), static_cast<int>(c.y) + i, 0xFF, 0xFF, 0xFF, 0.9f);
+        // Dark on a light halo, so that it reads over the interface and the camera picture alike.
+        for (int pass = 0; pass < 2; ++pass) {
+            const int half = pass == 0 ? 1 : 0;
+            const Uint8 shade = pass == 0 ? 0xFF : 0x1F;
+            for (int i = -arm - half; i <= arm + half; ++i) {
+                for (int j = -half; j <= half; ++j) {
+                    blend(static_cast<int>(c.x) + i, static_cast<int>(c.y) + j, shade, shade, shade, 0.9f);
+                    blend(static_cast<int>(c.x) + j, static_cast<int>(c.y) + i, shade, shade, shade, 0.9f);
+                }
+            }
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
