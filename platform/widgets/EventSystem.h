@@ -11,12 +11,14 @@
 
 namespace platform {
 
+class Canvas;
 class Graphic;
 
 // What a touch at a point hits: the graphic, its object, the canvas point. Topmost first.
 struct RaycastResult {
     Ref<Graphic> graphic;
     Ref<GameObject> gameObject;
+    Ref<Canvas> canvas;
     Vector2 canvasPosition;
 };
 
@@ -55,6 +57,7 @@ public:
 private:
     struct PointerState {
         PointerEventData data;
+        Ref<Canvas> canvas;  // of the press: the drag is measured in its units
         bool pressed = false;
     };
     void PressBegan(PointerState& state, const Touch& touch);

@@ -77,6 +77,8 @@ private:
     Vector2 contentStartPosition_;
     Vector2 velocity_;
     Vector2 prevContentPosition_;
+    Rect prevContentRect_;
+    Rect prevViewRect_;
     bool havePrev_ = false;
     bool dragging_ = false;
 };
