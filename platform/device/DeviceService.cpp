@@ -9,7 +9,9 @@
 #include "platform/assets/PictureCodec.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Object.h"
 
 namespace platform {
 namespace {
@@ -51,12 +53,14 @@ DeviceService::DeviceService(Engine& engine, DeviceSettings settings)
     if (settings_.picturesFolder.empty()) settings_.picturesFolder = DefaultPicturesFolder();
     state_->engine = &engine_;
     systemId_ = engine_.AddSystem(SystemPhase::Input, [this] { FrameStep(); });
+    overlay_ = DeviceOverlay::Create(*this);
     current = this;
 }
 
 DeviceService::~DeviceService() {
     WaitForDecoders();
     engine_.RemoveSystem(systemId_);
+    if (overlay_) Object::DestroyImmediate(overlay_->gameObject());
     // Posted deliveries that have not run yet find the state gone and do nothing.
     state_->engine = nullptr;
     if (current == this) current = nullptr;
@@ -85,7 +89,7 @@ void DeviceService::ShowToast(std::string text, ToastLength length) {
     toast.info = {std::move(text), length};
     if (state_->toasts.empty()) toast.shownAt = engine_.time().unscaledTime;
     state_->toasts.push_back(std::move(toast));
-    ++state_->version;
+    ++state_->toastVersion;
 }
 
 std::shared_ptr<SpinnerDialog> DeviceService::CreateSpinner(std::string title, std::string message,
@@ -277,17 +281,18 @@ void DeviceService::WaitForDecoders() {
 }
 
 void DeviceService::FrameStep() {
+    if (!overlay_) overlay_ = DeviceOverlay::Create(*this);
     auto& toasts = state_->toasts;
     const double now = engine_.time().unscaledTime;
     while (!toasts.empty()) {
         auto& front = toasts.front();
         if (front.shownAt < 0) {
             front.shownAt = now;
-            ++state_->version;
+            ++state_->toastVersion;
         }
         if (now - front.shownAt < ToastSeconds(front.info.length) - 1e-9) break;
         toasts.pop_front();
-        ++state_->version;
+        ++state_->toastVersion;
     }
     if (Input::GetKeyDown(KeyCode::Escape)) DismissTopmost();
 }

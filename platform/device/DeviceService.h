@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device/DeviceOverlay.h"
 #include "platform/device/DeviceState.h"
 #include "platform/device/DeviceTypes.h"
 #include "platform/device/SpinnerDialog.h"
@@ -70,6 +71,8 @@ public:
     std::vector<std::filesystem::path> ListPictures() const;
 
     const std::shared_ptr<DeviceState>& state() const { return state_; }
+    // The widgets that draw the service (remade if something destroyed them).
+    DeviceOverlay* overlay() const { return overlay_.Get(); }
     // Waits until every picture being decoded has been posted back (tests).
     void WaitForDecoders();
 
@@ -94,6 +97,7 @@ private:
     std::optional<OpenPick> pick_;
     std::vector<Decoder> decoders_;
     int systemId_ = 0;
+    Ref<DeviceOverlay> overlay_;
 };
 
 }  // namespace platform

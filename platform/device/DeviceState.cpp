@@ -10,7 +10,7 @@ int DeviceState::OpenDialog(Dialog dialog) {
     dialog.info.id = nextDialogId++;
     const int id = dialog.info.id;
     dialogs.push_back(std::move(dialog));
-    ++version;
+    ++dialogVersion;
     return id;
 }
 
@@ -19,7 +19,7 @@ bool DeviceState::CloseDialog(int id, Dialog* closed) {
     if (it == dialogs.end()) return false;
     if (closed) *closed = std::move(*it);
     dialogs.erase(it);
-    ++version;
+    ++dialogVersion;
     return true;
 }
 

@@ -28,7 +28,9 @@ struct DeviceState {
     Engine* engine = nullptr;
     std::vector<Dialog> dialogs;  // bottom to top
     std::deque<Toast> toasts;     // the front one is showing, the rest wait their turn
-    std::uint64_t version = 0;    // bumped on every change the overlay must redraw
+    // Bumped on every change the overlay must redraw, one count each for dialogs and toasts.
+    std::uint64_t dialogVersion = 0;
+    std::uint64_t toastVersion = 0;
     int nextDialogId = 1;
 
     int OpenDialog(Dialog dialog);
