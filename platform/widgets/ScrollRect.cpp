@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "platform/widgets/Canvas.h"
 #include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/RectTransform.h"
 
@@ -162,7 +163,10 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
 
 void ScrollRect::OnBeginDrag(PointerEventData& eventData) {
     if (!isActiveAndEnabled() || !content) return;
-    pointerStartCanvas_ = eventData.canvasPosition;
+    // From the press, not from where the drag was recognised, so that the content follows the
+    // whole movement of the finger.
+    Canvas* canvas = content->rootCanvas();
+    pointerStartCanvas_ = canvas ? canvas->ScreenToCanvas(eventData.pressPosition) : eventData.canvasPosition;
     contentStartPosition_ = content->anchoredPosition;
     dragging_ = true;
 }
@@ -205,9 +209,11 @@ void ScrollRect::LateUpdate() {
             if (movementType == MovementType::Elastic && Get(offset, axis) != 0) {
                 float speed = Get(velocity_, axis);
                 float current = Get(c->anchoredPosition, axis);
-                At(position, axis) =
-                    SmoothDamp(current, current + Get(offset, axis), speed, elasticity, dt);
+                At(position, axis) = SmoothDamp(current, current + Get(offset, axis), speed, elasticity, dt);
                 if (std::fabs(speed) < 1) speed = 0;
+                // The spring only approaches its end; land on it once it is closer than this.
+                if (speed == 0 && std::fabs(Get(offset, axis)) < 0.1f)
+                    At(position, axis) = current + Get(offset, axis);
                 At(velocity_, axis) = speed;
             } else if (inertia) {
                 float& v = At(velocity_, axis);
