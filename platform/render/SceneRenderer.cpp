@@ -204,7 +204,7 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
     glBindVertexArray(quadVertexArray_.Id());
     for (const MeshDraw& draw : draws) {
         if (!draw.contactShadow || draw.mesh == nullptr) continue;
-        Bounds world = TransformBounds(draw.mesh->LocalBounds(), draw.world);
+        RenderBounds world = TransformBounds(draw.mesh->LocalBounds(), draw.world);
         float sizeX = world.max.x - world.min.x, sizeZ = world.max.z - world.min.z;
         float softness = std::clamp(0.15f * std::max(sizeX, sizeZ), 0.02f, 0.4f);
         Vec2 core{sizeX / 2, sizeZ / 2};

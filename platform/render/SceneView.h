@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/render/Camera.h"
+#include "platform/render/RenderCamera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderMath.h"
@@ -21,7 +21,7 @@ struct DirectionalLight {
 
 // How one camera sees the 3D world in a frame.
 struct SceneView {
-    Camera camera;
+    RenderCamera camera;
     // The colour the view starts from; none draws over what earlier views left (overlay cameras).
     std::optional<Color> clearColor = Color{0, 0, 0, 1};
     // The camera picture drawn behind everything, filling the view and cropped to keep its aspect.

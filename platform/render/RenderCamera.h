@@ -7,7 +7,7 @@ namespace platform {
 // A camera placed like any scene object (position and Euler rotation in the engine's
 // convention); it looks along its local +Z with +Y up. Screen points are pixels with the origin
 // at the bottom-left and y up, as the engine's input reports them.
-struct Camera {
+struct RenderCamera {
     Vec3 position{0, 0, 0};
     Vec3 eulerDegrees{0, 0, 0};
     bool orthographic = false;
@@ -24,7 +24,7 @@ struct Camera {
 
     // The ray through a screen point of a viewport `width` x `height` pixels, starting on the
     // near plane (so an orthographic camera's rays are parallel).
-    Ray ScreenPointToRay(float x, float y, int width, int height) const;
+    RenderRay ScreenPointToRay(float x, float y, int width, int height) const;
     // The screen point (pixels, y up) of a world point; z is the distance along the view axis.
     Vec3 WorldToScreenPoint(Vec3 world, int width, int height) const;
 };

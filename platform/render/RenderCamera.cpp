@@ -1,27 +1,27 @@
-#include "platform/render/Camera.h"
+#include "platform/render/RenderCamera.h"
 
 namespace platform {
 
-Mat4 Camera::World() const {
+Mat4 RenderCamera::World() const {
     return Mat4::Translation(position) * Mat4::RotationEuler(eulerDegrees);
 }
 
-Mat4 Camera::View() const {
+Mat4 RenderCamera::View() const {
     // The rotation is orthonormal, so its inverse is its transpose.
     Mat4 rotationInverse = Mat4::RotationEuler(eulerDegrees).Transposed();
     return rotationInverse * Mat4::Translation(position * -1.0f);
 }
 
-Mat4 Camera::Projection(float aspect) const {
+Mat4 RenderCamera::Projection(float aspect) const {
     if (orthographic) return Mat4::OrthographicLH(orthographicSize, aspect, nearClip, farClip);
     return Mat4::PerspectiveLH(fieldOfView, aspect, nearClip, farClip);
 }
 
-Vec3 Camera::Forward() const {
+Vec3 RenderCamera::Forward() const {
     return Mat4::RotationEuler(eulerDegrees).TransformDirection({0, 0, 1});
 }
 
-Ray Camera::ScreenPointToRay(float x, float y, int width, int height) const {
+RenderRay RenderCamera::ScreenPointToRay(float x, float y, int width, int height) const {
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     float ndcX = width > 0 ? 2.0f * x / static_cast<float>(width) - 1.0f : 0.0f;
     float ndcY = height > 0 ? 2.0f * y / static_cast<float>(height) - 1.0f : 0.0f;
@@ -31,7 +31,7 @@ Ray Camera::ScreenPointToRay(float x, float y, int width, int height) const {
     return {nearPoint, (farPoint - nearPoint).Normalized()};
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world, int width, int height) const {
+Vec3 RenderCamera::WorldToScreenPoint(Vec3 world, int width, int height) const {
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     Vec4 clip = ViewProjection(aspect) * Vec4{world.x, world.y, world.z, 1.0f};
     Vec3 viewPoint = View().TransformPoint(world);
