@@ -1,13 +1,12 @@
 #include "ui/LookAtCamera.h"
 
-#include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
-#include "ui/MainCamera.h"
+#include "platform/render/Camera.h"
 
 namespace furnish {
 
 void LookAtCamera::Update() {
-    if (platform::GameObject* camera = MainCameraObject())
+    if (platform::Camera* camera = platform::Camera::main())
         transform()->LookAt(camera->transform()->position());
 }
 

@@ -4,8 +4,8 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Object.h"
+#include "platform/render/Camera.h"
 #include "ui/AlphaLerp.h"
-#include "ui/MainCamera.h"
 #include "ui/NarrationPlayer.h"
 
 namespace furnish {
@@ -84,7 +84,7 @@ void UIManager::CameraHint(float time, const std::string& des) {
 }
 
 platform::Routine UIManager::CameraHintRoutine(float time, std::string des) {
-    platform::GameObject* camera = MainCameraObject();
+    platform::Camera* camera = platform::Camera::main();
     platform::Transform* node = camera ? camera->transform()->Find("CameraHint") : nullptr;
     platform::Ref<AlphaLerp> fade = node ? node->gameObject()->GetComponent<AlphaLerp>() : nullptr;
     if (!fade) {

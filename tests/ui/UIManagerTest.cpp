@@ -5,6 +5,7 @@
 
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/render/Camera.h"
 #include "platform/widgets/Text.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/AlphaLerp.h"
@@ -169,6 +170,7 @@ TEST_F(UiManagerTest, CameraHintShowsUnderTheCameraPlaysItsNarrationAndEndsAShow
 
     GameObject* camera = GameObject::Create("Main Camera");
     camera->tag = "MainCamera";
+    camera->AddComponent<Camera>();
     GameObject* node = GameObject::Create("CameraHint", camera->transform());
     auto* cameraFade = node->AddComponent<AlphaLerp>();
     auto* text = GameObject::Create("Text", node->transform())->AddComponent<Text>();
