@@ -31,6 +31,21 @@ Options Options::Parse(int argc, const char* const* argv) {
                 return o;
             }
             o.frames = n;
+        } else if (arg == "--script" || arg.starts_with("--script=")) {
+            if (arg == "--script") {
+                if (i + 1 >= argc) {
+                    o.error = "--script needs a script file";
+                    return o;
+                }
+                o.script = argv[++i];
+            } else {
+                o.script = std::string(arg.substr(9));
+            }
+            if (o.script.empty()) {
+                o.error = "--script needs a script file";
+                return o;
+            }
+            o.headless = true;
         } else {
             o.error = "unknown option '" + std::string(arg) + "'";
             return o;
@@ -40,12 +55,15 @@ Options Options::Parse(int argc, const char* const* argv) {
 }
 
 std::string Options::HelpText() {
-    return "Usage: furnish [--headless] [--frames N]\n"
+    return "Usage: furnish [--headless] [--frames N] [--script FILE]\n"
            "\n"
            "Runs Furnish. For now it always runs headless (no window).\n"
            "\n"
            "  --headless    run without a window\n"
            "  --frames N    stop after N frames (default: run until interrupted)\n"
+           "  --script FILE run an automation script headless; the exit status is 0 when\n"
+           "                every step passed, 1 at the first failing step (reported on\n"
+           "                stderr with what was looked for and what was there)\n"
            "  -h, --help    show this text\n";
 }
 

@@ -11,7 +11,8 @@ struct Options {
     bool headless = false;
     bool help = false;
     std::optional<int64_t> frames;
-    std::string error;  // set when the command line is not understood
+    std::string script;  // an automation script to run headless; empty: none
+    std::string error;   // set when the command line is not understood
 
     static Options Parse(int argc, const char* const* argv);
     static std::string HelpText();

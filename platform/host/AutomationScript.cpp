@@ -96,12 +96,13 @@ bool ReadTextAndTimeout(std::string_view rest, double defaultTimeout, std::strin
     return true;
 }
 
-// The line without a comment: "#" outside double quotes starts one.
+// The line without a comment: a "#" at the start of a word and outside double quotes starts one,
+// so that a typed text or a file name may hold "#" inside a word.
 std::string_view StripComment(std::string_view line) {
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"') quoted = !quoted;
-        if (line[i] == '#' && !quoted) return line.substr(0, i);
+        if (line[i] == '#' && !quoted && (i == 0 || IsSpace(line[i - 1]))) return line.substr(0, i);
     }
     return line;
 }
@@ -123,7 +124,7 @@ AutomationResult AutomationScript::RunLine(AutomationDriver& d, std::string_view
     if (cmd == "type") {
         std::string_view path = NextWord(rest);
         if (path.empty()) return Usage("type PATH TEXT");
-        return d.Type(path, rest);  // the rest of the line, as written
+        return d.Type(path, ReadText(rest).text);
     }
     if (cmd == "toggle") {
         std::string_view path = NextWord(rest);

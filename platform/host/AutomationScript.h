@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// Runs automation scripts: one command a line, "#" starts a comment (outside quotes), blank lines
-// are skipped. Commands:
+// Runs automation scripts: one command a line, blank lines skipped; a "#" at the start of a word
+// (and outside double quotes) starts a comment. Commands:
 //   tap PATH · type PATH TEXT · toggle PATH on|off · slider PATH VALUE · drag PATH DX DY [SECONDS]
 //   touch down ID X Y · touch move ID X Y · touch up ID · dialog LABEL · pick FILE
 //   frames N · wait SECONDS
@@ -16,9 +16,10 @@ namespace platform {
 //   until toast TEXT [TIMEOUT] · until dialog TEXT [TIMEOUT]
 //   expect visible|hidden PATH · expect text PATH TEXT · expect log TEXT
 //   dump FILE · screenshot FILE · camera pose X Y Z YAW PITCH · camera look X Y Z
-// TEXT is the rest of the line as written; in double quotes it may hold "#" and, for the
-// commands with a TIMEOUT, end in a number without that being read as the timeout (an unquoted
-// TEXT of several words whose last word is a number takes that number as the timeout).
+// TEXT is the rest of the line as written, spaces included; wrapped in double quotes (which are
+// dropped) it may hold " #" and, for the commands with a TIMEOUT, end in a number that is not
+// read as the timeout (an unquoted TEXT of several words whose last word is a number takes that
+// number as the timeout). `type` replaces the field's text with TEXT.
 class AutomationScript {
 public:
     struct Result {
