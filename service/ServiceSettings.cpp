@@ -15,23 +15,24 @@ struct Setting {
     std::string_view flag;
     const char* variable;
     std::string ServiceSettings::*field;
+    std::string_view value;
     std::string_view help;
 };
 
 constexpr std::array<Setting, 8> Settings{{
-    {"--user-url", "FURNISH_USER_URL", &ServiceSettings::userUrl, "the user and mall service (https)"},
-    {"--ar-url", "FURNISH_AR_URL", &ServiceSettings::arUrl, "the AR model service (https)"},
-    {"--verification-url", "FURNISH_VERIFICATION_URL", &ServiceSettings::verificationUrl,
-     "the SMS-code service (default: the AR model service)"},
-    {"--pic-url", "FURNISH_PIC_URL", &ServiceSettings::picUrl,
-     "the picture folder (default: picture service + Upload/Images/)"},
-    {"--picture-service-url", "FURNISH_PICTURE_SERVICE_URL", &ServiceSettings::pictureServiceUrl,
+    {"--user-url", "FURNISH_USER_URL", &ServiceSettings::userUrl, "URL", "the user and mall service"},
+    {"--ar-url", "FURNISH_AR_URL", &ServiceSettings::arUrl, "URL", "the AR model service"},
+    {"--verification-url", "FURNISH_VERIFICATION_URL", &ServiceSettings::verificationUrl, "URL",
+     "the SMS-code service (default: --ar-url)"},
+    {"--pic-url", "FURNISH_PIC_URL", &ServiceSettings::picUrl, "URL",
+     "the picture folder (default: --picture-service-url + Upload/Images/)"},
+    {"--picture-service-url", "FURNISH_PICTURE_SERVICE_URL", &ServiceSettings::pictureServiceUrl, "URL",
      "the picture service (default: from --pic-url)"},
-    {"--ca-file", "FURNISH_CA_FILE", &ServiceSettings::caFile,
-     "PEM file of the authorities to trust (default: the system's)"},
-    {"--secret-key", "FURNISH_SECRET_KEY", &ServiceSettings::secretKey,
-     "key text shared with the service for password digests"},
-    {"--default-token", "FURNISH_DEFAULT_TOKEN", &ServiceSettings::defaultToken,
+    {"--ca-file", "FURNISH_CA_FILE", &ServiceSettings::caFile, "FILE",
+     "authorities to trust, PEM (default: the system's)"},
+    {"--secret-key", "FURNISH_SECRET_KEY", &ServiceSettings::secretKey, "TEXT",
+     "key text of the password digest, shared with the service"},
+    {"--default-token", "FURNISH_DEFAULT_TOKEN", &ServiceSettings::defaultToken, "TEXT",
      "access token sent while signed out"},
 }};
 
@@ -153,9 +154,11 @@ std::string ServiceSettings::Complete() {
 std::string ServiceSettings::HelpText() {
     std::string text;
     for (const Setting& s : Settings) {
-        std::string line = "  " + std::string(s.flag) + " VALUE";
-        line.resize(std::max<size_t>(line.size() + 2, 32), ' ');
-        text += line + std::string(s.help) + " [" + s.variable + "]\n";
+        std::string line = "  ";
+        line.append(s.flag).append(" ").append(s.value);
+        line.resize(std::max<size_t>(line.size() + 2, 30), ' ');
+        text += line.append(s.help).append("\n");
+        text.append(30, ' ').append("[").append(s.variable).append("]\n");
     }
     return text;
 }
