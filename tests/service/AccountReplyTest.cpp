@@ -16,7 +16,7 @@ const std::string kSignedIn = R"({"ReturnCode":0,"ErrorMessage":"","Data":{
     "Token":"bmV3LXRva2Vu","Id":42,"UserName":"张三","PhoneNo":"13800138000","Sex":"男",
     "PicturePath":"p42.png"}})";
 
-class AccountReplyTest : public ServiceTest {
+class ServiceAccountReplyTest : public ServiceTest {
 protected:
     void SetUp() override {
         StartServer();
@@ -35,7 +35,7 @@ protected:
     Screen* screen = nullptr;
 };
 
-TEST_F(AccountReplyTest, SignInTakesTokenAndUserBeforeCallingBack) {
+TEST_F(ServiceAccountReplyTest, SignInTakesTokenAndUserBeforeCallingBack) {
     SetReply(kLogin, Reply{200, kSignedIn, nullptr});
     Outcome outcome;
     std::string tokenAtCallBack;
@@ -65,7 +65,7 @@ TEST_F(AccountReplyTest, SignInTakesTokenAndUserBeforeCallingBack) {
     EXPECT_EQ(user.PicturePath, server->Url("/Upload/Images/p42.png"));
 }
 
-TEST_F(AccountReplyTest, SmsSignInReadsTheSameReplyAndAnEmptyPictureGivesTheFolder) {
+TEST_F(ServiceAccountReplyTest, SmsSignInReadsTheSameReplyAndAnEmptyPictureGivesTheFolder) {
     SetReply("/user/Api/ApiUser/SmsCodeLogin",
              Reply{200, R"({"ReturnCode":"0","Data":{"Token":"t2","Id":"7","PicturePath":""}})", nullptr});
     Outcome outcome;
@@ -90,9 +90,10 @@ struct KeepCase {
     std::string text;
 };
 
-class AccountKeepsStateTest : public AccountReplyTest, public ::testing::WithParamInterface<KeepCase> {};
+class ServiceAccountKeepsStateTest : public ServiceAccountReplyTest,
+                                     public ::testing::WithParamInterface<KeepCase> {};
 
-TEST_P(AccountKeepsStateTest, LeavesTokenAndUserAlone) {
+TEST_P(ServiceAccountKeepsStateTest, LeavesTokenAndUserAlone) {
     const KeepCase& c = GetParam();
     SetReply(c.path, Reply{c.status, c.body, nullptr});
     manager->Token = "old-token";
@@ -118,7 +119,7 @@ TEST_P(AccountKeepsStateTest, LeavesTokenAndUserAlone) {
 const std::string kRefused = R"({"ReturnCode":1,"ErrorMessage":"账号或密码错误"})";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, AccountKeepsStateTest,
+    Cases, ServiceAccountKeepsStateTest,
     ::testing::Values(KeepCase{"LoginRefused", kLogin, 200, kRefused, WebResponds::Fail, "账号或密码错误"},
                       KeepCase{"LoginServerError", kLogin, 500, kSignedIn, WebResponds::Disconnect, ""},
                       KeepCase{"LoginWithoutData", kLogin, 200, R"({"ReturnCode":0})",
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeepCase{"UserNotJson", kUser, 200, "<html>", WebResponds::Disconnect, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AccountReplyTest, RefreshHandsOverTheNewTokenAndUserRecordKeepsIt) {
+TEST_F(ServiceAccountReplyTest, RefreshHandsOverTheNewTokenAndUserRecordKeepsIt) {
     SetReply(kRefresh, Reply{200, R"({"ReturnCode":0,"Data":{"Token":"fresh"}})", nullptr});
     SetReply(kUser, Reply{200, kSignedIn, nullptr});  // its Token member is not taken
     std::string handedOver;
@@ -157,7 +158,7 @@ TEST_F(AccountReplyTest, RefreshHandsOverTheNewTokenAndUserRecordKeepsIt) {
     EXPECT_EQ(RequestsTo(kUser).front().query, "Token=fresh");
 }
 
-TEST_F(AccountReplyTest, OperationsWithoutAReplyToReadPassTheCheckStraightThrough) {
+TEST_F(ServiceAccountReplyTest, OperationsWithoutAReplyToReadPassTheCheckStraightThrough) {
     SetReply("/user/Api/ApiUser/RegisterCustomer",
              Reply{200, R"({"ReturnCode":2,"ErrorMessage":"验证码错误"})", nullptr});
     SetReply("/user/Api/ApiUser/UpdateAvatar", Reply{200, R"({"ReturnCode":0,"Data":"ignored"})", nullptr});
@@ -174,7 +175,7 @@ TEST_F(AccountReplyTest, OperationsWithoutAReplyToReadPassTheCheckStraightThroug
     EXPECT_EQ(manager->UserInfo->PicturePath, WebParameter::PicIP + "old.png");
 }
 
-TEST_F(AccountReplyTest, AgreementTextIsHandedOverOnlyOnSuccess) {
+TEST_F(ServiceAccountReplyTest, AgreementTextIsHandedOverOnlyOnSuccess) {
     const std::string path = "/ar/api/BaseData/GetAgreement";
     std::string text = "unset";
     Outcome got;

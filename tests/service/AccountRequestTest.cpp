@@ -29,9 +29,9 @@ void PrintTo(const FormCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class AccountRequestTest : public ServiceTest, public ::testing::WithParamInterface<FormCase> {};
+class ServiceAccountRequestTest : public ServiceTest, public ::testing::WithParamInterface<FormCase> {};
 
-TEST_P(AccountRequestTest, SendsExactlyThisRequest) {
+TEST_P(ServiceAccountRequestTest, SendsExactlyThisRequest) {
     const FormCase& c = GetParam();
     StartServer();
     WWWManager* manager = MakeManager();
@@ -60,7 +60,7 @@ TEST_P(AccountRequestTest, SendsExactlyThisRequest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, AccountRequestTest,
+    Operations, ServiceAccountRequestTest,
     ::testing::Values(
         FormCase{
             "PasswordLogin", "",

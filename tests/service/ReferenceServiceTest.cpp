@@ -18,7 +18,7 @@ namespace furnish::testing {
 namespace {
 
 // The demo account signs in against the reference service running in this process.
-TEST(ReferenceServiceTest, DemoAccountSignsInAndReadsItsRecord) {
+TEST(ServiceReferenceTest, DemoAccountSignsInAndReadsItsRecord) {
     testsupport::TempDir dir;
     server::Options options;
     options.dataDir = (dir.Path() / "service").string();

@@ -14,9 +14,9 @@ namespace {
 
 const std::string kAgreement = "/ar/api/BaseData/GetAgreement";
 
-class WWWManagerLifecycleTest : public ServiceTest {};
+class ServiceManagerLifecycleTest : public ServiceTest {};
 
-TEST_F(WWWManagerLifecycleTest, StartUpSetsTheFrameAndFetchesTheAgreement) {
+TEST_F(ServiceManagerLifecycleTest, StartUpSetsTheFrameAndFetchesTheAgreement) {
     SetReply(kAgreement, Reply{200, R"({"ReturnCode":0,"Data":{"AgreementContent":"协议全文"}})", nullptr});
     StartServer();
     WWWManager* manager = MakeManager();
@@ -30,7 +30,7 @@ TEST_F(WWWManagerLifecycleTest, StartUpSetsTheFrameAndFetchesTheAgreement) {
     EXPECT_EQ(log->Count("获取协议：成功"), 1);
 }
 
-TEST_F(WWWManagerLifecycleTest, FailedAgreementFetchLeavesItEmptyAndIsNotRepeated) {
+TEST_F(ServiceManagerLifecycleTest, FailedAgreementFetchLeavesItEmptyAndIsNotRepeated) {
     SetReply(kAgreement, Reply{500, R"({"ReturnCode":0,"Data":{"AgreementContent":"x"}})", nullptr});
     StartServer();
     WWWManager* manager = MakeManager();
@@ -42,7 +42,7 @@ TEST_F(WWWManagerLifecycleTest, FailedAgreementFetchLeavesItEmptyAndIsNotRepeate
 
 // The first scene holds the manager; loading it again brings a second one, which removes itself
 // so that the first keeps the signed-in state.
-TEST_F(WWWManagerLifecycleTest, SurvivesSceneLoadsAndADuplicateRemovesItself) {
+TEST_F(ServiceManagerLifecycleTest, SurvivesSceneLoadsAndADuplicateRemovesItself) {
     SetReply(kAgreement, Reply{200, R"({"ReturnCode":0,"Data":{"AgreementContent":"协议全文"}})", nullptr});
     StartServer();
     platform::SceneManager::Register("Start", 0, [] {
@@ -78,7 +78,7 @@ TEST_F(WWWManagerLifecycleTest, SurvivesSceneLoadsAndADuplicateRemovesItself) {
 
 // An operation belongs to the screen that started it: when the screen goes, the operation
 // ends without calling back, and its request is dropped.
-TEST_F(WWWManagerLifecycleTest, OperationOfADestroyedScreenNeverCallsBack) {
+TEST_F(ServiceManagerLifecycleTest, OperationOfADestroyedScreenNeverCallsBack) {
     auto gate = std::make_shared<testsupport::Gate>();
     SetReply("/user/api/ApiUser/GetUserInfo",
              Reply{200, R"({"ReturnCode":0,"Data":{"UserName":"late"}})", gate});
@@ -100,7 +100,7 @@ TEST_F(WWWManagerLifecycleTest, OperationOfADestroyedScreenNeverCallsBack) {
 }
 
 // Many operations at once, each answered its own way: every callback runs exactly once.
-TEST_F(WWWManagerLifecycleTest, ThreeHundredOperationsInFlightEachCallBackOnce) {
+TEST_F(ServiceManagerLifecycleTest, ThreeHundredOperationsInFlightEachCallBackOnce) {
     SetReply("/user/api/ApiUser/GetUserInfo", Reply{200, R"({"ReturnCode":0,"Data":{"Id":"1"}})", nullptr});
     SetReply("/user/Api/ApiUser/ResetPassword",
              Reply{200, R"({"ReturnCode":1,"ErrorMessage":"m"})", nullptr});

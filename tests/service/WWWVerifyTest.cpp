@@ -20,7 +20,7 @@ std::vector<std::string> Texts(const platform::MemoryLogSink& log) {
     return out;
 }
 
-class WWWVerifyTest : public ServiceTest {
+class ServiceVerifyTest : public ServiceTest {
 protected:
     // Sends a GET to `path` with a query (which the debug lines leave out), waits for it, and
     // runs the check with the label "标签", recording the log as it stood when the callback ran.
@@ -50,9 +50,9 @@ struct ReplyCase {
     std::string text;
 };
 
-class WWWVerifyReplyTest : public WWWVerifyTest, public ::testing::WithParamInterface<ReplyCase> {};
+class ServiceVerifyReplyTest : public ServiceVerifyTest, public ::testing::WithParamInterface<ReplyCase> {};
 
-TEST_P(WWWVerifyReplyTest, GivesItsResultOnceBeforeAnyDebugLine) {
+TEST_P(ServiceVerifyReplyTest, GivesItsResultOnceBeforeAnyDebugLine) {
     const ReplyCase& c = GetParam();
     SetReply("/x", Reply{c.status, c.body, nullptr});
     StartServer();
@@ -68,7 +68,7 @@ TEST_P(WWWVerifyReplyTest, GivesItsResultOnceBeforeAnyDebugLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WWWVerifyReplyTest,
+    Cases, ServiceVerifyReplyTest,
     ::testing::Values(
         ReplyCase{"NumberZero", 200, R"({"ReturnCode":0,"ErrorMessage":"x","Data":{}})", WebResponds::Success,
                   ""},
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"NotFound", 404, R"({"ReturnCode":1,"ErrorMessage":"m"})", WebResponds::Disconnect, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WWWVerifyTest, DebugLinesOfEachOutcome) {
+TEST_F(ServiceVerifyTest, DebugLinesOfEachOutcome) {
     SetReply("/ok", Reply{200, R"({"ReturnCode":0})", nullptr});
     const std::string refusal = R"({"ReturnCode":1,"ErrorMessage":"m"})";
     SetReply("/no", Reply{200, refusal, nullptr});
@@ -116,7 +116,7 @@ TEST_F(WWWVerifyTest, DebugLinesOfEachOutcome) {
     EXPECT_LT(lines[2].size(), 300u);
 }
 
-TEST_F(WWWVerifyTest, NoAnswerIsDisconnectWithTheClientsError) {
+TEST_F(ServiceVerifyTest, NoAnswerIsDisconnectWithTheClientsError) {
     StartServer();
     const std::string url =
         "https://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/gone";
@@ -139,7 +139,7 @@ TEST_F(WWWVerifyTest, NoAnswerIsDisconnectWithTheClientsError) {
 
 // The app trusts only the configured authority: a service with a certificate from another one
 // gets no request and the operation reports Disconnect.
-TEST_F(WWWVerifyTest, ServerCertificateFromAnotherAuthorityIsDisconnect) {
+TEST_F(ServiceVerifyTest, ServerCertificateFromAnotherAuthorityIsDisconnect) {
     testsupport::TestCertificateAuthority other(dir.Path(), "other");
     testsupport::LoopbackHttpsServer impostor(other.IssueServerCertificate("impostor"));
     impostor.Get(".*", [](const auto&, auto& response) {

@@ -23,9 +23,9 @@ struct QueryCase {
     std::string url;
 };
 
-class QueryStringTest : public ::testing::TestWithParam<QueryCase> {};
+class ServiceQueryStringTest : public ::testing::TestWithParam<QueryCase> {};
 
-TEST_P(QueryStringTest, BuildsTheUrl) {
+TEST_P(ServiceQueryStringTest, BuildsTheUrl) {
     const QueryCase& c = GetParam();
     auto spec = c.get ? WebParameter::GetWebRequest("https://s/x", c.names, c.values)
                       : WebParameter::PostWebRequest("https://s/x", c.names, c.values);
@@ -33,7 +33,7 @@ TEST_P(QueryStringTest, BuildsTheUrl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, QueryStringTest,
+    Cases, ServiceQueryStringTest,
     ::testing::Values(
         QueryCase{
             "GetSkipsEmptyValues", true, {"Token", "CategoryId"}, {"", "12"}, "https://s/x?CategoryId=12"},
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"PairsPastTheShorterListAreLeftOut", false, {"A", "B"}, {"1"}, "https://s/x?A=1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WebParameterTest, PostFormsCarryTheOneHeaderAndGetCarriesNone) {
+TEST(ServiceBuilderTest, PostFormsCarryTheOneHeaderAndGetCarriesNone) {
     auto get = WebParameter::GetWebRequest("https://s/g", {"A"}, {"1"});
     EXPECT_EQ(get.method, HttpMethod::Get);
     EXPECT_FALSE(get.header.has_value());
@@ -83,7 +83,7 @@ TEST(WebParameterTest, PostFormsCarryTheOneHeaderAndGetCarriesNone) {
     EXPECT_EQ(json.url, "https://s/p?keep=1");
 }
 
-TEST(WebParameterTest, JsonBodyIsCompactInInsertionOrderAndUtf8) {
+TEST(ServiceBuilderTest, JsonBodyIsCompactInInsertionOrderAndUtf8) {
     Json object;
     object["Zeta"] = "张三";
     object["Alpha"] = 12;
@@ -92,7 +92,7 @@ TEST(WebParameterTest, JsonBodyIsCompactInInsertionOrderAndUtf8) {
               "{\"Zeta\":\"\xE5\xBC\xA0\xE4\xB8\x89\",\"Alpha\":12,\"Mid\":[1,\"x\"]}");
 }
 
-TEST(WebParameterTest, JsonBodyWithBrokenUtf8DoesNotThrow) {
+TEST(ServiceBuilderTest, JsonBodyWithBrokenUtf8DoesNotThrow) {
     Json object;
     object["UserAccount"] = std::string("ab\xff", 3);
     EXPECT_EQ(WebParameter::PostWebRequest("https://s/p", object).body,
@@ -105,9 +105,9 @@ struct TextCase {
     std::optional<std::string> text;  // none: the member is not text
 };
 
-class JsonTextTest : public ::testing::TestWithParam<TextCase> {};
+class ServiceJsonTextTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(JsonTextTest, ReadsTheMemberAsText) {
+TEST_P(ServiceJsonTextTest, ReadsTheMemberAsText) {
     const TextCase& c = GetParam();
     auto object = ParseJson(c.json);
     ASSERT_TRUE(object.has_value());
@@ -116,7 +116,7 @@ TEST_P(JsonTextTest, ReadsTheMemberAsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, JsonTextTest,
+    Cases, ServiceJsonTextTest,
     ::testing::Values(
         TextCase{"String", R"({"V":"0"})", "0"}, TextCase{"StringKeptAsIs", R"({"V":" 07 "})", " 07 "},
         TextCase{"Zero", R"({"V":0})", "0"}, TextCase{"Negative", R"({"V":-12})", "-12"},
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Missing", R"({"W":1})", std::nullopt}, TextCase{"NotAnObject", R"([1,2])", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(JsonTest, ParseRefusesWhatIsNotJsonWithoutThrowing) {
+TEST(ServiceJsonTest, ParseRefusesWhatIsNotJsonWithoutThrowing) {
     EXPECT_FALSE(ParseJson("<html>").has_value());
     EXPECT_FALSE(ParseJson("").has_value());
     EXPECT_FALSE(ParseJson("{\"a\":1} trailing").has_value());
@@ -141,15 +141,15 @@ struct DigestCase {
     std::string digest;
 };
 
-class DigestTest : public ::testing::TestWithParam<DigestCase> {};
+class ServiceDigestTest : public ::testing::TestWithParam<DigestCase> {};
 
-TEST_P(DigestTest, MatchesTheKnownValue) {
+TEST_P(ServiceDigestTest, MatchesTheKnownValue) {
     const DigestCase& c = GetParam();
     EXPECT_EQ(DEncrypt::EncryptPassword(c.key, c.password), c.digest);
     EXPECT_EQ(DEncrypt::EncryptPassword(c.key, c.password), c.digest);  // and again the same
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DigestTest,
+INSTANTIATE_TEST_SUITE_P(Cases, ServiceDigestTest,
                          ::testing::Values(DigestCase{"DemoPassword", "Fn-Demo-Key-2026", "demo1234",
                                                       "a2c851f7ccdb8392c2e54873d8077544b8c254a9"},
                                            DigestCase{"EmptyPassword", "Fn-Demo-Key-2026", "",
