@@ -60,6 +60,16 @@ TEST_F(PhysicsRaycastTest, NearestOnAllowedLayerIsHitAndOthersSkipped) {
     // The distance limit and an empty mask.
     EXPECT_FALSE(Physics::Raycast(Vector3::zero(), Vector3::forward(), 4.4f, LayerMask::Of(show)));
     EXPECT_FALSE(Physics::Raycast(Vector3::zero(), Vector3::forward(), 100, 0));
+    // Triggers are hit unless queries are told to skip them.
+    BoxCollider* trigger = Box("trigger", {0, 0, 1.5f});
+    trigger->isTrigger = true;
+    ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit));
+    EXPECT_EQ(hit.collider.Get(), trigger);
+    Physics::SetQueriesHitTriggers(false);
+    ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit));
+    Physics::SetQueriesHitTriggers(true);
+    EXPECT_EQ(hit.gameObject()->name, "nearOther");
+    Object::DestroyImmediate(trigger->gameObject());
     // The default mask leaves out "Ignore Raycast".
     Box("ignored", {0, 0, 1}, Physics::IgnoreRaycastLayer);
     ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit));
@@ -241,4 +251,24 @@ TEST_F(PhysicsRaycastTest, BodyCollidersAreHitAsThemselves) {
     left->SetEnabled(false);
     EXPECT_FALSE(Physics::Raycast({-2, 0, 0}, Vector3::forward(), hit));
     EXPECT_TRUE(Physics::Raycast({2, 0, 0}, Vector3::forward(), hit));
+}
+
+TEST_F(PhysicsRaycastTest, CopiesCollideOnTheirOwnAndTemplatesNever) {
+    engine->RegisterResource("Piece", [](GameObject& root) {
+        root.layer = 10;
+        root.AddComponent<BoxCollider>()->size = {1, 2, 1};
+    });
+    GameObject* source = engine->LoadResource("Piece");  // a template is never active
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vector3::down(), 10, LayerMask::Of(10)));
+    GameObject* piece = Object::Instantiate(source);
+
+    piece->transform()->SetPosition({0, 0, 3});
+    GameObject* copy = Object::Instantiate(piece);
+    copy->transform()->SetPosition({0, 0, -3});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, -3}, Vector3::down(), hit, 10, LayerMask::Of(10)));
+    EXPECT_EQ(hit.gameObject(), copy);
+    EXPECT_NEAR(hit.point.y, 1.0f, kTol);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 3}, Vector3::down(), hit, 10, LayerMask::Of(10)));
+    EXPECT_EQ(hit.gameObject(), piece);
 }

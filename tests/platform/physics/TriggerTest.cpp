@@ -153,3 +153,19 @@ TEST_F(PhysicsTriggerTest, DestroyDuringAReportStopsReportsOnTheDestroyed) {
     engine->RunFrames(2);
     EXPECT_EQ(Take(), Events{});
 }
+
+TEST_F(PhysicsTriggerTest, TurningACarriedColliderIntoATriggerStartsReports) {
+    // A carried piece over a static solid box: solid against solid reports nothing, until the
+    // piece is made a trigger; made solid again, the trigger overlap is over.
+    Box("shelf", {10, 0, 0})->gameObject()->AddComponent<Listener>()->log = events;
+    BoxCollider* piece = Mover("piece", {10, 0.5f, 0});
+    engine->RunFrame();
+    EXPECT_EQ(Take(), Events{});
+    piece->isTrigger = true;
+    engine->RunFrame();
+    EXPECT_EQ(Take(), (Events{"shelf:Enter:piece", "piece:Enter:shelf"}));
+    piece->isTrigger = false;
+    engine->RunFrame();
+    EXPECT_EQ(Take(), (Events{"shelf:Exit:piece", "piece:Exit:shelf"}));
+    EXPECT_EQ(PhysicsWorld::Current()->overlapCount(), 0u);
+}
