@@ -106,6 +106,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        configuration_.get())) {
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    world_->setForceUpdateAllAabbs(false);
     world_->setGravity(ToBt(Physics::gravity()));
     systemId_ = engine_.AddSystem(SystemPhase::Physics, [] {
         if (PhysicsWorld* w = Current()) w->Advance(Time::deltaTime());
@@ -264,7 +265,7 @@ void PhysicsWorld::SyncCollider(Collider* collider) {
         return;
     }
 
-    Rigidbody* rb = LiveBodyOf(collider->gameObject());
+    Rigidbody* rb = bodies_.empty() ? nullptr : LiveBodyOf(collider->gameObject());
     bool inCompound =
         rb && rb->gameObject() == collider->gameObject() && !collider->isTrigger && spec.IsConvex();
     if (inCompound) {
