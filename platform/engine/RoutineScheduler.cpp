@@ -112,9 +112,11 @@ void RoutineScheduler::Tick(Phase phase, int64_t frame, double time) {
     inEndOfFrame_ = phase == Phase::EndOfFrame;
     size_t n = entries_.size();
     for (size_t i = 0; i < n && i < entries_.size(); ++i) {
-        std::shared_ptr<RoutineEntry> e = entries_[i];
+        RoutineEntry* e = entries_[i].get();
         if (e->finished || e->stopped || e->executing || !e->handle) continue;
-        if (Ready(*e, phase, frame, time)) Resume(e);
+        if (!Ready(*e, phase, frame, time)) continue;
+        std::shared_ptr<RoutineEntry> keep = entries_[i];  // Resume may start routines and grow the list
+        Resume(keep);
     }
     inEndOfFrame_ = false;
     std::erase_if(entries_,

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/assets/BundleLoadOperation.h"
+#include "platform/assets/ModelBundle.h"
+#include "platform/engine/MainThreadQueue.h"
+
+namespace platform {
+
+// Opens bundles on one worker thread and reports through the main-thread queue: progress while
+// the file is read, then the outcome. Create it after the queue and destroy it before; its
+// destructor fails the loads that have not started and waits for the one that runs.
+class AssetLoader {
+public:
+    explicit AssetLoader(MainThreadQueue& queue, BundleReadOptions options = {});
+    ~AssetLoader();
+    AssetLoader(const AssetLoader&) = delete;
+    AssetLoader& operator=(const AssetLoader&) = delete;
+
+    std::shared_ptr<BundleLoadOperation> LoadBundleFromFileAsync(std::string path);
+    // For bundles that arrived over the network: the table and checksums are checked off the
+    // main thread too.
+    std::shared_ptr<BundleLoadOperation> LoadBundleFromBytesAsync(std::vector<std::uint8_t> bytes);
+
+private:
+    using Job = std::function<void(bool cancelled)>;
+    void Enqueue(Job job);
+    void Run();
+    // Posts the outcome; AssetResult is move-only here, so it travels in a shared_ptr.
+    void PostResult(const std::shared_ptr<BundleLoadOperation>& op, AssetResult<ModelBundle> result);
+
+    MainThreadQueue& queue_;
+    const BundleReadOptions options_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace platform

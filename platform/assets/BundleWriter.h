@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/assets/AssetResult.h"
+#include "platform/assets/BundleFormat.h"
+#include "platform/assets/BundleManifest.h"
+
+namespace platform {
+
+// Collects named objects and writes them as one bundle. Objects keep the order they were added
+// in; the first model added is the one a model download hands out.
+class BundleWriter {
+public:
+    // Refuses an empty, malformed (not UTF-8) or repeated name, and bytes that do not look like
+    // the kind claimed (a model must be a glTF binary, a picture a PNG or JPEG).
+    AssetStatus AddObject(std::string name, BundleObjectKind kind, std::vector<std::uint8_t> bytes);
+    // Names another bundle that must be loaded before this one.
+    AssetStatus AddDependency(std::string bundleName);
+    // Adds the manifest as the object BundleManifest::ObjectName.
+    AssetStatus AddManifest(const BundleManifest& manifest);
+
+    std::size_t ObjectCount() const { return objects_.size(); }
+
+    std::vector<std::uint8_t> Build() const;
+    // Writes beside the target and renames, so that a failed write never leaves half a bundle
+    // under the target's name.
+    AssetStatus WriteFile(const std::string& path) const;
+
+private:
+    struct Object {
+        std::string name;
+        BundleObjectKind kind;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Object> objects_;
+    std::vector<std::string> dependencies_;
+};
+
+}  // namespace platform

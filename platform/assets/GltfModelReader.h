@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/assets/AssetResult.h"
+#include "platform/assets/ModelAsset.h"
+#include "platform/assets/PictureCodec.h"
+
+namespace platform {
+
+struct GltfReadOptions {
+    // Baked: every part's vertices are in the model's root space and its transform is the
+    // identity. Kept: vertices stay in their mesh's space and the node transform goes into the
+    // part (a transform with shear or mirroring is baked anyway, since a part cannot express it).
+    bool bakeTransforms = true;
+    std::uint64_t maxPixels = PictureCodec::DefaultMaxPixels;  // per texture
+    // Over the whole model after node instancing; a small file can reuse one mesh many times.
+    std::size_t maxVertices = 4'000'000;
+};
+
+// glTF binary (GLB) to ModelData in engine coordinates. glTF is right-handed with Y up and the
+// model's front towards +Z; the engine is left-handed with Y up and Z forward, so Z is negated
+// and every triangle's winding reversed, so that front faces wind clockwise as the engine's
+// left-handed convention has it. A model's front thus faces the engine's -Z, towards a
+// camera that looks along +Z. Texture coordinates stay as glTF has them: v = 0 is the top row of
+// the picture, as Picture stores it.
+class GltfModelReader {
+public:
+    static AssetResult<ModelAsset> ReadBinary(std::span<const std::uint8_t> glb, std::string name,
+                                              const GltfReadOptions& options = {});
+};
+
+}  // namespace platform

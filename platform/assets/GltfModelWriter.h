@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/assets/AssetResult.h"
+#include "platform/assets/MeshData.h"
+
+namespace platform {
+
+// ModelData in engine coordinates to a glTF binary (GLB): the inverse of GltfModelReader (Z
+// negated back, winding reversed back). One node, mesh and material per part; textures are
+// embedded as PNG. Indices are 16-bit where the part allows it, to keep files small.
+class GltfModelWriter {
+public:
+    static AssetResult<std::vector<std::uint8_t>> WriteBinary(const ModelData& model);
+};
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/assets/AssetResult.h"
+#include "platform/assets/Picture.h"
+
+namespace platform {
+
+// PNG and JPEG in, PNG out, and resizing. Decoding checks the stored dimensions against a pixel
+// budget before it allocates anything, so a tiny file that claims a huge picture is refused.
+class PictureCodec {
+public:
+    // 4096 x 4096: well above a phone photo picked from the gallery, a thumbnail or a screen.
+    static constexpr std::uint64_t DefaultMaxPixels = 4096ull * 4096ull;
+
+    // `channels` is 3 (RGB) or 4 (RGBA); the picture is converted to it whatever it stored.
+    static AssetResult<Picture> Decode(std::span<const std::uint8_t> bytes, int channels = 4,
+                                       std::uint64_t maxPixels = DefaultMaxPixels);
+
+    // True when the bytes start like a PNG or a JPEG file.
+    static bool LooksLikePicture(std::span<const std::uint8_t> bytes);
+
+    static AssetResult<std::vector<std::uint8_t>> EncodePng(const Picture& picture);
+
+    // Filters in sRGB space (alpha, when present, is kept linear).
+    static AssetResult<Picture> Resize(const Picture& picture, int width, int height);
+};
+
+}  // namespace platform

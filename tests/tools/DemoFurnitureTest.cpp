@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/assets/GltfModelReader.h"
+#include "platform/assets/GltfModelWriter.h"
+#include "platform/assets/ModelBundle.h"
+#include "tests/platform/assets/AssetTestSupport.h"
+#include "tools/DemoCatalogue.h"
+#include "tools/DemoFurnitureSet.h"
+#include "tools/FurnitureGenerator.h"
+
+using furnish::tools::DemoCatalogue;
+using furnish::tools::DemoFurnitureSet;
+using furnish::tools::FurnitureGenerator;
+using furnish::tools::FurnitureSpec;
+
+namespace {
+
+// Typical sizes per kind, with a second, larger variant to catch layouts that only work at one
+// scale.
+const std::map<std::string, std::vector<std::array<float, 3>>> kSizes = {
+    {"sofa", {{2.1f, 0.85f, 0.9f}, {3.2f, 0.9f, 1.0f}}},
+    {"armchair", {{0.8f, 0.9f, 0.85f}}},
+    {"dining-table", {{1.6f, 0.75f, 0.9f}, {0.8f, 0.75f, 0.8f}}},
+    {"coffee-table", {{1.2f, 0.42f, 0.6f}}},
+    {"chair", {{0.45f, 0.85f, 0.5f}}},
+    {"bed", {{1.9f, 1.1f, 2.15f}, {1.0f, 0.9f, 2.0f}}},
+    {"wardrobe", {{1.6f, 2.2f, 0.6f}, {0.5f, 1.8f, 0.55f}}},
+    {"shelf", {{0.8f, 1.8f, 0.3f}, {1.6f, 0.8f, 0.35f}}},
+    {"lamp", {{0.4f, 1.6f, 0.4f}, {0.3f, 0.5f, 0.3f}}},
+    {"rug", {{2.0f, 0.015f, 1.4f}}},
+};
+const char* kStyles[] = {"北欧", "现代简约", "新中式", "美式", "工业", "日式", "圆形"};
+
+}  // namespace
+
+TEST(DemoFurniture, EveryKindAndStyleIsTrueToSizeAndWithinBudget) {
+    for (const auto& kind : FurnitureGenerator::Kinds()) {
+        ASSERT_TRUE(kSizes.count(kind)) << kind;
+        for (const auto& size : kSizes.at(kind))
+            for (const char* style : kStyles) {
+                const FurnitureSpec spec{"t-" + kind, "", kind, style, "#8A9BA8", size};
+                const std::string what = kind + " " + style;
+                auto model = FurnitureGenerator::Build(spec);
+                ASSERT_TRUE(model) << what << ": " << model.Error();
+                auto glb = platform::GltfModelWriter::WriteBinary(model.Value());
+                ASSERT_TRUE(glb) << what;
+                EXPECT_LE(glb->size(), furnish::tools::ModelBudget::MaxBytes) << what;
+                auto back = platform::GltfModelReader::ReadBinary(glb.Value(), spec.code);
+                ASSERT_TRUE(back) << what << ": " << back.Error();
+                EXPECT_LE(back->triangleCount, furnish::tools::ModelBudget::MaxTriangles) << what;
+
+                // Standing on the floor, centred, and exactly the catalogue's size.
+                const auto& b = back->bounds;
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(b.max[k] - b.min[k], size[k], 1e-4) << what << " axis " << k;
+                EXPECT_NEAR(b.min[1], 0, 1e-5) << what;
+                EXPECT_NEAR(b.Center()[0], 0, 1e-5) << what;
+                EXPECT_NEAR(b.Center()[2], 0, 1e-5) << what;
+
+                // Unit normals that agree with each face's winding.
+                for (const auto& part : back->data.parts) {
+                    const auto& mesh = part.mesh;
+                    ASSERT_EQ(mesh.normals.size(), mesh.positions.size()) << what;
+                    for (const auto& n : mesh.normals)
+                        ASSERT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1, 1e-3);
+                    for (std::size_t t = 0; t < mesh.indices.size() / 3; ++t) {
+                        const auto f = assettest::FaceNormal(mesh, t);
+                        float dot = 0;
+                        for (int k = 0; k < 3; ++k)
+                            for (int v = 0; v < 3; ++v)
+                                dot += f[k] * mesh.normals[mesh.indices[t * 3 + v]][k];
+                        ASSERT_GT(dot, 0) << what << " part " << mesh.name << " triangle " << t;
+                    }
+                }
+            }
+    }
+}
+
+TEST(DemoFurniture, BacksAndDoorsFaceTheRightWay) {
+    // The sofa's back rest is behind the seat (+Z); the wardrobe's handles are in front (-Z).
+    auto sofa = FurnitureGenerator::Build({"s", "", "sofa", "北欧", "", {2, 0.9f, 1}}).Value();
+    double z = 0;
+    int count = 0;
+    for (const auto& part : sofa.parts)
+        for (const auto& p : part.mesh.positions)
+            if (p[1] > 0.8f) z += p[2], ++count;
+    ASSERT_GT(count, 0);
+    EXPECT_GT(z / count, 0.2);
+
+    auto wardrobe = FurnitureGenerator::Build({"w", "", "wardrobe", "现代", "", {1.2f, 2, 0.6f}}).Value();
+    float front = 1;
+    for (const auto& part : wardrobe.parts)
+        for (const auto& p : part.mesh.positions)
+            if (std::abs(p[1] - 1.0f) < 0.12f) front = std::min(front, p[2]);
+    EXPECT_NEAR(front, -0.3f, 1e-4);
+}
+
+TEST(DemoFurniture, CatalogueSkipsEntriesThatCannotBeBuiltSafely) {
+    auto contents = DemoCatalogue::Parse(R"({"Models":[
+        {"Code":"ok-1","Kind":"chair","Size":[0.5,0.8,0.5],"Rgb":"#102030","Name":"椅子","Price":12},
+        {"Code":"../escape","Kind":"chair","Size":[0.5,0.8,0.5]},
+        {"Code":"ok-1","Kind":"chair","Size":[0.5,0.8,0.5]},
+        {"Code":"odd","Kind":"piano","Size":[1,1,1]},
+        {"Code":"flat","Kind":"rug","Size":[1,0,1]},
+        {"Code":"short","Kind":"rug","Size":[1,1]},
+        {"Kind":"rug","Size":[1,1,1]}]})");
+    ASSERT_TRUE(contents) << contents.Error();
+    ASSERT_EQ(contents->models.size(), 1u);
+    EXPECT_EQ(contents->models[0].name, "椅子");
+    EXPECT_EQ(contents->models[0].size, (std::array<float, 3>{0.5f, 0.8f, 0.5f}));
+    EXPECT_EQ(contents->problems.size(), 6u);
+    EXPECT_FALSE(DemoCatalogue::Parse("[1,2"));
+    EXPECT_FALSE(DemoCatalogue::Parse(R"({"models":[]})"));
+    for (const char* bad : {"", ".hidden", "a/b", "a\\b", "空格 name"})
+        EXPECT_FALSE(DemoCatalogue::IsSafeCode(bad)) << bad;
+}
+
+TEST(DemoFurniture, GeneratesLoadableBundlesForTheSampleCatalogue) {
+    const char* source = std::getenv("FURNISH_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    auto contents = DemoCatalogue::Read(std::string(source) + "/tests/tools/demo-catalogue.json");
+    ASSERT_TRUE(contents) << contents.Error();
+    EXPECT_TRUE(contents->problems.empty());
+    assettest::TempDir dir;
+    int thumbnails = 0;
+    DemoFurnitureSet::Options options;
+    options.thumbnails = [&](const platform::ModelAsset&) -> platform::AssetResult<platform::Picture> {
+        ++thumbnails;
+        return assettest::Gradient(4, 4, 3);
+    };
+    for (const auto& spec : contents->models) {
+        auto made = DemoFurnitureSet::Generate(spec, dir.Path().string(), options);
+        ASSERT_TRUE(made) << made.Error();
+        auto bundle = platform::ModelBundle::FromFile(made->bundlePath);
+        ASSERT_TRUE(bundle) << bundle.Error();
+        auto first = bundle->LoadAllAssets();
+        ASSERT_TRUE(first) << first.Error();
+        ASSERT_TRUE(first->front().IsModel());
+        EXPECT_EQ(first->front().name, spec.code);
+        EXPECT_TRUE(std::filesystem::exists(dir.File(spec.code + ".png")));
+    }
+    EXPECT_EQ(thumbnails, int(contents->models.size()));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/assets/AssetResult.h"
+
+namespace furnish::tools {
+
+// The work behind furnish-bundle's commands, kept apart from argument parsing so that tests
+// can drive it.
+class BundleTool {
+public:
+    // Packs files into one bundle: .glb models as they are, .gltf models converted to GLB
+    // (external buffers and images next to them are embedded), .png/.jpg/.jpeg pictures, and
+    // anything else as raw bytes. Models are named after the file without its extension, other
+    // objects after the file name. Every model is read back once, so a broken one fails here.
+    static platform::AssetStatus Pack(const std::string& output, const std::vector<std::string>& inputs,
+                                      const std::vector<std::string>& dependencies);
+
+    // Writes a root bundle whose manifest lists every *.bundle file in `folder` (by file name)
+    // with its content hash and its dependencies.
+    static platform::AssetStatus Manifest(const std::string& folder, const std::string& output);
+
+    static platform::AssetStatus List(const std::string& bundle, std::ostream& out);
+};
+
+}  // namespace furnish::tools

@@ -1,0 +1,104 @@
+#include <chrono>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/DemoCatalogue.h"
+#include "tools/DemoFurnitureSet.h"
+
+namespace {
+
+constexpr const char* kHelp = R"(furnish-demo-furniture: build the demo catalogue's furniture models.
+
+Usage:
+  furnish-demo-furniture CATALOGUE.json -o FOLDER [--glb] [--thumbnails] [--quiet]
+
+Reads {"Models":[{"Code", "Kind", "Size":[width, height, depth], "Rgb", "Style", ...}]} and
+writes FOLDER/<Code>.bundle for each model: procedural, true to Size in metres, standing on the
+floor with its front towards -Z, each under 1 MB and 40,000 triangles.
+Kinds: sofa, armchair, dining-table, coffee-table, chair, bed, wardrobe, shelf, lamp, rug.
+
+  --glb         also write FOLDER/<Code>.glb
+  --thumbnails  also write FOLDER/<Code>.png, rendered by the built-in renderer when it has one
+  --quiet       print only problems
+Exit status 1 when any model was skipped or failed.
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string catalogue, folder;
+    furnish::tools::DemoFurnitureSet::Options options;
+    bool thumbnails = false, quiet = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kHelp;
+            return 0;
+        } else if ((a == "-o" || a == "--output") && i + 1 < args.size()) {
+            folder = args[++i];
+        } else if (a == "--glb") {
+            options.writeGlb = true;
+        } else if (a == "--thumbnails") {
+            thumbnails = true;
+        } else if (a == "--quiet") {
+            quiet = true;
+        } else if (!a.empty() && a[0] != '-' && catalogue.empty()) {
+            catalogue = a;
+        } else {
+            std::cerr << "furnish-demo-furniture: unexpected argument " << a << " (see --help)\n";
+            return 2;
+        }
+    }
+    if (catalogue.empty() || folder.empty()) {
+        std::cerr << kHelp;
+        return 2;
+    }
+    if (thumbnails) {
+        options.thumbnails = furnish::tools::BuiltInThumbnailRenderer();
+        if (!options.thumbnails)
+            std::cerr << "furnish-demo-furniture: no renderer built in yet; no thumbnails written\n";
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    auto contents = furnish::tools::DemoCatalogue::Read(catalogue);
+    if (!contents) {
+        std::cerr << "furnish-demo-furniture: " << contents.Error() << "\n";
+        return 1;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::cerr << "furnish-demo-furniture: cannot create " << folder << ": " << ec.message() << "\n";
+        return 1;
+    }
+    int failures = 0;
+    std::size_t written = 0;
+    for (const auto& problem : contents->problems) {
+        std::cerr << "skipped " << problem << "\n";
+        ++failures;
+    }
+    for (const auto& spec : contents->models) {
+        auto made = furnish::tools::DemoFurnitureSet::Generate(spec, folder, options);
+        if (!made) {
+            std::cerr << "failed " << made.Error() << "\n";
+            ++failures;
+            continue;
+        }
+        ++written;
+        if (!quiet) {
+            std::cout << std::left << std::setw(28) << spec.code << std::setw(14) << spec.kind << std::right
+                      << std::setw(7) << made->triangles << " tris " << std::setw(8) << made->glbBytes / 1024
+                      << " KB  " << std::fixed << std::setprecision(2) << made->size[0] << " x "
+                      << made->size[1] << " x " << made->size[2] << " m\n";
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!quiet) {
+        std::cout << written << " models in " << folder << " (" << std::setprecision(2) << seconds << " s)\n";
+    }
+    return failures ? 1 : 0;
+}

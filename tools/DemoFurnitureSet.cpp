@@ -1,0 +1,71 @@
+#include "tools/DemoFurnitureSet.h"
+
+#include <fstream>
+
+#include "platform/assets/BundleWriter.h"
+#include "platform/assets/GltfModelReader.h"
+#include "platform/assets/GltfModelWriter.h"
+#include "platform/assets/PictureCodec.h"
+#include "tools/DemoCatalogue.h"
+#include "tools/FurnitureGenerator.h"
+
+namespace furnish::tools {
+namespace {
+
+platform::AssetStatus WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out.flush()) return platform::AssetError{"cannot write " + temp};
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) return platform::AssetError{"cannot rename " + temp};
+    return platform::AssetDone{};
+}
+
+}  // namespace
+
+platform::AssetResult<DemoFurnitureSet::Generated> DemoFurnitureSet::Generate(const FurnitureSpec& spec,
+                                                                              const std::string& folder,
+                                                                              const Options& options) {
+    if (!DemoCatalogue::IsSafeCode(spec.code)) return platform::AssetError{"unsafe code '" + spec.code + "'"};
+    auto model = FurnitureGenerator::Build(spec);
+    if (!model) return platform::AssetError{spec.code + ": " + model.Error()};
+    auto glb = platform::GltfModelWriter::WriteBinary(model.Value());
+    if (!glb) return platform::AssetError{spec.code + ": " + glb.Error()};
+    auto back = platform::GltfModelReader::ReadBinary(glb.Value(), spec.code);
+    if (!back)
+        return platform::AssetError{spec.code + ": generated model does not read back: " + back.Error()};
+
+    Generated out;
+    out.glbBytes = glb->size();
+    out.triangles = back->triangleCount;
+    out.size = back->bounds.Size();
+    if (out.glbBytes > ModelBudget::MaxBytes || out.triangles > ModelBudget::MaxTriangles) {
+        return platform::AssetError{spec.code + ": " + std::to_string(out.glbBytes) + " bytes and " +
+                                    std::to_string(out.triangles) + " triangles is over the mobile budget"};
+    }
+
+    const std::string base = folder + "/" + spec.code;
+    if (options.writeGlb)
+        if (auto ok = WriteBytes(base + ".glb", glb.Value()); !ok) return platform::AssetError{ok.Error()};
+    platform::BundleWriter writer;
+    if (auto ok = writer.AddObject(spec.code, platform::BundleObjectKind::Model, std::move(glb.Value()));
+        !ok) {
+        return platform::AssetError{ok.Error()};
+    }
+    out.bundlePath = base + ".bundle";
+    if (auto ok = writer.WriteFile(out.bundlePath); !ok) return platform::AssetError{ok.Error()};
+
+    if (options.thumbnails) {
+        auto picture = options.thumbnails(back.Value());
+        if (!picture) return platform::AssetError{spec.code + ": thumbnail: " + picture.Error()};
+        auto png = platform::PictureCodec::EncodePng(picture.Value());
+        if (!png) return platform::AssetError{spec.code + ": thumbnail: " + png.Error()};
+        if (auto ok = WriteBytes(base + ".png", png.Value()); !ok) return platform::AssetError{ok.Error()};
+        out.thumbnail = true;
+    }
+    return out;
+}
+
+}  // namespace furnish::tools

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "platform/assets/AssetResult.h"
+#include "platform/assets/ModelAsset.h"
+#include "platform/assets/Picture.h"
+#include "tools/FurnitureSpec.h"
+
+namespace furnish::tools {
+
+// Renders a model's catalogue thumbnail. The renderer supplies one (see Thumbnails.cpp); none
+// means no thumbnails are written.
+using ThumbnailRenderer =
+    std::function<platform::AssetResult<platform::Picture>(const platform::ModelAsset&)>;
+
+// The mobile budget every demo model is held to.
+struct ModelBudget {
+    static constexpr std::size_t MaxBytes = 1u << 20;
+    static constexpr std::size_t MaxTriangles = 40'000;
+};
+
+// Generates one catalogue model: <code>.bundle (one model object named after the code) in the
+// output folder, optionally the bare <code>.glb beside it and a <code>.png thumbnail.
+class DemoFurnitureSet {
+public:
+    struct Options {
+        bool writeGlb = false;
+        ThumbnailRenderer thumbnails;
+    };
+
+    struct Generated {
+        std::string bundlePath;
+        std::size_t glbBytes = 0;
+        std::size_t triangles = 0;
+        std::array<float, 3> size{0, 0, 0};  // of the model as read back
+        bool thumbnail = false;
+    };
+
+    static platform::AssetResult<Generated> Generate(const FurnitureSpec& spec, const std::string& folder,
+                                                     const Options& options);
+};
+
+// The renderer's thumbnail hook; empty until the renderer provides it.
+ThumbnailRenderer BuiltInThumbnailRenderer();
+
+}  // namespace furnish::tools

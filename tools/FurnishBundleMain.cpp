@@ -1,0 +1,81 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/BundleTool.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    R"(furnish-bundle: pack models and pictures into bundles, build manifests, list contents.
+
+Usage:
+  furnish-bundle pack -o OUT.bundle [--depends BUNDLE]... FILE...
+      Packs .glb and .gltf models, .png/.jpg pictures and any other file as raw bytes.
+      Models are named after their file without the extension, everything else after the
+      file name. --depends names a bundle (by file name) that must be loaded first.
+  furnish-bundle manifest -o ROOT FOLDER
+      Writes the root bundle ROOT whose manifest lists every *.bundle in FOLDER with its
+      128-bit content hash and its dependencies.
+  furnish-bundle list BUNDLE...
+      Prints each bundle's dependencies and objects (kind, size, name; triangles and size in
+      metres for models; the listed bundles for a manifest).
+  furnish-bundle --help
+)";
+
+int Fail(const std::string& message) {
+    std::cerr << "furnish-bundle: " << message << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << kHelp;
+        return 2;
+    }
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::cout << kHelp;
+            return 0;
+        }
+    const std::string command = args[0];
+    std::string output;
+    std::vector<std::string> depends, rest;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
+            output = args[++i];
+        } else if (args[i] == "--depends" && i + 1 < args.size()) {
+            depends.push_back(args[++i]);
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            return Fail("unknown option " + args[i] + " (see --help)");
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    if (command == "pack") {
+        if (output.empty()) return Fail("pack needs -o OUT.bundle");
+        auto done = furnish::tools::BundleTool::Pack(output, rest, depends);
+        if (!done) return Fail(done.Error());
+        std::cout << "wrote " << output << " (" << rest.size() << " objects)\n";
+        return 0;
+    }
+    if (command == "manifest") {
+        if (output.empty() || rest.size() != 1) return Fail("manifest needs -o ROOT and one FOLDER");
+        auto done = furnish::tools::BundleTool::Manifest(rest[0], output);
+        if (!done) return Fail(done.Error());
+        std::cout << "wrote " << output << "\n";
+        return 0;
+    }
+    if (command == "list") {
+        if (rest.empty()) return Fail("list needs a BUNDLE");
+        int status = 0;
+        for (const auto& file : rest)
+            if (auto done = furnish::tools::BundleTool::List(file, std::cout); !done)
+                status = Fail(done.Error());
+        return status;
+    }
+    return Fail("unknown command '" + command + "' (see --help)");
+}

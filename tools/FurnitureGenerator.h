@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/assets/AssetResult.h"
+#include "platform/assets/MeshData.h"
+#include "tools/FurnitureSpec.h"
+
+namespace furnish::tools {
+
+// Procedural furniture, true to scale: the model stands on the floor (Y from 0 to the height),
+// is centred on X and Z, fills exactly the spec's size, and shows its front towards -Z.
+class FurnitureGenerator {
+public:
+    static const std::vector<std::string>& Kinds();
+    static platform::AssetResult<platform::ModelData> Build(const FurnitureSpec& spec);
+};
+
+}  // namespace furnish::tools
