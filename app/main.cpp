@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/Options.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/InputState.h"
@@ -9,6 +10,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WidgetScreenshot.h"
 #include "platform/widgets/WidgetDrawList.h"
+#include "service/WebParameter.h"
 
 namespace {
 
@@ -50,6 +52,14 @@ int main(int argc, char** argv) {
     }
     platform::Engine engine;
     engine.UseRealClock();
+    platform::Application::SetDataRoot(options.dataDir);
+    platform::Application::SetPersistentDataPath(options.dataDir + "/files");
+    if (options.service.UsesEmbeddedService()) {
+        // No service address given: this is where the embedded reference service starts and
+        // fills the addresses in (server/Service.h); until then the app runs without a service.
+        std::fputs("furnish: no service address given (--user-url, --ar-url, ...)\n", stderr);
+    }
+    furnish::WebParameter::Configure(options.service);
     platform::HeadlessHost host(engine);
     if (!options.script.empty()) return RunScript(engine, options.script);
     host.Run(options.frames);
