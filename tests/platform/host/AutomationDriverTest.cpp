@@ -81,9 +81,9 @@ public:
 
 // A sign-in form on a 720 x 1280 screen: two fields, an agreement toggle, a slider, a button
 // that logs, a hidden panel and a label that appears after a second.
-class DriverTest : public ::testing::Test {
+class AutomationDriverTest : public ::testing::Test {
 protected:
-    DriverTest() {
+    AutomationDriverTest() {
         Input::State().SetScreenSize(720, 1280);
         auto* root = GameObject::Create("Canvas");
         root->AddComponent<Canvas>();
@@ -138,7 +138,7 @@ protected:
     Slider* slider = nullptr;
 };
 
-TEST_F(DriverTest, AScriptSignsInThroughTheWidgets) {
+TEST_F(AutomationDriverTest, AScriptSignsInThroughTheWidgets) {
     auto result = Run(R"(# sign in
 type LoginWindow/UsernameInput 13800000000
 type PasswordInput  pass word#1   # the rest of the line, comment stripped
@@ -159,7 +159,7 @@ until text Welcome "欢迎" 1
     EXPECT_EQ(password->displayText(), "***********");
 }
 
-TEST_F(DriverTest, AFailingStepNamesItsLineWhatWasLookedForAndWhatWasThere) {
+TEST_F(AutomationDriverTest, AFailingStepNamesItsLineWhatWasLookedForAndWhatWasThere) {
     struct Case {
         const char* script;
         int line;
@@ -190,7 +190,7 @@ TEST_F(DriverTest, AFailingStepNamesItsLineWhatWasLookedForAndWhatWasThere) {
     }
 }
 
-TEST_F(DriverTest, TapsGoThroughTheRealRoutingAndReportWhatCoversTheTarget) {
+TEST_F(AutomationDriverTest, TapsGoThroughTheRealRoutingAndReportWhatCoversTheTarget) {
     auto* cover = GameObject::Find("Canvas/OtherPanel");
     cover->GetComponent<CanvasGroup>()->blocksRaycasts = true;
     cover->GetComponent<CanvasGroup>()->alpha = 1;
@@ -204,7 +204,7 @@ TEST_F(DriverTest, TapsGoThroughTheRealRoutingAndReportWhatCoversTheTarget) {
         Run("touch down 3 100 530\ntouch down 4 600 10\ntouch up 4\ntouch up 3\nexpect log 登录：").ok);
 }
 
-TEST_F(DriverTest, DialogToastAndPickGoToTheDeviceService) {
+TEST_F(AutomationDriverTest, DialogToastAndPickGoToTheDeviceService) {
     FakeDevice device;
     driver.SetDeviceHooks(&device);
     auto missing = Run("dialog 好的");
@@ -217,7 +217,7 @@ TEST_F(DriverTest, DialogToastAndPickGoToTheDeviceService) {
     EXPECT_EQ(device.picked, "/pictures/sofa.jpg");
 }
 
-TEST_F(DriverTest, DumpWritesTheTreeWithTextsOpacityAndRectangles) {
+TEST_F(AutomationDriverTest, DumpWritesTheTreeWithTextsOpacityAndRectangles) {
     testsupport::TempDir dir;
     std::string file = (dir.Path() / "tree.json").string();
     username->SetText("138");
@@ -237,7 +237,7 @@ TEST_F(DriverTest, DumpWritesTheTreeWithTextsOpacityAndRectangles) {
     EXPECT_TRUE(doc["dialogs"].empty());
 }
 
-TEST_F(DriverTest, ScreenshotDrawsTheWidgetTree) {
+TEST_F(AutomationDriverTest, ScreenshotDrawsTheWidgetTree) {
     testsupport::TempDir dir;
     WidgetScreenshot shots;
     driver.SetScreenshotter([&](const std::string& file, std::string& error) {
