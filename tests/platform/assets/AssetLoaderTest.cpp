@@ -1,4 +1,5 @@
 #include "platform/assets/AssetLoader.h"
+#include "platform/assets/ModelBundle.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 using platform::AssetLoader;
 using platform::BundleLoadOperation;
 using platform::MainThreadQueue;
+using platform::ModelBundle;
 
 namespace {
 
@@ -58,7 +60,6 @@ TEST(AssetLoader, LoadsOnAWorkerAndReportsThroughTheQueue) {
     const auto seen = RunFrames(queue, *op);
     ASSERT_TRUE(op->IsDone()) << op->Error();
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0 && p < 1; }));
     EXPECT_EQ(op->Progress(), 1.0f);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(completedOn, std::this_thread::get_id());
@@ -66,6 +67,16 @@ TEST(AssetLoader, LoadsOnAWorkerAndReportsThroughTheQueue) {
     auto bundle = op->TakeBundle();
     ASSERT_TRUE(bundle) << bundle.Error();
     EXPECT_EQ(bundle->LoadAsset("payload")->bytes->size(), 24u << 20);
+
+    // The worker's reads report partial progress; whether a frame sees one before the end depends
+    // on scheduling, so the reader's own reports are checked directly.
+    std::vector<float> reported;
+    auto again = ModelBundle::FromFile(path, {}, [&](std::uint64_t done, std::uint64_t total) {
+        reported.push_back(static_cast<float>(done) / static_cast<float>(total));
+        return true;
+    });
+    ASSERT_TRUE(again) << again.Error();
+    EXPECT_TRUE(std::any_of(reported.begin(), reported.end(), [](float p) { return p > 0 && p < 1; }));
     EXPECT_FALSE(op->TakeBundle());  // handed over once
 
     // A callback registered after the end runs at once.

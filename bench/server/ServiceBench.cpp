@@ -1,0 +1,226 @@
+// Plan submissions and catalogue page reads per second with 64 concurrent HTTPS clients on
+// loopback, against the reference service and, as a peer in the same run, a trivial cpp-httplib
+// TLS handler that answers the same requests with a fixed reply of the same size.
+#include "server/Crypto.h"
+#include "server/Service.h"
+
+#include <curl/curl.h>
+#include <httplib.h>
+#include <openssl/ssl.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+
+int kClients = 64;  // FURNISH_BENCH_CLIENTS overrides it
+constexpr auto kDuration = std::chrono::seconds(3);
+
+size_t Append(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+struct Request {
+    std::string url;
+    std::string body;  // POST when not empty
+};
+
+struct Result {
+    double perSecond = 0;
+    double p50Ms = 0;
+    double p99Ms = 0;
+    long failures = 0;
+};
+
+// Runs kClients threads, each with its own keep-alive connection, for kDuration.
+Result Run(const std::string& caFile, const std::vector<Request>& perClient) {
+    std::vector<std::vector<double>> latencies(kClients);
+    std::atomic<long> failures{0};
+    std::atomic<bool> go{false};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    Clock::time_point end;
+    for (int c = 0; c < kClients; ++c) {
+        threads.emplace_back([&, c] {
+            CURL* curl = curl_easy_init();
+            curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json;charset=UTF-8");
+            std::string body;
+            const Request& request = perClient[static_cast<std::size_t>(c) % perClient.size()];
+            auto once = [&] {
+                body.clear();
+                curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+                curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
+                curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+                if (!request.body.empty()) {
+                    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+                    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+                }
+                long status = 0;
+                bool ok = curl_easy_perform(curl) == CURLE_OK &&
+                          curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                          status == 200 && body.find("\"ReturnCode\":0") != std::string::npos;
+                if (!ok) ++failures;
+            };
+            once();  // connects and warms the TLS session outside the measurement
+            ++ready;
+            while (!go)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            while (Clock::now() < end) {
+                auto start = Clock::now();
+                once();
+                latencies[static_cast<std::size_t>(c)].push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            }
+            curl_slist_free_all(headers);
+            curl_easy_cleanup(curl);
+        });
+    }
+    while (ready < kClients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto start = Clock::now();
+    end = start + kDuration;
+    go = true;
+    for (auto& thread : threads)
+        thread.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (auto& list : latencies)
+        all.insert(all.end(), list.begin(), list.end());
+    std::sort(all.begin(), all.end());
+    Result result;
+    result.failures = failures;
+    if (all.empty()) return result;
+    result.perSecond = static_cast<double>(all.size()) / seconds;
+    result.p50Ms = all[all.size() / 2];
+    result.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    return result;
+}
+
+std::string Fetch(const std::string& caFile, const Request& request) {
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json;charset=UTF-8");
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    if (!request.body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+    }
+    curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return body;
+}
+
+void Print(const char* name, const Result& service, const Result& peer) {
+    std::printf(
+        "%-18s service %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  (%ld failed) | peer %8.0f req/s  p50 %6.2f "
+        "ms  "
+        "p99 %6.2f ms | ratio %.2f\n",
+        name, service.perSecond, service.p50Ms, service.p99Ms, service.failures, peer.perSecond, peer.p50Ms,
+        peer.p99Ms, peer.perSecond > 0 ? service.perSecond / peer.perSecond : 0.0);
+}
+
+}  // namespace
+
+int main() {
+    if (const char* clients = std::getenv("FURNISH_BENCH_CLIENTS"))
+        kClients = std::max(1, std::atoi(clients));
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    namespace fs = std::filesystem;
+    std::string dataDir =
+        (fs::temp_directory_path() / ("furnish-bench-" + std::to_string(::getpid()))).string();
+    furnish::server::Options options;
+    options.dataDir = dataDir;
+    options.passwordIterations = 1000;  // sign-in is not measured here
+    options.log = [](std::string_view) {};
+    furnish::server::Service service(options);
+    auto started = service.Start();
+    if (!started.ok) {
+        std::fprintf(stderr, "cannot start the service: %s\n", started.error.c_str());
+        return 1;
+    }
+    const auto& endpoints = started.endpoints;
+    const std::string& ca = endpoints.CAFile;
+
+    // Eight demo users share the submissions, so that writes come from several accounts.
+    std::string digest = furnish::server::PasswordDigest(options.secretKey, "demo1234");
+    Json login = Json::parse(Fetch(ca, {endpoints.UserIP + "Api/ApiUser/Login",
+                                        Json{{"UserAccount", "13800138000"}, {"Password", digest}}.dump()}));
+    std::string token = login["Data"]["Token"];
+    std::string copy =
+        R"({"Pos_x":"1.5","Pos_y":"0","Pos_z":"-0.25","Rotate_x":"0","Rotate_y":"90","Rotate_z":"0"})";
+    Json plan{
+        {"ProgramName", "方案01022026093000"},
+        {"UserName", "13800138000"},
+        {"PhoneNo", "13800138000"},
+        {"Id", "0"},
+        {"listModel", Json::array({{{"ModelId", "sofa-nordic-3"}, {"Config", "[" + copy + "," + copy + "]"}},
+                                   {{"ModelId", "table-coffee-glass"}, {"Config", "[" + copy + "]"}},
+                                   {{"ModelId", "rug-living-grey"}, {"Config", "[" + copy + "]"}}})}};
+    std::vector<Request> submissions = {
+        {endpoints.ArIP + "Api/ApiProgram/SubmitProgram?Token=" + token, plan.dump()}};
+    std::vector<Request> pages;
+    for (int category = 1; category <= 7; ++category)
+        for (int page = 1; page <= 2; ++page)
+            pages.push_back(
+                {endpoints.ArIP + "Api/VRModel/GetVRModelListByPage?PCategoryId=" + std::to_string(category) +
+                     "&PageIndex=" + std::to_string(page) + "&PageSize=6&Token=" + options.defaultToken,
+                 ""});
+    std::string submitReply = Fetch(ca, submissions[0]);
+    std::string pageReply = Fetch(ca, pages[0]);
+
+    // The peer: the same TLS certificate and thread count, a fixed reply of the same size.
+    httplib::SSLServer peer((dataDir + "/tls/server.pem").c_str(), (dataDir + "/tls/server-key.pem").c_str());
+    peer.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    peer.set_tcp_nodelay(true);
+    peer.set_keep_alive_max_count(10000);
+    peer.Post(".*", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(submitReply, "application/json; charset=utf-8");
+    });
+    peer.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(pageReply, "application/json; charset=utf-8");
+    });
+    int peerPort = peer.bind_to_any_port("127.0.0.1");
+    std::thread peerThread([&] { peer.listen_after_bind(); });
+    auto onPeer = [&](std::vector<Request> requests, const std::string& base) {
+        for (Request& request : requests)
+            request.url.replace(0, base.size(), "https://127.0.0.1:" + std::to_string(peerPort) + "/");
+        return requests;
+    };
+    std::string origin = endpoints.UserIP.substr(0, endpoints.UserIP.size() - std::string("user/").size());
+
+    std::printf("%d concurrent clients, %lld s each, HTTPS keep-alive on loopback, %u hardware threads\n",
+                kClients, static_cast<long long>(kDuration.count()), std::thread::hardware_concurrency());
+    Result submitService = Run(ca, submissions);
+    Result submitPeer = Run(ca, onPeer(submissions, origin));
+    Print("plan submissions", submitService, submitPeer);
+    Result pageService = Run(ca, pages);
+    Result pagePeer = Run(ca, onPeer(pages, origin));
+    Print("catalogue pages", pageService, pagePeer);
+
+    peer.stop();
+    peerThread.join();
+    service.Stop();
+    std::error_code ec;
+    fs::remove_all(dataDir, ec);
+    curl_global_cleanup();
+    return 0;
+}

@@ -1,0 +1,205 @@
+#include "server/CatalogueHandlers.h"
+
+#include "server/Reply.h"
+#include "server/ServiceContext.h"
+#include "server/Validation.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace furnish::server {
+namespace {
+
+constexpr const char* kModelColumns =
+    "m.code, m.name, m.picture_name, m.last_edit, m.category2, c.parent, m.brand, m.style, m.color";
+
+Json ModelRecord(const Statement& row) {
+    Json model;
+    model["Id"] = row.Text(0);
+    model["ModelName"] = row.Text(1);
+    model["AndroidModelPath"] = CatalogueHandlers::ModelPath(row.Text(0));
+    model["PictureName"] = row.Text(2);
+    model["LastEditDate"] = row.Text(3);
+    model["CategoryId"] = row.Text(4);
+    model["PCategoryId"] = row.Text(5);
+    model["BrandId"] = row.Text(6);
+    model["StyleId"] = row.Text(7);
+    model["ColorId"] = row.Text(8);
+    return model;
+}
+
+Json CategoryList(Statement& stmt) {
+    Json list = Json::array();
+    while (stmt.Step()) {
+        Json item;
+        item["Id"] = stmt.Text(0);
+        item["CategoryName"] = stmt.Text(1);
+        item["Sort"] = stmt.Int(2);
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
+}  // namespace
+
+void CatalogueHandlers::Register(Router& router, const std::string& arBase) {
+    auto bind = [this](void (CatalogueHandlers::*method)(const Call&, httplib::Response&)) {
+        return [this, method](const Call& call, httplib::Response& res) { (this->*method)(call, res); };
+    };
+    router.Add("GET", arBase + "Api/VRModel/GetVRModelCategory", 0, bind(&CatalogueHandlers::Categories));
+    router.Add("GET", arBase + "Api/VRModel/GetVRModelCategoryLevel2", 0,
+               bind(&CatalogueHandlers::CategoriesLevel2));
+    router.Add("GET", arBase + "Api/BaseData/GetBaseDataByCategoryId", 0, bind(&CatalogueHandlers::BaseData));
+    router.Add("GET", arBase + "Api/VRModel/GetVRModelListByPage", 0, bind(&CatalogueHandlers::ModelPage));
+    router.Add("GET", arBase + "Api/VRModel/GetDetail", 0, bind(&CatalogueHandlers::ModelDetail));
+    bundlePrefix_ = ToLower(arBase + "Models/Android/");
+    router.AddPrefix(arBase + "Models/Android/", bind(&CatalogueHandlers::ModelBundle));
+}
+
+void CatalogueHandlers::Categories(const Call& call, httplib::Response& res) {
+    auto db = context_.pool->Acquire();
+    sessions_.Authorize(*db, call.query.Get("Token"), false);
+    Statement stmt =
+        db->Prepare("SELECT id, name, sort FROM categories WHERE parent IS NULL ORDER BY sort, id");
+    SendData(res, CategoryList(stmt));
+}
+
+void CatalogueHandlers::CategoriesLevel2(const Call& call, httplib::Response& res) {
+    auto db = context_.pool->Acquire();
+    sessions_.Authorize(*db, call.query.Get("Token"), false);
+    std::string parent = call.query.Get("CategoryId");
+    if (parent.empty()) throw Refused(Refusal::Invalid, "请选择分类");
+    Statement exists = db->Prepare("SELECT 1 FROM categories WHERE id = ?1 AND parent IS NULL");
+    exists.Bind(1, parent);
+    if (!exists.Step()) throw Refused(Refusal::NotFound, "分类不存在");
+    Statement stmt = db->Prepare("SELECT id, name, sort FROM categories WHERE parent = ?1 ORDER BY sort, id");
+    stmt.Bind(1, parent);
+    SendData(res, CategoryList(stmt));
+}
+
+void CatalogueHandlers::BaseData(const Call& call, httplib::Response& res) {
+    auto db = context_.pool->Acquire();
+    sessions_.Authorize(*db, call.query.Get("Token"), false);
+    std::string category = call.query.Get("CategoryId");
+    if (category.empty()) throw Refused(Refusal::Invalid, "请选择分类");
+    Statement exists = db->Prepare("SELECT 1 FROM categories WHERE id = ?1 AND parent IS NOT NULL");
+    exists.Bind(1, category);
+    if (!exists.Step()) throw Refused(Refusal::NotFound, "分类不存在");
+
+    // A second-level category offers the filter values that its models carry.
+    struct Kind {
+        const char* member;
+        const char* kind;
+        const char* models;
+    };
+    static const Kind kinds[] = {
+        {"listBrand", "brand", "SELECT brand FROM models WHERE category2 = ?1"},
+        {"listStyle", "style", "SELECT style FROM models WHERE category2 = ?1"},
+        {"listColor", "color", "SELECT color FROM models WHERE category2 = ?1"},
+        {"listService", "service",
+         "SELECT s.service FROM model_services s JOIN models m ON m.code = s.model WHERE m.category2 = ?1"},
+    };
+    Json data;
+    for (const Kind& kind : kinds) {
+        Statement stmt =
+            db->Prepare(std::string("SELECT id, name, sort FROM filter_values WHERE kind = ?2 AND id IN (") +
+                        kind.models + ") ORDER BY sort, id");
+        stmt.Bind(1, category).Bind(2, kind.kind);
+        Json list = Json::array();
+        while (stmt.Step()) {
+            Json item;
+            item["Id"] = stmt.Text(0);
+            item["DataValue"] = stmt.Text(1);
+            item["Sort"] = stmt.Int(2);
+            list.push_back(std::move(item));
+        }
+        data[kind.member] = std::move(list);
+    }
+    SendData(res, std::move(data));
+}
+
+void CatalogueHandlers::ModelPage(const Call& call, httplib::Response& res) {
+    auto db = context_.pool->Acquire();
+    sessions_.Authorize(*db, call.query.Get("Token"), false);
+    auto pageIndex = ParseCount(call.query.Get("PageIndex"), 1, 1000000);
+    auto pageSize = ParseCount(call.query.Get("PageSize"), 6, 100);
+    if (!pageIndex || !pageSize) throw Refused(Refusal::Invalid, "分页参数错误");
+
+    // Every filter is a bound parameter; an empty one restricts nothing.
+    const std::string where =
+        " FROM models m JOIN categories c ON c.id = m.category2"
+        " WHERE (?1 = '' OR c.parent = ?1) AND (?2 = '' OR m.category2 = ?2) AND (?3 = '' OR m.brand = ?3)"
+        " AND (?4 = '' OR m.style = ?4) AND (?5 = '' OR m.color = ?5)"
+        " AND (?6 = '' OR EXISTS(SELECT 1 FROM model_services s WHERE s.model = m.code AND s.service = ?6))";
+    const char* names[] = {"PCategoryId", "CategoryId", "BrandId", "StyleId", "ColorId", "ServiceId"};
+    auto bindFilters = [&](Statement& stmt) {
+        for (int i = 0; i < 6; ++i)
+            stmt.Bind(i + 1, call.query.Get(names[i]));
+    };
+    Statement count = db->Prepare("SELECT COUNT(*)" + where);
+    bindFilters(count);
+    count.Step();
+    Statement page =
+        db->Prepare(std::string("SELECT ") + kModelColumns + where + " ORDER BY m.sort LIMIT ?7 OFFSET ?8");
+    bindFilters(page);
+    page.Bind(7, static_cast<std::int64_t>(*pageSize))
+        .Bind(8, static_cast<std::int64_t>((*pageIndex - 1) * *pageSize));
+    Json models = Json::array();
+    while (page.Step())
+        models.push_back(ModelRecord(page));
+
+    Json data;
+    data["Data"] = std::move(models);
+    data["PageIndex"] = *pageIndex;
+    data["PageSize"] = *pageSize;
+    data["Total"] = count.Int(0);
+    SendData(res, std::move(data));
+}
+
+void CatalogueHandlers::ModelDetail(const Call& call, httplib::Response& res) {
+    auto db = context_.pool->Acquire();
+    sessions_.Authorize(*db, call.query.Get("Token"), false);
+    std::string id = call.query.Get("Id");
+    if (id.empty()) throw Refused(Refusal::Invalid, "请选择模型");
+    Statement stmt = db->Prepare(std::string("SELECT ") + kModelColumns +
+                                 ", m.kind, m.size_x, m.size_y, m.size_z, m.rgb"
+                                 " FROM models m JOIN categories c ON c.id = m.category2 WHERE m.code = ?1");
+    stmt.Bind(1, id);
+    if (!stmt.Step()) throw Refused(Refusal::NotFound, "模型不存在");
+    Json model = ModelRecord(stmt);
+    model["Kind"] = stmt.Text(9);
+    model["Size"] = Json::array({stmt.Double(10), stmt.Double(11), stmt.Double(12)});
+    model["Rgb"] = stmt.Text(13);
+    Statement services = db->Prepare("SELECT service FROM model_services WHERE model = ?1 ORDER BY service");
+    services.Bind(1, id);
+    Json serviceIds = Json::array();
+    while (services.Step())
+        serviceIds.push_back(services.Text(0));
+    model["ServiceIds"] = std::move(serviceIds);
+    SendData(res, std::move(model));
+}
+
+void CatalogueHandlers::ModelBundle(const Call& call, httplib::Response& res) {
+    // Bundles are looked up by model code, never by a path taken from the request.
+    std::string name = call.request.path.substr(bundlePrefix_.size());
+    constexpr std::string_view kSuffix = ".bundle";
+    std::string code;
+    if (name.size() > kSuffix.size() &&
+        name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+        code = name.substr(0, name.size() - kSuffix.size());
+    auto db = context_.pool->Acquire();
+    Statement stmt = db->Prepare("SELECT 1 FROM models WHERE code = ?1");
+    stmt.Bind(1, code);
+    std::ifstream in;
+    if (IsSafeFileName(code) && stmt.Step())
+        in.open(context_.modelsDir + "/" + code + ".bundle", std::ios::binary);
+    if (!in.is_open() || !in) {
+        res.status = 404;
+        res.set_content("404 模型文件不存在", "text/plain; charset=utf-8");
+        return;
+    }
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    res.set_content(std::move(content), "application/octet-stream");
+}
+
+}  // namespace furnish::server

@@ -1,0 +1,124 @@
+#include "server/PictureStore.h"
+
+#include "server/Reply.h"
+#include "server/ServiceContext.h"
+#include "server/Validation.h"
+
+#include <stb_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace furnish::server {
+namespace {
+
+bool StartsWith(const Bytes& bytes, std::initializer_list<unsigned char> magic) {
+    if (bytes.size() < magic.size()) return false;
+    return std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+bool WriteFileAtomically(const std::string& path, const Bytes& bytes) {
+    std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    return !ec;
+}
+
+}  // namespace
+
+std::string PictureStore::Save(Database& db, const Bytes& bytes, std::optional<std::int64_t> owner,
+                               const std::string& name) const {
+    if (bytes.empty()) throw Refused(Refusal::Invalid, "图片内容为空");
+    if (bytes.size() > kMaxBytes) throw Refused(Refusal::Invalid, "图片过大，请上传5MB以内的图片");
+    std::string extension;
+    std::string mime;
+    if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
+        extension = ".png";
+        mime = "image/png";
+    } else if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) {
+        extension = ".jpg";
+        mime = "image/jpeg";
+    } else {
+        throw Refused(Refusal::Invalid, "仅支持PNG或JPEG格式的图片");
+    }
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const int size = static_cast<int>(bytes.size());
+    if (!stbi_info_from_memory(bytes.data(), size, &width, &height, &channels))
+        throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
+    if (width > kMaxSide || height > kMaxSide)
+        throw Refused(Refusal::Invalid, "图片尺寸过大，请上传4096像素以内的图片");
+    // Decoding the whole picture is what proves that it is one.
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 0);
+    if (!pixels) throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
+    stbi_image_free(pixels);
+
+    std::string pictureName = name.empty() ? RandomHex(16) + extension : name;
+    if (!IsSafeFileName(pictureName)) throw Refused(Refusal::Invalid, "图片名称无效");
+    std::string path = context_.picturesDir + "/" + pictureName;
+    if (!WriteFileAtomically(path, bytes)) throw Refused(Refusal::Internal, "图片保存失败，请稍后再试");
+    try {
+        Statement stmt = db.Prepare(
+            "INSERT OR REPLACE INTO pictures(name, owner, mime, width, height, size, created_at) "
+            "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        stmt.Bind(1, pictureName);
+        if (owner) {
+            stmt.Bind(2, *owner);
+        } else {
+            stmt.BindNull(2);
+        }
+        stmt.Bind(3, mime).Bind(4, width).Bind(5, height).Bind(6, static_cast<std::int64_t>(bytes.size()));
+        stmt.Bind(7, context_.Now()).Run();
+    } catch (...) {
+        if (name.empty()) std::remove(path.c_str());
+        throw;
+    }
+    return pictureName;
+}
+
+std::string PictureStore::SaveUpload(Database& db, const std::string& body,
+                                     std::optional<std::int64_t> owner) const {
+    Json request = Json::parse(body, nullptr, false);
+    if (!request.is_object() || !request.contains("base64img") || !request["base64img"].is_string())
+        throw Refused(Refusal::Invalid, "请求格式错误，缺少图片内容");
+    const std::string& text = request["base64img"].get_ref<const std::string&>();
+    if (text.empty()) throw Refused(Refusal::Invalid, "图片内容为空");
+    if (text.size() > (kMaxBytes / 3 + 1) * 4)
+        throw Refused(Refusal::Invalid, "图片过大，请上传5MB以内的图片");
+    auto bytes = Base64Decode(text);
+    if (!bytes) throw Refused(Refusal::Invalid, "图片编码错误");
+    return Save(db, *bytes, owner);
+}
+
+std::optional<std::int64_t> PictureStore::Owner(Database& db, const std::string& name) const {
+    Statement stmt = db.Prepare("SELECT owner FROM pictures WHERE name = ?1");
+    stmt.Bind(1, name);
+    if (!stmt.Step()) return std::nullopt;
+    return stmt.IsNull(0) ? 0 : stmt.Int(0);
+}
+
+void PictureStore::Serve(Database& db, const std::string& name, httplib::Response& res) const {
+    Statement stmt = db.Prepare("SELECT mime FROM pictures WHERE name = ?1");
+    stmt.Bind(1, name);
+    std::ifstream in;
+    if (IsSafeFileName(name) && stmt.Step()) in.open(context_.picturesDir + "/" + name, std::ios::binary);
+    if (!in.is_open() || !in) {
+        res.status = 404;
+        res.set_content("404 图片不存在", "text/plain; charset=utf-8");
+        return;
+    }
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    res.set_header("Cache-Control", "public, max-age=86400");
+    res.set_content(std::move(content), stmt.Text(0));
+}
+
+}  // namespace furnish::server

@@ -1,0 +1,228 @@
+#include "server/PlanHandlers.h"
+
+#include "server/JsonInput.h"
+#include "server/Reply.h"
+#include "server/ServiceContext.h"
+#include "server/Validation.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace furnish::server {
+namespace {
+
+bool IsNumberText(const std::string& text) {
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc{} && ptr == text.data() + text.size() && std::isfinite(value);
+}
+
+// Checks the copies of one model: an array of objects with the six position and rotation members,
+// each a JSON number or a text holding one. Returns the number of copies.
+std::size_t CheckCopies(const Json& copies) {
+    static const char* const members[] = {"Pos_x", "Pos_y", "Pos_z", "Rotate_x", "Rotate_y", "Rotate_z"};
+    if (!copies.is_array()) throw Refused(Refusal::Invalid, "方案数据格式错误：Config应为数组");
+    for (const Json& copy : copies) {
+        if (!copy.is_object()) throw Refused(Refusal::Invalid, "方案数据格式错误：Config元素应为对象");
+        for (const char* member : members) {
+            auto found = copy.find(member);
+            bool ok =
+                found != copy.end() && ((found->is_number() && std::isfinite(found->get<double>())) ||
+                                        (found->is_string() && IsNumberText(found->get<std::string>())));
+            if (!ok) throw Refused(Refusal::Invalid, std::string("方案数据格式错误：") + member + "应为数字");
+        }
+    }
+    return copies.size();
+}
+
+struct SubmittedModel {
+    std::string modelId;
+    std::optional<std::string> config;  // absent in the update form, which names models only
+};
+
+std::vector<SubmittedModel> ReadModels(const Json& body) {
+    std::vector<SubmittedModel> models;
+    auto list = body.find("listModel");
+    if (list == body.end() || list->is_null() || (list->is_string() && list->get<std::string>().empty()))
+        return models;
+    if (!list->is_array()) throw Refused(Refusal::Invalid, "方案数据格式错误：listModel应为数组");
+    if (list->size() > PlanHandlers::kMaxModels) throw Refused(Refusal::Invalid, "方案中的家具种类过多");
+    std::size_t copies = 0;
+    for (const Json& element : *list) {
+        if (!element.is_object()) throw Refused(Refusal::Invalid, "方案数据格式错误：listModel元素应为对象");
+        SubmittedModel model{TextMember(element, "ModelId"), std::nullopt};
+        if (model.modelId.empty()) throw Refused(Refusal::Invalid, "方案数据格式错误：缺少ModelId");
+        auto config = element.find("Config");
+        if (config != element.end() && config->is_string()) {
+            // Kept exactly as it came; it is only parsed here to check it.
+            const std::string& text = config->get_ref<const std::string&>();
+            Json parsed = Json::parse(text, nullptr, false);
+            if (parsed.is_discarded())
+                throw Refused(Refusal::Invalid, "方案数据格式错误：Config不是有效的JSON");
+            copies += CheckCopies(parsed);
+            model.config = text;
+        } else if (config != element.end() && config->is_array()) {
+            copies += CheckCopies(*config);
+            model.config = config->dump();
+        } else if (config != element.end() && !config->is_null()) {
+            throw Refused(Refusal::Invalid, "方案数据格式错误：Config应为数组");
+        }
+        if (copies > PlanHandlers::kMaxCopies) throw Refused(Refusal::Invalid, "方案中的家具数量过多");
+        models.push_back(std::move(model));
+    }
+    return models;
+}
+
+// Plan ids are decimal integers; anything else names no plan.
+std::optional<std::int64_t> ParseId(const std::string& text) {
+    std::int64_t value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || ptr != text.data() + text.size() || value < 1)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+void PlanHandlers::Register(Router& router, const std::string& arBase) {
+    auto bind = [this](void (PlanHandlers::*method)(const Call&, httplib::Response&)) {
+        return [this, method](const Call& call, httplib::Response& res) { (this->*method)(call, res); };
+    };
+    router.Add("GET", arBase + "Api/ApiProgram/GetProgramList", 0, bind(&PlanHandlers::List));
+    router.Add("GET", arBase + "Api/ApiProgram/GetProgramDetail", 0, bind(&PlanHandlers::Detail));
+    router.Add("POST", arBase + "Api/ApiProgram/SubmitProgram", kMaxBody, bind(&PlanHandlers::Submit));
+}
+
+void PlanHandlers::List(const Call& call, httplib::Response& res) {
+    auto db = context_.pool->Acquire();
+    Caller caller = sessions_.Authorize(*db, call.query.Get("Token"), true);
+    auto pageIndex = ParseCount(call.query.Get("PageIndex"), 1, 1000000);
+    auto pageSize = ParseCount(call.query.Get("PageSize"), 10, 100);
+    if (!pageIndex || !pageSize) throw Refused(Refusal::Invalid, "分页参数错误");
+
+    Statement count = db->Prepare("SELECT COUNT(*) FROM programs WHERE user_id = ?1");
+    count.Bind(1, caller.userId).Step();
+    Statement page = db->Prepare(
+        "SELECT id, name, create_time FROM programs WHERE user_id = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3");
+    page.Bind(1, caller.userId)
+        .Bind(2, static_cast<std::int64_t>(*pageSize))
+        .Bind(3, static_cast<std::int64_t>((*pageIndex - 1) * *pageSize));
+    Json plans = Json::array();
+    while (page.Step()) {
+        Json plan;
+        plan["Id"] = std::to_string(page.Int(0));
+        plan["ProgramName"] = page.Text(1);
+        plan["CreateTime"] = page.Text(2);
+        plans.push_back(std::move(plan));
+    }
+    Json data;
+    data["Data"] = std::move(plans);
+    data["PageIndex"] = *pageIndex;
+    data["PageSize"] = *pageSize;
+    data["Total"] = count.Int(0);
+    SendData(res, std::move(data));
+}
+
+void PlanHandlers::Detail(const Call& call, httplib::Response& res) {
+    auto db = context_.pool->Acquire();
+    Caller caller = sessions_.Authorize(*db, call.query.Get("Token"), true);
+    std::string id = call.query.Get("ProgramId");
+    // Somebody else's plan reads exactly like a missing one.
+    Statement plan = db->Prepare("SELECT id, name, create_time FROM programs WHERE id = ?1 AND user_id = ?2");
+    plan.Bind(1, ParseId(id).value_or(0)).Bind(2, caller.userId);
+    if (!plan.Step()) throw Refused(Refusal::NotFound, "方案不存在");
+
+    Json program;
+    program["Id"] = std::to_string(plan.Int(0));
+    program["ProgramName"] = plan.Text(1);
+    program["CreateTime"] = plan.Text(2);
+    Statement models = db->Prepare(
+        "SELECT p.config, p.model_id, COALESCE(m.name, ''), m.code IS NOT NULL, COALESCE(m.picture_name, '')"
+        " FROM program_models p LEFT JOIN models m ON m.code = p.model_id"
+        " WHERE p.program_id = ?1 ORDER BY p.position");
+    models.Bind(1, plan.Int(0));
+    Json list = Json::array();
+    while (models.Step()) {
+        Json model;
+        model["Config"] = models.Text(0);
+        model["Id"] = models.Text(1);
+        model["ModelName"] = models.Text(2);
+        model["AndroidModelPath"] = models.Int(3) ? "Models/Android/" + models.Text(1) + ".bundle" : "";
+        model["PictureName"] = models.Text(4);
+        list.push_back(std::move(model));
+    }
+    Json data;
+    data["modelProgram"] = std::move(program);
+    data["listModel"] = std::move(list);
+    SendData(res, std::move(data));
+}
+
+void PlanHandlers::Submit(const Call& call, httplib::Response& res) {
+    auto db = context_.pool->Acquire();
+    Caller caller = sessions_.Authorize(*db, call.query.Get("Token"), true);
+    Json body = ParseObjectBody(call.request.body);
+    std::string name = TextMember(body, "ProgramName");
+    if (name.empty()) name = "未命名方案";
+    if (Utf8Length(name).value_or(kMaxNameLength + 1) > kMaxNameLength)
+        throw Refused(Refusal::Invalid, "方案名称不能超过64个字符");
+    std::string idText = TextMember(body, "Id");
+    std::vector<SubmittedModel> models = ReadModels(body);
+
+    Transaction tx(*db);
+    for (const SubmittedModel& model : models) {
+        Statement exists = db->Prepare("SELECT 1 FROM models WHERE code = ?1");
+        exists.Bind(1, model.modelId);
+        if (!exists.Step()) throw Refused(Refusal::NotFound, "模型不存在：" + model.modelId);
+    }
+    std::int64_t now = context_.Now();
+    std::int64_t planId = 0;
+    std::map<std::string, std::string> previousConfigs;
+    if (idText.empty() || idText == "0") {
+        db->Prepare(
+              "INSERT INTO programs(user_id, name, create_time, created_at, updated_at) VALUES(?1, ?2, ?3, "
+              "?4, ?4)")
+            .Bind(1, caller.userId)
+            .Bind(2, name)
+            .Bind(3, context_.NowText())
+            .Bind(4, now)
+            .Run();
+        planId = db->LastInsertId();
+    } else {
+        Statement owned = db->Prepare("SELECT id FROM programs WHERE id = ?1 AND user_id = ?2");
+        owned.Bind(1, ParseId(idText).value_or(0)).Bind(2, caller.userId);
+        if (!owned.Step()) throw Refused(Refusal::NotFound, "方案不存在");
+        planId = owned.Int(0);
+        Statement previous = db->Prepare("SELECT model_id, config FROM program_models WHERE program_id = ?1");
+        previous.Bind(1, planId);
+        while (previous.Step())
+            previousConfigs.emplace(previous.Text(0), previous.Text(1));
+        db->Prepare("UPDATE programs SET name = ?2, updated_at = ?3 WHERE id = ?1")
+            .Bind(1, planId)
+            .Bind(2, name)
+            .Bind(3, now)
+            .Run();
+        db->Prepare("DELETE FROM program_models WHERE program_id = ?1").Bind(1, planId).Run();
+    }
+    Statement insert = db->Prepare(
+        "INSERT INTO program_models(program_id, position, model_id, config) VALUES(?1, ?2, ?3, ?4)");
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        // The update form names models without their copies: those keep what they had.
+        auto previous = previousConfigs.find(models[i].modelId);
+        std::string config = models[i].config ? *models[i].config
+                                              : (previous != previousConfigs.end() ? previous->second : "[]");
+        insert.Reset();
+        insert.Bind(1, planId)
+            .Bind(2, static_cast<std::int64_t>(i))
+            .Bind(3, models[i].modelId)
+            .Bind(4, config)
+            .Run();
+    }
+    tx.Commit();
+    Json data;
+    data["Id"] = std::to_string(planId);
+    SendData(res, std::move(data));
+}
+
+}  // namespace furnish::server

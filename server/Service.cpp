@@ -1,0 +1,228 @@
+#include "server/Service.h"
+
+#include "server/AccountHandlers.h"
+#include "server/CatalogueHandlers.h"
+#include "server/Certificates.h"
+#include "server/DemoSeeder.h"
+#include "server/PictureHandlers.h"
+#include "server/PictureStore.h"
+#include "server/PlanHandlers.h"
+#include "server/Reply.h"
+#include "server/Router.h"
+#include "server/Schema.h"
+#include "server/ServiceContext.h"
+#include "server/Sessions.h"
+#include "server/SmsCodes.h"
+#include "server/TlsServer.h"
+#include "server/WebPages.h"
+
+#include <openssl/ssl.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace furnish::server {
+
+namespace {
+
+// The three services share one origin, each under its own base path. The app appends its paths
+// to these bases by plain concatenation; the SMS-code path carries its own leading "/", so its
+// base is the AR model base without the closing "/".
+constexpr const char* kUserBase = "/user/";
+constexpr const char* kArBase = "/ar/";
+constexpr const char* kPicBase = "/pic/";
+constexpr std::size_t kMaxPayload = 16 * 1024 * 1024;
+
+bool WriteTextAtomically(const std::string& path, const std::string& text) {
+    std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    return !ec;
+}
+
+}  // namespace
+
+std::string Endpoints::ToJson() const {
+    Json json;
+    json["UserIP"] = UserIP;
+    json["ArIP"] = ArIP;
+    json["VerificationIP"] = VerificationIP;
+    json["PicIP"] = PicIP;
+    json["PictureService"] = PictureService;
+    json["CAFile"] = CAFile;
+    return json.dump();
+}
+
+struct Service::Impl {
+    ServiceContext context;
+    Sessions sessions{context};
+    SmsCodes codes{context};
+    PictureStore pictures{context};
+    AccountHandlers account{context, sessions, codes, pictures};
+    CatalogueHandlers catalogue{context, sessions};
+    PlanHandlers plans{context, sessions};
+    PictureHandlers pictureHandlers{context, sessions, pictures};
+    WebPages pages{context, sessions, pictures};
+    Router router{context};
+    std::unique_ptr<TlsServer> server;
+    std::thread listener;
+    std::atomic<bool> listenerDone{false};
+    bool routesRegistered = false;
+
+    StartResult Start();
+    void Stop();
+};
+
+Service::Service(Options options) : impl_(std::make_unique<Impl>()) {
+    impl_->context.options = std::move(options);
+    impl_->context.clock =
+        impl_->context.options.clock ? impl_->context.options.clock : std::make_shared<SystemClock>();
+}
+
+Service::~Service() {
+    Stop();
+}
+
+StartResult Service::Start() {
+    if (IsRunning()) return StartResult{false, "the service is already running", {}};
+    try {
+        return impl_->Start();
+    } catch (const std::exception& error) {
+        impl_->Stop();
+        return StartResult{false, error.what(), {}};
+    }
+}
+
+void Service::Stop() {
+    impl_->Stop();
+}
+
+bool Service::IsRunning() const {
+    return impl_->server && impl_->server->is_running();
+}
+
+StartResult Service::Impl::Start() {
+    Options& options = context.options;
+    if (options.dataDir.empty()) return StartResult{false, "no data folder given", {}};
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(options.dataDir, ec);
+    context.picturesDir = options.dataDir + "/pictures";
+    context.modelsDir = options.dataDir + "/models";
+    context.outboxFile = options.dataDir + "/sms-outbox.jsonl";
+    fs::create_directories(context.picturesDir, ec);
+    fs::create_directories(context.modelsDir, ec);
+    if (ec)
+        return StartResult{
+            false, "cannot create the data folder " + options.dataDir + ": " + ec.message(), {}};
+
+    std::string host = options.listenHost.empty() ? "127.0.0.1" : options.listenHost;
+    // A wildcard listener is reached on loopback from this machine.
+    std::string publicHost = (host == "0.0.0.0" || host == "::") ? "127.0.0.1" : host;
+    std::string error;
+    auto tls = EnsureCertificates(options.dataDir + "/tls", publicHost, error);
+    if (!tls) return StartResult{false, error, {}};
+
+    context.pool = std::make_unique<DatabasePool>(options.dataDir + "/furnish.db");
+    {
+        auto db = context.pool->Acquire();
+        MigrateSchema(*db);
+        DemoSeeder seeder(context, pictures);
+        if (options.reseed || !seeder.IsSeeded(*db)) seeder.Seed(*db);
+    }
+
+    std::string certFile = tls->certFile;
+    std::string keyFile = tls->keyFile;
+    server = std::make_unique<TlsServer>([certFile, keyFile](SSL_CTX& ctx) {
+        SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+        SSL_CTX_set_options(&ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+        return SSL_CTX_use_certificate_chain_file(&ctx, certFile.c_str()) == 1 &&
+               SSL_CTX_use_PrivateKey_file(&ctx, keyFile.c_str(), SSL_FILETYPE_PEM) == 1 &&
+               SSL_CTX_check_private_key(&ctx) == 1;
+    });
+    if (!server->is_valid()) return StartResult{false, "cannot load the server certificate " + certFile, {}};
+
+    int threads = std::max(1, options.threads);
+    server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    server->set_payload_max_length(kMaxPayload);
+    server->set_keep_alive_max_count(10000);
+    server->set_tcp_nodelay(true);
+    server->set_read_timeout(15);
+    server->set_write_timeout(15);
+    auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
+        router.Dispatch(req, res);
+    };
+    server->Get(".*", dispatch);
+    server->Post(".*", dispatch);
+    server->set_exception_handler(
+        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+            context.Log("request failed: " + req.method + " " + req.path);
+            SendRefusal(res, Refusal::Internal, "服务器繁忙，请稍后再试", 500);
+        });
+    if (options.logRequests) {
+        // The path only: query strings carry tokens and codes.
+        server->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+            context.Log(req.method + " " + req.path + " " + std::to_string(res.status));
+        });
+    }
+
+    int port = options.port;
+    if (port == 0) {
+        port = server->bind_to_any_port(host);
+        if (port <= 0) return StartResult{false, "cannot bind " + host, {}};
+    } else if (!server->bind_to_port(host, port)) {
+        return StartResult{false, "cannot bind " + host + ":" + std::to_string(port), {}};
+    }
+    server->WidenBacklog(1024);
+
+    context.origin = "https://" + publicHost + ":" + std::to_string(port);
+    Endpoints& endpoints = context.endpoints;
+    endpoints.UserIP = context.origin + kUserBase;
+    endpoints.ArIP = context.origin + kArBase;
+    endpoints.VerificationIP =
+        context.origin + std::string(kArBase).substr(0, std::string(kArBase).size() - 1);
+    endpoints.PicIP = context.origin + kPicBase + "Upload/Images/";
+    endpoints.PictureService = context.origin + kPicBase;
+    endpoints.CAFile = fs::absolute(tls->caFile).string();
+    endpoints.port = port;
+    endpoints.serverKeySha256 = tls->spkiSha256;
+
+    if (!routesRegistered) {
+        account.Register(router, kUserBase, kArBase);
+        catalogue.Register(router, kArBase);
+        plans.Register(router, kArBase);
+        pictureHandlers.Register(router, kUserBase, kArBase, kPicBase);
+        pages.Register(router, kArBase, kPicBase);
+        routesRegistered = true;
+    }
+
+    if (!WriteTextAtomically(options.dataDir + "/endpoints.json", endpoints.ToJson() + "\n"))
+        return StartResult{false, "cannot write " + options.dataDir + "/endpoints.json", {}};
+
+    listenerDone = false;
+    listener = std::thread([this] {
+        server->listen_after_bind();
+        listenerDone = true;
+    });
+    // Stop() only takes effect once the accept loop runs, so wait for it here.
+    while (!server->is_running() && !listenerDone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!server->is_running()) return StartResult{false, "the accept loop did not start", {}};
+    context.Log("listening on " + context.origin);
+    return StartResult{true, {}, endpoints};
+}
+
+void Service::Impl::Stop() {
+    if (server) server->stop();
+    if (listener.joinable()) listener.join();
+    server.reset();
+}
+
+}  // namespace furnish::server

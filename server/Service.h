@@ -1,0 +1,68 @@
+#pragma once
+
+#include "server/Clock.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace furnish::server {
+
+struct Options {
+    std::string dataDir;  // database, pictures, model bundles, certificates, outbox
+    std::string listenHost = "127.0.0.1";
+    int port = 0;                                // 0 picks a free port
+    std::string secretKey = "Fn-Demo-Key-2026";  // key text of the app's password digest
+    std::string defaultToken = "ZnVybmlzaC1zaWduZWQtb3V0LWRlZmF1bHQtdG9rZW4=";  // the app's signed-out token
+    std::string demoAssetsDir;        // <Code>.bundle and <Code>.png; placeholders where missing
+    std::string catalogueFile;        // empty: the built-in demo catalogue
+    bool reseed = false;              // rebuild the demo data even if the folder has it already
+    int passwordIterations = 310000;  // PBKDF2-HMAC-SHA256 rounds for stored passwords
+    int threads = 64;                 // request threads (each keep-alive connection holds one)
+    std::chrono::seconds tokenLifetime{std::chrono::hours(24 * 7)};
+    std::shared_ptr<const Clock> clock;         // null: the system clock
+    std::function<void(std::string_view)> log;  // null: standard error
+    bool logRequests = false;
+};
+
+// The values the app's service settings take; also written to DIR/endpoints.json.
+struct Endpoints {
+    std::string UserIP;
+    std::string ArIP;
+    std::string VerificationIP;
+    std::string PicIP;
+    std::string PictureService;
+    std::string CAFile;
+    int port = 0;
+    std::string serverKeySha256;  // Base64 SPKI hash of the server certificate, for pinning clients
+
+    std::string ToJson() const;
+};
+
+struct StartResult {
+    bool ok = false;
+    std::string error;
+    Endpoints endpoints;
+};
+
+// The reference seller service: user and mall, AR model and picture services under one HTTPS
+// origin. Start() returns once the port is bound and accepting; Stop() joins every thread.
+class Service {
+public:
+    explicit Service(Options options);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    StartResult Start();
+    void Stop();
+    bool IsRunning() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace furnish::server

@@ -1,0 +1,76 @@
+#include "server/Crypto.h"
+#include "server/QueryParams.h"
+#include "server/Validation.h"
+
+#include <gtest/gtest.h>
+
+namespace furnish::server {
+namespace {
+
+// Reference values computed independently (Python hmac/hashlib) for the default key text.
+TEST(PasswordDigestTest, MatchesHmacSha1KeyedWithSha1OfKeyText) {
+    struct Case {
+        const char* password;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"demo1234", "a2c851f7ccdb8392c2e54873d8077544b8c254a9"},
+        {"", "256d827c5055ee5a2f153f90b31a4e48b8e76d95"},
+        {"密码", "30c256c69c46fe5f22eaf829ffc32f478d33c6a4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PasswordDigest("Fn-Demo-Key-2026", c.password), c.digest) << c.password;
+}
+
+TEST(PasswordHashTest, VerifiesOnlyTheSameSecretAndRejectsDamagedRecords) {
+    std::string stored = HashPassword("secret", 1000);
+    EXPECT_NE(stored.find("pbkdf2-sha256$1000$"), std::string::npos);
+    EXPECT_TRUE(VerifyPassword("secret", stored));
+    EXPECT_FALSE(VerifyPassword("Secret", stored));
+    EXPECT_NE(HashPassword("secret", 1000), stored) << "each hash has its own salt";
+    for (std::string damaged : {std::string(""), std::string("plain"), stored.substr(0, stored.size() - 2),
+                                std::string("pbkdf2-sha256$x$AAAA$AAAA")})
+        EXPECT_FALSE(VerifyPassword("secret", damaged)) << damaged;
+}
+
+TEST(QueryParamsTest, KeepsBase64TokensAsSentAndDecodesPercentEscapes) {
+    auto query =
+        QueryParams::FromTarget("/p?Token=ab+c/d==&phoneNo=138&Empty=&Enc=%2B%E6%96%B9&Bad=%zz&Token=second");
+    EXPECT_EQ(query.Get("Token"), "ab+c/d==");
+    EXPECT_EQ(query.Get("PhoneNo"), "138") << "names compare without case";
+    EXPECT_TRUE(query.Has("Empty"));
+    EXPECT_EQ(query.Get("Empty"), "");
+    EXPECT_EQ(query.Get("Enc"), "+方");
+    EXPECT_EQ(query.Get("Bad"), "%zz");
+    EXPECT_FALSE(query.Has("Missing"));
+    EXPECT_FALSE(QueryParams::FromTarget("/p").Has("Token"));
+}
+
+TEST(Base64Test, RoundTripsAndRejectsMalformedText) {
+    for (std::string text : {"", "a", "ab", "abc", "abcd"}) {
+        Bytes bytes(text.begin(), text.end());
+        auto decoded = Base64Decode(Base64Encode(bytes));
+        ASSERT_TRUE(decoded) << text;
+        EXPECT_EQ(*decoded, bytes);
+    }
+    for (const char* bad : {"abc", "ab=c", "a===", "ab\ncd==", "@@@@", "YQ==YQ=="})
+        EXPECT_FALSE(Base64Decode(bad)) << bad;
+}
+
+TEST(ValidationTest, PhoneNumbersDigestsAndFileNames) {
+    EXPECT_TRUE(IsPhoneNumber("13800138000"));
+    for (const char* bad : {"", "1380013800", "23800138000", "1380013800a", "138001380000"})
+        EXPECT_FALSE(IsPhoneNumber(bad));
+    EXPECT_EQ(NormalisePasswordDigest("A2C851F7CCDB8392C2E54873D8077544B8C254A9").value_or(""),
+              "a2c851f7ccdb8392c2e54873d8077544b8c254a9");
+    EXPECT_FALSE(NormalisePasswordDigest("demo1234"));
+    EXPECT_FALSE(NormalisePasswordDigest(std::string(40, 'g')));
+    EXPECT_TRUE(IsSafeFileName("model-sofa-nordic-3.png"));
+    for (const char* bad : {"", "../furnish.db", ".hidden", "a/b.png", "a.b.c", "a%2F.png"})
+        EXPECT_FALSE(IsSafeFileName(bad)) << bad;
+    EXPECT_EQ(Utf8Length("方案1").value_or(0), 3u);
+    EXPECT_FALSE(Utf8Length("\xE6\x96"));
+}
+
+}  // namespace
+}  // namespace furnish::server

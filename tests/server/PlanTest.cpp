@@ -1,0 +1,165 @@
+#include "tests/server/ServiceTest.h"
+
+namespace furnish::server::test {
+namespace {
+
+class PlanTest : public ServiceTest {
+protected:
+    Json Detail(const std::string& token, const std::string& id) {
+        return Get(Ar("Api/ApiProgram/GetProgramDetail?Token=" + token + "&ProgramId=" + id));
+    }
+    Json List(const std::string& token, const std::string& phone = "") {
+        Json reply = Get(Ar("Api/ApiProgram/GetProgramList?Token=" + token + "&UserName=" + phone +
+                            "&PhoneNo=" + phone + "&PageIndex=1&PageSize=50"));
+        ExpectSuccess(reply);
+        return reply["Data"]["Data"];
+    }
+    static Json Plan(const std::string& phone, Json listModel) {
+        return Json{{"ProgramName", "方案01022026093000"},
+                    {"UserName", phone},
+                    {"PhoneNo", phone},
+                    {"Id", "0"},
+                    {"listModel", std::move(listModel)}};
+    }
+};
+
+TEST_F(PlanTest, ConfigIsStoredAsTheTextItCameAsWithNumbersAsStringsOrAsNumbers) {
+    std::string phone = NewPhone();
+    std::string token = Register(phone);
+    const std::string configs[] = {
+        R"([{"Pos_x":"1.5","Pos_y":"0","Pos_z":"-0.25","Rotate_x":"0","Rotate_y":"90","Rotate_z":"1E-05"},)"
+        R"({"Pos_x":"2","Pos_y":"0","Pos_z":"3","Rotate_x":"0","Rotate_y":"270.5","Rotate_z":"0"}])",
+        R"([{"Pos_x":1.5,"Pos_y":0,"Pos_z":-0.25,"Rotate_x":0,"Rotate_y":90,"Rotate_z":1e-05}])",
+    };
+    for (const std::string& config : configs) {
+        Json listModel = Json::array({{{"ModelId", "sofa-nordic-3"}, {"Config", config}},
+                                      {{"ModelId", "table-coffee-glass"}, {"Config", "[]"}}});
+        std::string id = SubmitPlan(token, Plan(phone, listModel));
+        Json detail = Detail(token, id);
+        ExpectSuccess(detail);
+        EXPECT_EQ(detail["Data"]["modelProgram"]["Id"], id);
+        EXPECT_EQ(detail["Data"]["modelProgram"]["ProgramName"], "方案01022026093000");
+        EXPECT_FALSE(detail["Data"]["modelProgram"]["CreateTime"].get<std::string>().empty());
+        const Json& models = detail["Data"]["listModel"];
+        ASSERT_EQ(models.size(), 2u);
+        EXPECT_EQ(models[0]["Config"], config) << "kept byte for byte";
+        EXPECT_EQ(models[0]["Id"], "sofa-nordic-3");
+        EXPECT_EQ(models[0]["ModelName"], "北欧三人沙发");
+        EXPECT_EQ(models[0]["AndroidModelPath"], "Models/Android/sofa-nordic-3.bundle");
+        EXPECT_EQ(models[0]["PictureName"], "model-sofa-nordic-3.png");
+        EXPECT_EQ(models[1]["Config"], "[]");
+    }
+    Json list = List(token);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_GT(std::stoi(list[0]["Id"].get<std::string>()), std::stoi(list[1]["Id"].get<std::string>()))
+        << "newest first";
+}
+
+TEST_F(PlanTest, AnEmptyPlanSendsListModelAsAnEmptyText) {
+    std::string phone = NewPhone();
+    std::string token = Register(phone);
+    std::string id = SubmitPlan(token, Plan(phone, ""));
+    Json detail = Detail(token, id);
+    ExpectSuccess(detail);
+    EXPECT_EQ(detail["Data"]["listModel"], Json::array());
+}
+
+TEST_F(PlanTest, PlansBelongToTheTokensUserWhateverNamesTheRequestCarries) {
+    std::string phoneA = NewPhone();
+    std::string phoneB = NewPhone();
+    std::string tokenA = Register(phoneA);
+    std::string tokenB = Register(phoneB);
+    Json sofa = Json::array(
+        {{{"ModelId", "sofa-nordic-3"},
+          {"Config",
+           R"([{"Pos_x":"1","Pos_y":"0","Pos_z":"1","Rotate_x":"0","Rotate_y":"0","Rotate_z":"0"}])"}}});
+    std::string planA = SubmitPlan(tokenA, Plan(phoneA, sofa));
+    // B names A's phone number: the plan is still B's.
+    std::string planB = SubmitPlan(tokenB, Plan(phoneA, Json::array()));
+
+    Json listA = List(tokenA, phoneA);
+    ASSERT_EQ(listA.size(), 1u);
+    EXPECT_EQ(listA[0]["Id"], planA);
+    Json listB = List(tokenB, phoneA);
+    ASSERT_EQ(listB.size(), 1u);
+    EXPECT_EQ(listB[0]["Id"], planB);
+
+    ExpectRefused(Detail(tokenB, planA), "方案不存在");
+    Json overwrite = Plan(phoneA, Json::array());
+    overwrite["Id"] = planA;
+    overwrite["ProgramName"] = "B的方案";
+    ExpectRefused(Post(Ar("Api/ApiProgram/SubmitProgram?Token=" + tokenB), overwrite.dump()), "方案不存在");
+    ExpectRefused(Post(Ar("api/BaseData/GenerateShareInfo?Token=" + tokenB),
+                       Json{{"ProgramId", planA}, {"ProgramPicture", ""}}.dump()),
+                  "方案不存在");
+    Json detail = Detail(tokenA, planA);
+    ExpectSuccess(detail);
+    EXPECT_EQ(detail["Data"]["modelProgram"]["ProgramName"], "方案01022026093000");
+    EXPECT_EQ(detail["Data"]["listModel"].size(), 1u);
+    ExpectRefused(Detail(defaultToken_, planA), "请先登录");
+}
+
+TEST_F(PlanTest, TheUpdateFormRenamesAndKeepsTheCopiesOfNamedModels) {
+    std::string phone = NewPhone();
+    std::string token = Register(phone);
+    std::string config =
+        R"([{"Pos_x":"1","Pos_y":"0","Pos_z":"1","Rotate_x":"0","Rotate_y":"45","Rotate_z":"0"}])";
+    std::string id =
+        SubmitPlan(token, Plan(phone, Json::array({{{"ModelId", "sofa-nordic-3"}, {"Config", config}},
+                                                   {{"ModelId", "lamp-table-desk"}, {"Config", config}}})));
+    Json update{
+        {"ProgramName", "客厅"},
+        {"UserName", phone},
+        {"PhoneNo", phone},
+        {"Id", id},
+        {"listModel", Json::array({{{"ModelId", "sofa-nordic-3"}}, {{"ModelId", "rug-living-grey"}}})}};
+    EXPECT_EQ(SubmitPlan(token, update), id);
+    Json detail = Detail(token, id);
+    ExpectSuccess(detail);
+    EXPECT_EQ(detail["Data"]["modelProgram"]["ProgramName"], "客厅");
+    const Json& models = detail["Data"]["listModel"];
+    ASSERT_EQ(models.size(), 2u);
+    EXPECT_EQ(models[0]["Config"], config);
+    EXPECT_EQ(models[1]["Id"], "rug-living-grey");
+    EXPECT_EQ(models[1]["Config"], "[]");
+}
+
+TEST_F(PlanTest, MalformedPlansAreRefusedAndLeaveNothingBehind) {
+    std::string phone = NewPhone();
+    std::string token = Register(phone);
+    auto withModels = [&](Json listModel) { return Plan(phone, std::move(listModel)).dump(); };
+    const std::string good =
+        R"([{"Pos_x":"1","Pos_y":"0","Pos_z":"1","Rotate_x":"0","Rotate_y":"0","Rotate_z":"0"}])";
+    const std::pair<std::string, std::string> cases[] = {
+        {"not json", "请求格式错误"},
+        {"[]", "请求格式错误"},
+        {withModels(17), "方案数据格式错误：listModel应为数组"},
+        {withModels(Json::array({"x"})), "方案数据格式错误：listModel元素应为对象"},
+        {withModels(Json::array({{{"Config", good}}})), "方案数据格式错误：缺少ModelId"},
+        {withModels(Json::array({{{"ModelId", "sofa-nordic-3"}, {"Config", "[{"}}})),
+         "方案数据格式错误：Config不是有效的JSON"},
+        {withModels(Json::array({{{"ModelId", "sofa-nordic-3"}, {"Config", "{}"}}})),
+         "方案数据格式错误：Config应为数组"},
+        {withModels(Json::array({{{"ModelId", "sofa-nordic-3"}, {"Config", R"([{"Pos_x":"1"}])"}}})),
+         "方案数据格式错误：Pos_y应为数字"},
+        {withModels(Json::array(
+             {{{"ModelId", "sofa-nordic-3"},
+               {"Config",
+                R"([{"Pos_x":"abc","Pos_y":0,"Pos_z":0,"Rotate_x":0,"Rotate_y":0,"Rotate_z":0}])"}}})),
+         "方案数据格式错误：Pos_x应为数字"},
+        // The first model is fine; the second names no catalogue model, so neither is stored.
+        {withModels(Json::array(
+             {{{"ModelId", "sofa-nordic-3"}, {"Config", good}}, {{"ModelId", "ghost"}, {"Config", good}}})),
+         "模型不存在：ghost"},
+        {Json{{"ProgramName", std::string(65 * 3, 'a')}, {"Id", "0"}, {"listModel", ""}}.dump(),
+         "方案名称不能超过64个字符"},
+        {Json{{"ProgramName", "x"}, {"Id", "12abc"}, {"listModel", ""}}.dump(), "方案不存在"},
+    };
+    for (const auto& [body, message] : cases)
+        ExpectRefused(Post(Ar("Api/ApiProgram/SubmitProgram?Token=" + token), body), message);
+    EXPECT_TRUE(List(token).empty());
+    ExpectRefused(Detail(token, "1%20OR%201=1"), "方案不存在");
+}
+
+}  // namespace
+}  // namespace furnish::server::test
