@@ -2,8 +2,7 @@
 
 #include <string>
 
-// This file speaks the renderer's types; it sees the interface only through its neutral draw
-// list (the renderer and the engine each have a colour type of their own).
+// The interface reaches the renderer only as its draw list: the renderer never walks the scene.
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/widgets/WidgetDrawList.h"
