@@ -1,14 +1,39 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 namespace furnish {
+namespace {
+
+// Where the app keeps its data when no folder is given: the XDG data folder of the user.
+std::string DefaultDataDir(const ServiceSettings::Environment& getenv) {
+    if (const char* xdg = getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/furnish";
+    if (const char* home = getenv("HOME"); home && *home) return std::string(home) + "/.local/share/furnish";
+    return "furnish-data";
+}
+
+}  // namespace
 
 Options Options::Parse(int argc, const char* const* argv) {
+    return Parse(argc, argv, [](const char* name) -> const char* { return std::getenv(name); });
+}
+
+Options Options::Parse(int argc, const char* const* argv, const ServiceSettings::Environment& getenv) {
     Options o;
+    o.service = ServiceSettings::FromEnvironment(getenv);
+    if (const char* data = getenv("FURNISH_DATA"); data && *data) o.dataDir = data;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        switch (o.service.ParseFlag(argc, argv, i, o.error)) {
+            case ServiceSettings::FlagResult::Taken:
+                continue;
+            case ServiceSettings::FlagResult::Error:
+                return o;
+            case ServiceSettings::FlagResult::NotOurs:
+                break;
+        }
         if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--window" || arg == "--headless" || arg == "--no-gpu") {
@@ -44,16 +69,52 @@ Options Options::Parse(int argc, const char* const* argv) {
                 return o;
             }
             o.frames = n;
+        } else if (arg == "--script" || arg.starts_with("--script=")) {
+            if (arg == "--script") {
+                if (i + 1 >= argc) {
+                    o.error = "--script needs a script file";
+                    return o;
+                }
+                o.script = argv[++i];
+            } else {
+                o.script = std::string(arg.substr(9));
+            }
+            if (o.script.empty()) {
+                o.error = "--script needs a script file";
+                return o;
+            }
+        } else if (arg == "--data" || arg.starts_with("--data=")) {
+            if (arg == "--data") {
+                if (i + 1 >= argc) {
+                    o.error = "--data needs a folder";
+                    return o;
+                }
+                o.dataDir = argv[++i];
+            } else {
+                o.dataDir = arg.substr(7);
+            }
+            if (o.dataDir.empty()) {
+                o.error = "--data needs a folder";
+                return o;
+            }
         } else {
             o.error = "unknown option '" + std::string(arg) + "'";
             return o;
         }
     }
+    if (o.help) return o;
+    if (!o.script.empty() && o.host == HostMode::Window) {
+        o.error = "--script runs headless; it cannot be combined with --window";
+        return o;
+    }
+    if (o.dataDir.empty()) o.dataDir = DefaultDataDir(getenv);
+    o.error = o.service.Complete();
     return o;
 }
 
 std::string Options::HelpText() {
-    return "Usage: furnish [--window | --headless | --no-gpu] [--frames N]\n"
+    return "Usage: furnish [--window | --headless | --no-gpu] [--frames N] [--script FILE] [--data DIR]\n"
+           "               [service settings]\n"
            "\n"
            "Runs Furnish: in a desktop window when a display is there, else headless.\n"
            "\n"
@@ -61,10 +122,18 @@ std::string Options::HelpText() {
            "  --headless    run without a window, drawing frames offscreen (screenshots work)\n"
            "  --no-gpu      run without a window and without drawing anything\n"
            "  --frames N    stop after N frames (default: run until quit or interrupted)\n"
+           "  --script FILE run an automation script headless; exit status 0 when every step\n"
+           "                passed, 1 at the first failing step (reported on stderr with what\n"
+           "                was looked for and what was there), 2 when it cannot be read\n"
+           "  --data DIR    the app's data folder (default: $XDG_DATA_HOME/furnish) [FURNISH_DATA]\n"
            "  -h, --help    show this text\n"
            "\n"
            "In the window: left button = one finger; hold Ctrl and drag = two fingers mirrored\n"
-           "around where Ctrl went down (twist, pinch); F5 / F6 = five / six fingers on and off.\n";
+           "around where Ctrl went down (twist, pinch); F5 / F6 = five / six fingers on and off.\n"
+           "\n"
+           "Service settings (a flag wins over its environment variable). With no service address\n"
+           "the app uses its embedded reference service.\n" +
+           ServiceSettings::HelpText();
 }
 
 HostMode Options::ResolveHost(bool displayAvailable) const {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "service/ServiceSettings.h"
+
 namespace furnish {
 
 // How the program shows itself.
@@ -18,9 +20,18 @@ struct Options {
     std::optional<HostMode> host;  // unset: the window when a display exists, else headless
     bool help = false;
     std::optional<int64_t> frames;
+    // --script FILE: an automation script to run headless; empty: none.
+    std::string script;
+    // --data DIR (or FURNISH_DATA): the app's data root. The persistent data folder is DIR/files
+    // and the preferences store lives beside it. Default: the user's data folder.
+    std::string dataDir;
+    // The service settings (flags or FURNISH_* variables), checked and completed.
+    ServiceSettings service;
     std::string error;  // set when the command line is not understood
 
     static Options Parse(int argc, const char* const* argv);
+    // The same, reading the environment through `getenv`.
+    static Options Parse(int argc, const char* const* argv, const ServiceSettings::Environment& getenv);
     static std::string HelpText();
     // The host to run, given whether a display is there to open a window on.
     HostMode ResolveHost(bool displayAvailable) const;

@@ -1,11 +1,13 @@
 #include "platform/host/HostGraphics.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/InputState.h"
 #include "platform/host/ScreenCapture.h"
+#include "platform/host/WidgetRenderer.h"
 #include "platform/render/GpuContext.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SceneRenderSystem.h"
+#include "platform/widgets/WidgetDrawList.h"
 
 namespace platform {
 
@@ -19,8 +21,13 @@ std::unique_ptr<HostGraphics> HostGraphics::Create(Engine& engine, int width, in
     graphics->renderer_ = Renderer::Create(*graphics->context_, nullptr, error);
     if (!graphics->renderer_) return nullptr;
     HostGraphics* self = graphics.get();
-    graphics->systemIds_.push_back(engine.AddSystem(SystemPhase::Render, [self] { self->BeginFrame(); }));
-    graphics->systemIds_.push_back(engine.AddSystem(SystemPhase::FrameEnd, [self] { self->FinishFrame(); }));
+    // Systems of a phase run in the order they were added: the context is made current (another
+    // context may have been used since the last frame), then the scene, then the interface on top.
+    graphics->systemIds_.push_back(
+        engine.AddSystem(SystemPhase::Render, [self] { self->context_->MakeCurrent(); }));
+    graphics->scene_ = std::make_unique<SceneRenderSystem>(engine, graphics->renderer_.get());
+    graphics->widgets_ = std::make_unique<WidgetRenderer>();
+    graphics->systemIds_.push_back(engine.AddSystem(SystemPhase::Render, [self] { self->DrawInterface(); }));
     graphics->captureToken_ = ScreenCapture::SetSource([self](Picture& picture, std::string& why) {
         picture = self->Capture();
         if (picture.Empty()) {
@@ -38,11 +45,14 @@ HostGraphics::~HostGraphics() {
     for (int id : systemIds_)
         engine_.RemoveSystem(id);
     if (context_) context_->MakeCurrent();
+    widgets_.reset();
+    scene_.reset();
     renderer_.reset();
     context_.reset();
 }
 
 bool HostGraphics::Resize(int width, int height) {
+    context_->MakeCurrent();
     if (!context_->Resize(width, height)) return false;
     engine_.input().SetScreenSize(width, height);
     return true;
@@ -61,18 +71,10 @@ Picture HostGraphics::Capture() {
     return renderer_->CaptureScreen();
 }
 
-void HostGraphics::BeginFrame() {
-    context_->MakeCurrent();
-    engine_.input().SetScreenSize(context_->Width(), context_->Height());
-    renderer_->BeginFrame(clearColor);
-    frameOpen_ = true;
-}
-
-void HostGraphics::FinishFrame() {
-    if (!frameOpen_) return;
-    renderer_->EndFrame();
-    frameOpen_ = false;
-    context_->Present();
+void HostGraphics::DrawInterface() {
+    WidgetDrawList list = WidgetDrawList::Build();
+    renderer_->Canvas().SetCanvasSize(list.canvasWidth, list.canvasHeight);
+    widgets_->Draw(*renderer_, list);
 }
 
 }  // namespace platform

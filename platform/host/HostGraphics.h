@@ -5,19 +5,21 @@
 #include <vector>
 
 #include "platform/assets/Picture.h"
-#include "platform/render/RenderMath.h"
 
 namespace platform {
 
 class Engine;
 class GpuContext;
 class Renderer;
+class SceneRenderSystem;
+class WidgetRenderer;
 
 // The frame's pixels for a host: an EGL surfaceless context (Mesa; llvmpipe when there is no
-// GPU, and no X either way) drawing into an offscreen target of the app's screen size, with the
-// engine's rendering plugged into its Render and FrameEnd phases. The headless host shows
-// nothing; the desktop host copies each finished frame into its window. Both capture the same
-// way, and while this lives it is the ScreenCapture source.
+// GPU, and no X either way) drawing into an offscreen target of the app's screen size. Each
+// frame, in the engine's Render phase, the scene's cameras are drawn (SceneRenderSystem) and the
+// interface's draw list on top (WidgetRenderer); the FrameEnd phase finishes the frame. The
+// headless host shows nothing of it; the desktop host copies each finished frame into its
+// window. Both capture the same way, and while this lives it is the ScreenCapture source.
 class HostGraphics {
 public:
     static std::unique_ptr<HostGraphics> Create(Engine& engine, int width, int height, std::string& error);
@@ -37,20 +39,18 @@ public:
     Renderer& renderer() { return *renderer_; }
     GpuContext& context() { return *context_; }
 
-    // Shown where nothing else draws.
-    Color clearColor{0, 0, 0, 1};
-
 private:
     explicit HostGraphics(Engine& engine);
-    void BeginFrame();
-    void FinishFrame();
+    void DrawInterface();
 
     Engine& engine_;
+    // Declared in the order they are made; torn down the other way, with the context current.
     std::unique_ptr<GpuContext> context_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SceneRenderSystem> scene_;
+    std::unique_ptr<WidgetRenderer> widgets_;
     std::vector<int> systemIds_;
     int captureToken_ = 0;
-    bool frameOpen_ = false;
 };
 
 }  // namespace platform

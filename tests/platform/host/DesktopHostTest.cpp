@@ -48,7 +48,7 @@ protected:
         std::string error;
         host = DesktopHost::Create(engine, options, error);
         if (!host) GTEST_SKIP() << error;
-        host->graphics().clearColor = {0, 0, 1, 1};
+        test::PaintCanvas({0, 0, 1, 1});
     }
 
     void Push(SDL_Event event) {

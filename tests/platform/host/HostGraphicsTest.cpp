@@ -11,6 +11,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostGraphics.h"
 #include "platform/host/ScreenCapture.h"
+#include "platform/render/Camera.h"
 #include "tests/platform/host/HostTestSupport.h"
 
 namespace platform {
@@ -40,8 +41,11 @@ protected:
     std::filesystem::path folder;
 };
 
-TEST_F(HostGraphicsFrames, HeadlessFramesAreDrawnOffscreenAndCapturedToPng) {
-    graphics->clearColor = {0.0f, 0.5f, 1.0f, 1.0f};
+// The scene's camera first, the interface over it: the top half is the interface's rectangle,
+// the bottom half the camera's background.
+TEST_F(HostGraphicsFrames, HeadlessFramesDrawTheSceneUnderTheInterfaceAndCaptureToPng) {
+    GameObject::Create("Camera")->AddComponent<Camera>()->backgroundColor = {0.0f, 1.0f, 0.0f, 1.0f};
+    test::PaintCanvas({0.0f, 0.5f, 1.0f, 1.0f}, 0.5f);
     HeadlessHost host(engine, false);
     host.Run(2);
     EXPECT_EQ(Screen::width(), 90);
@@ -56,7 +60,8 @@ TEST_F(HostGraphicsFrames, HeadlessFramesAreDrawnOffscreenAndCapturedToPng) {
     ASSERT_TRUE(decoded.Ok()) << decoded.Error();
     EXPECT_EQ(decoded->width, 90);
     EXPECT_EQ(decoded->height, 160);
-    EXPECT_TRUE(Near(PixelAt(decoded.Value(), 45, 80), {0, 128, 255}));
+    EXPECT_TRUE(Near(PixelAt(decoded.Value(), 45, 40), {0, 128, 255}));
+    EXPECT_TRUE(Near(PixelAt(decoded.Value(), 45, 120), {0, 255, 0}));
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 

@@ -4,6 +4,11 @@
 #include <string>
 
 #include "platform/assets/Picture.h"
+#include "platform/engine/Color.h"
+#include "platform/engine/GameObject.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/Image.h"
+#include "platform/widgets/RectTransform.h"
 
 namespace platform::test {
 
@@ -25,6 +30,16 @@ inline bool Near(const Rgb& a, const Rgb& b, int tolerance = 2) {
 
 inline std::string ToString(const Rgb& rgb) {
     return std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," + std::to_string(rgb[2]);
+}
+
+// An interface canvas with one plain rectangle: the whole canvas, or its top `share`.
+inline GameObject* PaintCanvas(Color color, float share = 1.0f) {
+    GameObject* root = GameObject::Create("Canvas");
+    root->AddComponent<Canvas>();
+    GameObject* fill = GameObject::Create("Fill", root->transform());
+    fill->AddComponent<RectTransform>()->Place({0, 0}, {0, 1280 * (1 - share)}, {720, 1280 * share});
+    fill->AddComponent<Image>()->color = color;
+    return root;
 }
 
 }  // namespace platform::test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/http/HttpRequest.h"
+#include "platform/http/HttpRequestSpec.h"
+
+namespace furnish {
+
+// A service request sent from a routine: it is sent at once through the app's HTTP client, and
+// cancelled when the routine's frame goes away before it completes (the component that ran the
+// routine was destroyed), so that nobody waits for an answer nobody will read.
+//     PendingRequest request(WebParameter::GetWebRequest(url, names, values));
+//     co_await request.Operation();
+//     WWWManager::WWWVerify(*request, label, callBack);
+class PendingRequest {
+public:
+    explicit PendingRequest(platform::HttpRequestSpec spec);
+    ~PendingRequest();
+
+    PendingRequest(const PendingRequest&) = delete;
+    PendingRequest& operator=(const PendingRequest&) = delete;
+
+    std::shared_ptr<platform::HttpRequest> Operation() const { return request_; }
+    const platform::HttpRequest& operator*() const { return *request_; }
+    const platform::HttpRequest* operator->() const { return request_.get(); }
+
+private:
+    std::shared_ptr<platform::HttpRequest> request_;
+};
+
+}  // namespace furnish
