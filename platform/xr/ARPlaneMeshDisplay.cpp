@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/xr/ARPlane.h"
 
 namespace platform {
@@ -29,6 +30,7 @@ void ARPlaneMeshDisplay::Rebuild(const ARPlane& plane) {
     }
     mesh_ = std::move(mesh);
     builtVersion_ = plane.version();
+    if (auto* renderer = GetComponent<MeshRenderer>()) renderer->sharedMesh = mesh_;
 
     if (auto* box = GetComponent<BoxCollider>()) {
         box->center = {(minX + maxX) / 2, -colliderThickness / 2, (minZ + maxZ) / 2};

@@ -14,8 +14,8 @@ class ARPlane;
 // The look and the collider of a detected plane, kept to its boundary: a flat mesh (a fan over
 // the boundary, in the plane object's frame, facing up, uvs in metres so a grid texture keeps
 // its scale) and a thin BoxCollider over the boundary's rectangle whose top face is the plane,
-// so that ray hits land exactly at the plane's height. The collider is the one on the same
-// object, if the template gave it one.
+// so that ray hits land exactly at the plane's height. The mesh renderer and the collider are
+// the ones on the same object, if the template gave it them.
 class ARPlaneMeshDisplay final : public Component {
 public:
     std::array<float, 4> color{1.0f, 1.0f, 1.0f, 0.35f};
