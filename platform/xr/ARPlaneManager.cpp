@@ -57,7 +57,7 @@ void ARPlaneManager::BuildDefaultPlane(GameObject& plane) {
     auto* display = plane.AddComponent<ARPlaneMeshDisplay>();
     auto material = std::make_shared<Material>();
     material->kind = MaterialKind::Unlit;
-    material->baseColor = Color{display->color[0], display->color[1], display->color[2], display->color[3]};
+    material->baseColor = display->color;
     material->transparent = true;
     plane.AddComponent<MeshRenderer>(nullptr, std::move(material));
     plane.AddComponent<BoxCollider>();

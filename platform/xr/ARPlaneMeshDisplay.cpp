@@ -13,7 +13,7 @@ void ARPlaneMeshDisplay::Rebuild(const ARPlane& plane) {
     const auto& boundary = plane.boundary();
     auto mesh = std::make_shared<MeshData>();
     mesh->name = "ARPlane";
-    mesh->baseColor = color;
+    mesh->baseColor = {color.r, color.g, color.b, color.a};
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     for (std::size_t i = 0; i < boundary.size(); ++i) {
         const auto& b = boundary[i];

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <memory>
 
 #include "platform/assets/MeshData.h"
+#include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 
@@ -18,7 +18,7 @@ class ARPlane;
 // the ones on the same object, if the template gave it them.
 class ARPlaneMeshDisplay final : public Component {
 public:
-    std::array<float, 4> color{1.0f, 1.0f, 1.0f, 0.35f};
+    Color color{1.0f, 1.0f, 1.0f, 0.35f};
     float colliderThickness = 0.02f;
 
     // None until the plane is first written.

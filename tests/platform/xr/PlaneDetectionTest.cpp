@@ -156,6 +156,7 @@ TEST_F(XrPlaneDetection, FloorHeightFollowsTheRoom) {
     auto bedroom = RoomLoader::LoadNamed("bedroom").room;
     session.reset();
     session = std::make_unique<XrSession>(*engine, bedroom, 1);
+    EXPECT_EQ(XrSession::Current(), session.get());
     session->SetCameraPose({0.9f, 1.9f, -1.3f}, 0.0f, 50.0f);
     engine->RunSeconds(4);
     ASSERT_FALSE(planes->trackables().empty());
