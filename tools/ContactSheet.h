@@ -14,7 +14,7 @@ public:
     // RGB; empty when nothing was added.
     platform::Picture Compose(int columns, int gap = 8) const;
 
-    int tileWidth = 128;
+    int tileWidth = 120;
     unsigned backgroundRgb = 0xFFFFFF;
 
 private:
