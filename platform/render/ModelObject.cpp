@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/render/ContactShadow.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -15,10 +16,14 @@ namespace {
 
 constexpr const char* kVisibleModelName = "Model";
 
-// The collider step. platform/physics' BoxCollider takes the bounds' centre and size here
-// once it is part of the build; until then model objects have no collider and ray casts
-// against them are the caller's business.
-void FitCollider(GameObject& /*root*/, const ModelBounds& /*bounds*/) {}
+// The model's bounds are in the root's space, which is the collider's.
+void FitCollider(GameObject& root, const ModelBounds& bounds) {
+    if (bounds.Empty()) return;
+    auto* collider = root.AddComponent<BoxCollider>();
+    const auto center = bounds.Center(), size = bounds.Size();
+    collider->center = {center[0], center[1], center[2]};
+    collider->size = {size[0], size[1], size[2]};
+}
 
 std::string ModelName(const ModelAsset& model) {
     return model.data.name.empty() ? std::string("Model") : model.data.name;

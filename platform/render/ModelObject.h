@@ -12,7 +12,7 @@ class Transform;
 
 // Scene objects made from a bundle's model: a root named after the model, whose first child
 // "Model" is the visible model (one child per part, each with a MeshRenderer sharing the part's
-// mesh data), a box collider fitted to the model's bounds on the root, and a contact shadow.
+// mesh data), with a BoxCollider fitted to the model's bounds and a ContactShadow on the root.
 // Materials come from the model file and are shared by every object made from the same model
 // (a renderer's material() gives it its own).
 class ModelObject {

@@ -125,9 +125,14 @@ void InputField::Start() {
     UpdateDisplay();
 }
 
+// Hidden or destroyed while editing: the focus goes without an end-of-edit notice, which could
+// otherwise reach listeners that are being torn down with the same screen.
 void InputField::OnDisable() {
     Selectable::OnDisable();
-    DeactivateInputField();
+    if (!focused_) return;
+    focused_ = false;
+    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == gameObject())
+        es->SetSelectedGameObject(nullptr);
 }
 
 }  // namespace platform

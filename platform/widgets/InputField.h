@@ -17,7 +17,8 @@ enum class InputContentType { Standard, IntegerNumber, Password, PIN };
 
 // A one-line text field. A click focuses it; while focused it takes the text typed (UTF-8 from
 // the host's text events or the automation driver), Backspace removes the last character, Return
-// ends the edit. Touching anything else ends the edit too. The limit counts characters (code
+// ends the edit. Touching anything else ends the edit too; a field deactivated while focused loses
+// the focus without an end-of-edit notice. The limit counts characters (code
 // points), not bytes; 0 is no limit. Password and PIN fields show one mask character per
 // character; IntegerNumber and PIN take digits only (a leading '-' too for IntegerNumber).
 class InputField : public Selectable, public IPointerClickHandler {

@@ -9,7 +9,7 @@
 namespace platform {
 
 // The interface of one frame as plain draw commands, for a renderer to turn into its calls. It
-// names no engine or widget type, so that it can be read next to the renderer's own types.
+// names no widget type: a renderer needs nothing of the widget tree to draw it.
 // Rectangles are canvas units with the origin top-left and y down (the renderer's canvas);
 // colours are straight RGBA 0..1; alpha is the opacity the whole command is drawn with.
 struct WidgetDrawCommand {

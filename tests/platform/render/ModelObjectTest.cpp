@@ -6,6 +6,10 @@
 #include "platform/assets/GltfModelReader.h"
 #include "platform/assets/GltfModelWriter.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/InputState.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ContactShadow.h"
 #include "platform/render/Light.h"
@@ -74,6 +78,10 @@ TEST(ModelObject, FirstChildIsTheVisibleModelWithOneRendererPerPart) {
     }
     EXPECT_NE(root->GetComponent<ContactShadow>(), nullptr);
     ExpectSameBounds(root, stool->bounds);
+    auto* collider = root->GetComponent<BoxCollider>();
+    ASSERT_NE(collider, nullptr);
+    EXPECT_EQ(collider->center, (Vector3{0, 0.25f, 0}));
+    EXPECT_EQ(collider->size, (Vector3{0.5f, 0.5f, 0.4f}));
     // Linear 0.214 is display 0.5: shading works on display values.
     auto seat = visible->transform()->GetChild(0)->GetComponent<MeshRenderer>()->sharedMaterial();
     EXPECT_NEAR(seat->baseColor.r, 0.5f, 0.002f);
@@ -106,6 +114,18 @@ TEST(ModelObject, TemplatesStayOutOfTheSceneAndCopiesAreIndependent) {
     EXPECT_EQ(b->transform()->position(), Vector3::zero());
     EXPECT_NE(partOf(b, 0)->sharedMaterial()->baseColor, (Color{0, 0, 1, 1}));
     ExpectSameBounds(b, stool->bounds);
+
+    // Touch picking: the ray through b on the screen meets b's collider, never the template's.
+    Input::State().SetScreenSize(720, 1280);
+    GameObject* eye = GameObject::Create("Camera");
+    eye->transform()->SetPosition({0, 1.2f, -3});
+    eye->transform()->SetEulerAngles({20, 0, 0});
+    Camera* camera = eye->AddComponent<Camera>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(camera->ScreenPointToRay(camera->WorldToScreenPoint({0, 0.3f, 0})), hit));
+    EXPECT_EQ(hit.gameObject(), b);
+    EXPECT_NEAR(hit.point.z, -0.2f, 0.01f);  // the box's front (within the physics margin)
+    EXPECT_EQ(a->GetComponent<BoxCollider>()->size, (Vector3{0.5f, 0.5f, 0.4f}));  // local: scaled with a
 
     Object::DestroyImmediate(a);
     GameObject* c = Object::Instantiate(model);

@@ -18,7 +18,7 @@ struct RichCase {
     std::vector<TextColorSpan> spans;
 };
 
-TEST(RichTextParserTest, ReadsColourTagsAndLeavesTheRestAsWritten) {
+TEST(WidgetRichTextTest, ReadsColourTagsAndLeavesTheRestAsWritten) {
     const Color red{1, 0, 0, 1}, white{1, 1, 1, 1};
     const Color orange{1, 165.0f / 255, 0, 1},
         half{0x12 / 255.0f, 0x34 / 255.0f, 0x56 / 255.0f, 0x80 / 255.0f};

@@ -10,9 +10,9 @@ using namespace platform;
 
 namespace {
 
-class InputFieldTest : public WidgetTest {
+class WidgetInputFieldTest : public WidgetTest {
 protected:
-    InputFieldTest() {
+    WidgetInputFieldTest() {
         auto* go = Panel("Field", 0, 0, 720, 88);
         label = Element("Text", 0, 0, 720, 88, go)->AddComponent<Text>();
         placeholder = Element("Placeholder", 0, 0, 720, 88, go)->AddComponent<Text>();
@@ -42,7 +42,7 @@ protected:
     std::vector<std::string> ends;
 };
 
-TEST_F(InputFieldTest, TypingGoesToTheFocusedFieldOnly) {
+TEST_F(WidgetInputFieldTest, TypingGoesToTheFocusedFieldOnly) {
     Type("ignored");
     EXPECT_EQ(field->text(), "");
     Tap(100, 40);
@@ -59,16 +59,22 @@ TEST_F(InputFieldTest, TypingGoesToTheFocusedFieldOnly) {
     EXPECT_EQ(field->text(), "13800");
 }
 
-TEST_F(InputFieldTest, TouchingElsewhereEndsTheEditOnce) {
+TEST_F(WidgetInputFieldTest, TouchingElsewhereEndsTheEditOnce) {
     Tap(100, 40);
     Type("a");
     Tap(100, 650);
     Tap(100, 650);
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ends, (std::vector<std::string>{"a"}));
+    // Hidden while editing (its window closed): no notice to a screen going away.
+    Tap(100, 40);
+    field->gameObject()->SetActive(false);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(events()->currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(ends.size(), 1u);
 }
 
-TEST_F(InputFieldTest, TheLimitCountsCharactersNotBytes) {
+TEST_F(WidgetInputFieldTest, TheLimitCountsCharactersNotBytes) {
     field->characterLimit = 4;
     Tap(100, 40);
     Type("家居");
@@ -84,7 +90,7 @@ TEST_F(InputFieldTest, TheLimitCountsCharactersNotBytes) {
     EXPECT_EQ(field->text(), "一二三四");
 }
 
-TEST_F(InputFieldTest, BrokenUtf8AndControlCharactersAreDropped) {
+TEST_F(WidgetInputFieldTest, BrokenUtf8AndControlCharactersAreDropped) {
     Tap(100, 40);
     // A lone continuation byte, a cut-off 3-byte sequence, an overlong '/', a surrogate, a tab.
     Type(
@@ -96,7 +102,7 @@ TEST_F(InputFieldTest, BrokenUtf8AndControlCharactersAreDropped) {
     EXPECT_EQ(field->text(), "abcdef");
 }
 
-TEST_F(InputFieldTest, PasswordsAreMaskedPerCharacterAndTypedMarkupIsNotRead) {
+TEST_F(WidgetInputFieldTest, PasswordsAreMaskedPerCharacterAndTypedMarkupIsNotRead) {
     field->contentType = InputContentType::Password;
     field->SetText("密码ab");
     EXPECT_EQ(field->text(), "密码ab");
@@ -106,14 +112,14 @@ TEST_F(InputFieldTest, PasswordsAreMaskedPerCharacterAndTypedMarkupIsNotRead) {
     EXPECT_EQ(label->plainText(), "<color=red>x</color>");
 }
 
-TEST_F(InputFieldTest, NumberFieldsTakeDigitsOnly) {
+TEST_F(WidgetInputFieldTest, NumberFieldsTakeDigitsOnly) {
     field->contentType = InputContentType::IntegerNumber;
     Tap(100, 40);
     Type("-1a2-3");
     EXPECT_EQ(field->text(), "-123");
 }
 
-TEST_F(InputFieldTest, SameTextRunsNoListenerAndADisabledFieldTakesNoFocus) {
+TEST_F(WidgetInputFieldTest, SameTextRunsNoListenerAndADisabledFieldTakesNoFocus) {
     field->SetText("a");
     field->SetText("a");
     field->SetTextWithoutNotify("b");

@@ -46,9 +46,9 @@ struct GroupCase {
     bool over;
 };
 
-class GroupRouting : public WidgetTest, public ::testing::WithParamInterface<GroupCase> {};
+class WidgetGroupRouting : public WidgetTest, public ::testing::WithParamInterface<GroupCase> {};
 
-TEST_P(GroupRouting, GroupsDecideWhoGetsTheTouch) {
+TEST_P(WidgetGroupRouting, GroupsDecideWhoGetsTheTouch) {
     const GroupCase& c = GetParam();
     int below = 0, top = 0;
     MakeButton("Below", 0, 0, 720, 1280, &below);
@@ -66,7 +66,7 @@ TEST_P(GroupRouting, GroupsDecideWhoGetsTheTouch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, GroupRouting,
+    Cases, WidgetGroupRouting,
     ::testing::Values(GroupCase{"shown", 1, true, true, 1, 0, true},
                       GroupCase{"hidden: touches pass through", 0, false, false, 0, 1, true},
                       GroupCase{"transparent but blocking still catches", 0, true, true, 1, 0, true},

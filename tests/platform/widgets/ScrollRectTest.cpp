@@ -37,10 +37,10 @@ public:
     }
 };
 
-class ScrollRectTest : public WidgetTest {
+class WidgetScrollRectTest : public WidgetTest {
 protected:
     // A 1000-unit viewport at the bottom of the canvas over a 3000-unit content, top aligned.
-    ScrollRectTest() {
+    WidgetScrollRectTest() {
         auto* view = Panel("View", 0, 0, 720, 1000);
         list = view->AddComponent<PullList>();
         auto* go = Element("Content", 0, 0, 720, 3000, view);
@@ -53,7 +53,7 @@ protected:
     RectTransform* content = nullptr;
 };
 
-TEST_F(ScrollRectTest, NormalisedPositionRunsFromOneAtTheTopToZeroAtTheEnd) {
+TEST_F(WidgetScrollRectTest, NormalisedPositionRunsFromOneAtTheTopToZeroAtTheEnd) {
     EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 1.0f);
     list->SetVerticalNormalizedPosition(0.0f);
     EXPECT_FLOAT_EQ(content->anchoredPosition.y, 2000.0f);
@@ -62,7 +62,7 @@ TEST_F(ScrollRectTest, NormalisedPositionRunsFromOneAtTheTopToZeroAtTheEnd) {
     EXPECT_FLOAT_EQ(content->anchoredPosition.y, 1500.0f);
 }
 
-TEST_F(ScrollRectTest, ContentFollowsTheFingerAndResistsAPullPastTheEnd) {
+TEST_F(WidgetScrollRectTest, ContentFollowsTheFingerAndResistsAPullPastTheEnd) {
     list->SetVerticalNormalizedPosition(0.2f);  // 400 units to go
     engine->RunFrame();
     Drag(360, 200, 0, 300, 10, false);
@@ -78,7 +78,7 @@ TEST_F(ScrollRectTest, ContentFollowsTheFingerAndResistsAPullPastTheEnd) {
     EXPECT_NEAR(list->verticalNormalizedPosition(), 0.0f, 1e-4f);
 }
 
-TEST_F(ScrollRectTest, AReleaseAtTheEndLoadsAndAReturnBeforeReleaseDoesNot) {
+TEST_F(WidgetScrollRectTest, AReleaseAtTheEndLoadsAndAReturnBeforeReleaseDoesNot) {
     list->SetVerticalNormalizedPosition(0.03f);  // 60 units above the end
     engine->RunFrame();
     Drag(360, 300, 0, 200, 5, false);
@@ -103,7 +103,7 @@ TEST_F(ScrollRectTest, AReleaseAtTheEndLoadsAndAReturnBeforeReleaseDoesNot) {
     EXPECT_EQ(list->notes.back(), "load");
 }
 
-TEST_F(ScrollRectTest, AShortListIsAtItsEndUnlessPulledDown) {
+TEST_F(WidgetScrollRectTest, AShortListIsAtItsEndUnlessPulledDown) {
     content->sizeDelta = {720, 400};
     engine->RunFrame();
     EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 0.0f);
@@ -114,7 +114,7 @@ TEST_F(ScrollRectTest, AShortListIsAtItsEndUnlessPulledDown) {
     EXPECT_NEAR(content->anchoredPosition.y, 0.0f, 0.01f);
 }
 
-TEST_F(ScrollRectTest, AFlickGlidesAndSlowsDownWithinTheEnds) {
+TEST_F(WidgetScrollRectTest, AFlickGlidesAndSlowsDownWithinTheEnds) {
     list->SetVerticalNormalizedPosition(1.0f);
     engine->RunFrame();
     Drag(360, 200, 0, 300, 3);

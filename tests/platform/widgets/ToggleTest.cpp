@@ -9,7 +9,7 @@ using namespace platform;
 
 namespace {
 
-class ToggleGroupTest : public WidgetTest {
+class WidgetToggleGroupTest : public WidgetTest {
 protected:
     // Three toggles side by side in a group; every notice is written down as "name:on|off".
     void Build(bool allowSwitchOff) {
@@ -33,7 +33,7 @@ protected:
     std::vector<std::string> notices;
 };
 
-TEST_F(ToggleGroupTest, TurningOneOnTurnsTheOtherOffFirst) {
+TEST_F(WidgetToggleGroupTest, TurningOneOnTurnsTheOtherOffFirst) {
     Build(false);
     toggles[0]->SetIsOn(true);
     notices.clear();
@@ -44,7 +44,7 @@ TEST_F(ToggleGroupTest, TurningOneOnTurnsTheOtherOffFirst) {
     EXPECT_EQ(group->ActiveToggles(), (std::vector<Toggle*>{toggles[1]}));
 }
 
-TEST_F(ToggleGroupTest, TheOnlyToggleOnStaysOnUnlessTheGroupAllowsAllOff) {
+TEST_F(WidgetToggleGroupTest, TheOnlyToggleOnStaysOnUnlessTheGroupAllowsAllOff) {
     Build(false);
     toggles[1]->SetIsOn(true);
     notices.clear();
@@ -58,7 +58,7 @@ TEST_F(ToggleGroupTest, TheOnlyToggleOnStaysOnUnlessTheGroupAllowsAllOff) {
     EXPECT_EQ(notices, (std::vector<std::string>{"T1:off"}));
 }
 
-TEST_F(ToggleGroupTest, WithSwitchOffAClickTurnsTheChosenOneOff) {
+TEST_F(WidgetToggleGroupTest, WithSwitchOffAClickTurnsTheChosenOneOff) {
     Build(true);
     Tap(300, 50);
     Tap(300, 50);
@@ -66,7 +66,7 @@ TEST_F(ToggleGroupTest, WithSwitchOffAClickTurnsTheChosenOneOff) {
     EXPECT_EQ(notices, (std::vector<std::string>{"T1:on", "T1:off"}));
 }
 
-TEST_F(ToggleGroupTest, SettingTheSameValueOrASilentSetRunsNoListener) {
+TEST_F(WidgetToggleGroupTest, SettingTheSameValueOrASilentSetRunsNoListener) {
     Build(false);
     toggles[2]->SetIsOn(true);
     notices.clear();
@@ -82,14 +82,14 @@ TEST_F(ToggleGroupTest, SettingTheSameValueOrASilentSetRunsNoListener) {
     EXPECT_EQ(notices, (std::vector<std::string>{"T0:on"}));
 }
 
-TEST_F(ToggleGroupTest, AGroupThatKeepsOneOnStartsWithTheFirstOn) {
+TEST_F(WidgetToggleGroupTest, AGroupThatKeepsOneOnStartsWithTheFirstOn) {
     Build(false);
     engine->RunFrame();  // the group's Start
     EXPECT_TRUE(toggles[0]->isOn());
     EXPECT_EQ(notices, (std::vector<std::string>{"T0:on"}));
 }
 
-TEST_F(ToggleGroupTest, InactiveTogglesLeaveTheGroupAndNonInteractableOnesIgnoreTaps) {
+TEST_F(WidgetToggleGroupTest, InactiveTogglesLeaveTheGroupAndNonInteractableOnesIgnoreTaps) {
     Build(true);
     toggles[0]->SetIsOn(true);
     toggles[0]->gameObject()->SetActive(false);
