@@ -14,7 +14,7 @@ namespace {
 
 const char* const kTimeout = "连接超时，请检查网络";
 
-class MobileManagerTest : public DeviceTest {
+class UiMobileManagerTest : public DeviceTest {
 protected:
     MobileManager* mobile = GameObject::Create("MobileManager")->AddComponent<MobileManager>();
 
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(MobileManagerTest, TwoButtonDialogPutsTheConfirmationRightAndRunsItsCallback) {
+TEST_F(UiMobileManagerTest, TwoButtonDialogPutsTheConfirmationRightAndRunsItsCallback) {
     std::vector<int> calls;
     mobile->OnMessageTwoButtonDialog(
         "确定清除缓存？", [&] { calls.push_back(1); }, [&] { calls.push_back(2); }, "确定", "取消");
@@ -47,7 +47,7 @@ TEST_F(MobileManagerTest, TwoButtonDialogPutsTheConfirmationRightAndRunsItsCallb
     EXPECT_EQ(calls, std::vector<int>{2});
 }
 
-TEST_F(MobileManagerTest, SingleButtonNoticeWithAnEmptyCallbackOnlyCloses) {
+TEST_F(UiMobileManagerTest, SingleButtonNoticeWithAnEmptyCallbackOnlyCloses) {
     mobile->OnMessageSingleButtonDialog(
         "保存成功", [] {}, "确定");
     mobile->OnMessageSingleButtonDialog("上传失败", nullptr, "确定");
@@ -57,7 +57,7 @@ TEST_F(MobileManagerTest, SingleButtonNoticeWithAnEmptyCallbackOnlyCloses) {
     EXPECT_TRUE(device->OpenDialogs().empty());
 }
 
-TEST_F(MobileManagerTest, ToastLengths) {
+TEST_F(UiMobileManagerTest, ToastLengths) {
     mobile->ShowShortToast("已清除");
     mobile->ShowLongToast("稍后");
     auto toasts = device->Toasts();
@@ -66,14 +66,14 @@ TEST_F(MobileManagerTest, ToastLengths) {
     EXPECT_EQ(toasts[1].length, ToastLength::Long);
 }
 
-TEST_F(MobileManagerTest, HideWithoutASpinnerDoesNothing) {
+TEST_F(UiMobileManagerTest, HideWithoutASpinnerDoesNothing) {
     mobile->HideSpinnerProgressDialog();
     engine->RunSeconds(20);
     EXPECT_FALSE(mobile->isShowSpinner);
     EXPECT_TRUE(device->Toasts().empty());
 }
 
-TEST_F(MobileManagerTest, SpinnerHiddenAt14Point9SecondsShowsNoToast) {
+TEST_F(UiMobileManagerTest, SpinnerHiddenAt14Point9SecondsShowsNoToast) {
     mobile->ShowSpinnerProgressDialog("清理缓存", "请稍候");
     EXPECT_EQ(SpinnersOpen(), 1);
     engine->RunSeconds(14.9);
@@ -83,7 +83,7 @@ TEST_F(MobileManagerTest, SpinnerHiddenAt14Point9SecondsShowsNoToast) {
     EXPECT_EQ(TimeoutToasts(), 0);
 }
 
-TEST_F(MobileManagerTest, SpinnerTimesOutInTheFirstFrameBeyond15SecondsOnce) {
+TEST_F(UiMobileManagerTest, SpinnerTimesOutInTheFirstFrameBeyond15SecondsOnce) {
     // Quarter-second frames add up exactly, so frame 60 ends at 15 s and frame 61 passes it.
     engine->UseTestClock(0.25);
     mobile->ShowSpinnerProgressDialog("分享", "正在生成");
@@ -100,7 +100,7 @@ TEST_F(MobileManagerTest, SpinnerTimesOutInTheFirstFrameBeyond15SecondsOnce) {
     EXPECT_EQ(TimeoutToasts() + int(device->Toasts().size()), 0) << "shown once, then gone";
 }
 
-TEST_F(MobileManagerTest, SecondSpinnerRestartsTheWatchAndReplacesTheFirst) {
+TEST_F(UiMobileManagerTest, SecondSpinnerRestartsTheWatchAndReplacesTheFirst) {
     engine->UseTestClock(0.25);
     mobile->ShowSpinnerProgressDialog("A", "a");
     engine->RunSeconds(10);
@@ -113,7 +113,7 @@ TEST_F(MobileManagerTest, SecondSpinnerRestartsTheWatchAndReplacesTheFirst) {
     EXPECT_EQ(TimeoutToasts(), 1);
 }
 
-TEST_F(MobileManagerTest, GalleryPickHandsOverAPictureOfAtMost512PixelsAndLogsThePath) {
+TEST_F(UiMobileManagerTest, GalleryPickHandsOverAPictureOfAtMost512PixelsAndLogsThePath) {
     const auto path = WritePicture("photo.png", 900, 1400);
     std::shared_ptr<Picture> got;
     mobile->OnPickGalleryImage([&got](std::shared_ptr<Picture> p) { got = std::move(p); });
@@ -126,7 +126,7 @@ TEST_F(MobileManagerTest, GalleryPickHandsOverAPictureOfAtMost512PixelsAndLogsTh
     EXPECT_TRUE(device->Toasts().empty());
 }
 
-TEST_F(MobileManagerTest, CameraResultIsToastedAndLogged) {
+TEST_F(UiMobileManagerTest, CameraResultIsToastedAndLogged) {
     WritePicture("shot.png", 2048, 1024);
     std::shared_ptr<Picture> got;
     mobile->TakePhoto([&got](std::shared_ptr<Picture> p) { got = std::move(p); });
@@ -140,7 +140,7 @@ TEST_F(MobileManagerTest, CameraResultIsToastedAndLogged) {
     EXPECT_EQ(device->ShownToast()->text, text);
 }
 
-TEST_F(MobileManagerTest, CancelledOrBrokenPicksNeverCallBack) {
+TEST_F(UiMobileManagerTest, CancelledOrBrokenPicksNeverCallBack) {
     std::ofstream(pictures.Path() / "bad.jpg") << "nope";
     int calls = 0;
     mobile->OnPickGalleryImage([&calls](std::shared_ptr<Picture>) { ++calls; });
@@ -153,7 +153,7 @@ TEST_F(MobileManagerTest, CancelledOrBrokenPicksNeverCallBack) {
     EXPECT_TRUE(device->Toasts().empty());
 }
 
-TEST_F(MobileManagerTest, ResultForADestroyedManagerIsDropped) {
+TEST_F(UiMobileManagerTest, ResultForADestroyedManagerIsDropped) {
     WritePicture("p.png", 10, 10);
     int calls = 0;
     mobile->OnPickGalleryImage([&calls](std::shared_ptr<Picture>) { ++calls; });
