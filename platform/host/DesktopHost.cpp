@@ -11,6 +11,7 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/StderrLogSink.h"
+#include "platform/render/GpuContext.h"
 
 namespace platform {
 
@@ -212,8 +213,20 @@ void DesktopHost::Present() {
     for (const SDL_Rect& r : margins)
         if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, letterbox);
 
-    Picture frame = graphics_->Capture();
-    if (!frame.Empty()) {
+    // The common case, a 32-bit surface and a frame of the viewport's size: read straight into
+    // the window's pixels. Anything else goes through a picture and SDL's conversion.
+    const bool direct = !graphics_->context().IsEs() &&
+                        (surface->format->format == SDL_PIXELFORMAT_XRGB8888 ||
+                         surface->format->format == SDL_PIXELFORMAT_ARGB8888) &&
+                        graphics_->Width() == viewport.width && graphics_->Height() == viewport.height &&
+                        viewport.x + viewport.width <= surface->w &&
+                        viewport.y + viewport.height <= surface->h;
+    if (direct && (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
+        graphics_->ReadFrameBgrx(
+            static_cast<Uint8*>(surface->pixels) + viewport.y * surface->pitch + viewport.x * 4,
+            surface->pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else if (Picture frame = graphics_->Capture(); !frame.Empty()) {
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
             frame.pixels.data(), frame.width, frame.height, 24, frame.width * 3, SDL_PIXELFORMAT_RGB24);
         if (source) {

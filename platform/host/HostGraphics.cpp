@@ -1,5 +1,7 @@
 #include "platform/host/HostGraphics.h"
 
+#include <cstring>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputState.h"
 #include "platform/host/ScreenCapture.h"
@@ -69,6 +71,20 @@ int HostGraphics::Height() const {
 Picture HostGraphics::Capture() {
     context_->MakeCurrent();
     return renderer_->CaptureScreen();
+}
+
+void HostGraphics::ReadFrameBgrx(std::uint8_t* topLeft, int pitch) {
+    context_->MakeCurrent();
+    const int width = context_->Width(), height = context_->Height();
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    readBack_.resize(row * static_cast<std::size_t>(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, context_->Framebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, readBack_.data());
+    // GL's rows run bottom to top.
+    for (int y = 0; y < height; ++y)
+        std::memcpy(topLeft + static_cast<std::ptrdiff_t>(y) * pitch,
+                    readBack_.data() + static_cast<std::size_t>(height - 1 - y) * row, row);
 }
 
 void HostGraphics::DrawInterface() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ public:
 
     // The last finished frame: RGB, 8 bits per channel, rows top to bottom.
     Picture Capture();
+    // The same frame written straight into 32-bit pixels in B, G, R, X byte order (a window
+    // surface's usual layout), rows top to bottom `pitch` bytes apart: one copy, no conversion.
+    void ReadFrameBgrx(std::uint8_t* topLeft, int pitch);
 
     Renderer& renderer() { return *renderer_; }
     GpuContext& context() { return *context_; }
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<WidgetRenderer> widgets_;
     std::vector<int> systemIds_;
     int captureToken_ = 0;
+    std::vector<std::uint8_t> readBack_;
 };
 
 }  // namespace platform
