@@ -1,7 +1,9 @@
 // The downloads and loads of models and pictures, with their caches.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 #include "platform/assets/ModelBundle.h"
@@ -52,10 +54,8 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     void WrittenBy(std::shared_ptr<platform::HttpRequest> writer) { writer_ = std::move(writer); }
-    std::string CommitTo(const std::filesystem::path& target) {
-        committed_ = true;
-        return LocalFile::Commit(path_, target);
-    }
+    // Hands the complete file over to LocalFile::Commit, from then on its owner.
+    void Committed() { committed_ = true; }
 
 private:
     static void Remove(const std::filesystem::path& path) {
@@ -121,7 +121,16 @@ Routine WebParameter::DownLoadAB(std::string url, DownLoadModelAssetCallBack cal
         Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
         co_return;
     }
-    if (std::string failed = partial.CommitTo(target); !failed.empty()) {
+    // Making a large file durable takes a while: it is done beside the frame loop, which goes
+    // on showing the bar full but not finished.
+    partial.Committed();
+    std::future<std::string> committing =
+        std::async(std::launch::async, LocalFile::Commit, partial.Path(), target);
+    while (committing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        Call(callBack, DownLoadResponds::Loading, LoadingProgress(1.0f), Ref<GameObject>(), "", "");
+        co_await NextFrame{};
+    }
+    if (std::string failed = committing.get(); !failed.empty()) {
         Debug::LogError("模型下载失败：" + url + ": " + failed);
         Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
         co_return;
