@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -34,6 +35,17 @@ platform::AssetResult<DemoCatalogue::Contents> DemoCatalogue::Parse(const std::s
         return platform::AssetError{"no \"Models\" array"};
     }
     Contents out;
+    // The service's catalogue gives a model's style as the id of one of its "Styles" filter
+    // values; the generator reads the style's name.
+    std::map<std::string, std::string> styleNames;
+    if (doc.contains("Styles") && doc["Styles"].is_array()) {
+        for (const auto& style : doc["Styles"]) {
+            if (style.is_object() && style.contains("Id") && style["Id"].is_string() &&
+                style.contains("Name") && style["Name"].is_string()) {
+                styleNames[style["Id"].get<std::string>()] = style["Name"].get<std::string>();
+            }
+        }
+    }
     std::set<std::string> codes;
     const auto& kinds = FurnitureGenerator::Kinds();
     std::size_t index = 0;
@@ -44,6 +56,7 @@ platform::AssetResult<DemoCatalogue::Contents> DemoCatalogue::Parse(const std::s
                                                                           : std::string();
         };
         FurnitureSpec spec{text("Code"), text("Name"), text("Kind"), text("Style"), text("Rgb"), {}};
+        if (auto named = styleNames.find(spec.style); named != styleNames.end()) spec.style = named->second;
         if (!IsSafeCode(spec.code)) {
             out.problems.push_back(where + ": \"Code\" '" + spec.code +
                                    "' is missing or not a safe file name");

@@ -1,10 +1,13 @@
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/assets/PictureCodec.h"
+#include "tools/ContactSheet.h"
 #include "tools/DemoCatalogue.h"
 #include "tools/DemoFurnitureSet.h"
 
@@ -13,7 +16,8 @@ namespace {
 constexpr const char* kHelp = R"(furnish-demo-furniture: build the demo catalogue's furniture models.
 
 Usage:
-  furnish-demo-furniture CATALOGUE.json -o FOLDER [--glb] [--thumbnails] [--quiet]
+  furnish-demo-furniture CATALOGUE.json -o FOLDER [--glb] [--thumbnails] [--contact-sheet FILE.png]
+                         [--quiet]
 
 Reads {"Models":[{"Code", "Kind", "Size":[width, height, depth], "Rgb", "Style", ...}]} and
 writes FOLDER/<Code>.bundle for each model: procedural, true to Size in metres, standing on the
@@ -21,7 +25,9 @@ floor with its front towards -Z, each under 1 MB and 40,000 triangles.
 Kinds: sofa, armchair, dining-table, coffee-table, chair, bed, wardrobe, shelf, lamp, rug.
 
   --glb         also write FOLDER/<Code>.glb
-  --thumbnails  also write FOLDER/<Code>.png, rendered by the built-in renderer when it has one
+  --thumbnails  also write FOLDER/<Code>.png (640 x 560), drawn by the headless renderer
+  --contact-sheet FILE.png
+                all the thumbnails side by side in one picture (implies --thumbnails)
   --quiet       print only problems
 Exit status 1 when any model was skipped or failed.
 )";
@@ -30,7 +36,7 @@ Exit status 1 when any model was skipped or failed.
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string catalogue, folder;
+    std::string catalogue, folder, sheetPath;
     furnish::tools::DemoFurnitureSet::Options options;
     bool thumbnails = false, quiet = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -43,6 +49,9 @@ int main(int argc, char** argv) {
         } else if (a == "--glb") {
             options.writeGlb = true;
         } else if (a == "--thumbnails") {
+            thumbnails = true;
+        } else if (a == "--contact-sheet" && i + 1 < args.size()) {
+            sheetPath = args[++i];
             thumbnails = true;
         } else if (a == "--quiet") {
             quiet = true;
@@ -57,10 +66,22 @@ int main(int argc, char** argv) {
         std::cerr << kHelp;
         return 2;
     }
+    furnish::tools::ContactSheet sheet;
+    sheet.backgroundRgb = 0xE4E1DC;
     if (thumbnails) {
-        options.thumbnails = furnish::tools::BuiltInThumbnailRenderer();
-        if (!options.thumbnails)
-            std::cerr << "furnish-demo-furniture: no renderer built in yet; no thumbnails written\n";
+        std::string why;
+        auto render = furnish::tools::BuiltInThumbnailRenderer(&why);
+        if (!render) {
+            std::cerr << "furnish-demo-furniture: " << why << "; no thumbnails written\n";
+        } else if (!sheetPath.empty()) {
+            options.thumbnails = [render, &sheet](const platform::ModelAsset& model) {
+                auto picture = render(model);
+                if (picture) sheet.Add(picture.Value());
+                return picture;
+            };
+        } else {
+            options.thumbnails = render;
+        }
     }
 
     const auto start = std::chrono::steady_clock::now();
@@ -94,6 +115,18 @@ int main(int argc, char** argv) {
                       << std::setw(7) << made->triangles << " tris " << std::setw(8) << made->glbBytes / 1024
                       << " KB  " << std::fixed << std::setprecision(2) << made->size[0] << " x "
                       << made->size[1] << " x " << made->size[2] << " m\n";
+        }
+    }
+    if (!sheetPath.empty() && options.thumbnails) {
+        auto png = platform::PictureCodec::EncodePng(sheet.Compose(10));
+        std::ofstream out;
+        if (png) {
+            out.open(sheetPath, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+        }
+        if (!png || !out.flush()) {
+            std::cerr << "furnish-demo-furniture: cannot write the contact sheet " << sheetPath << "\n";
+            ++failures;
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

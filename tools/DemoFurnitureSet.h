@@ -11,8 +11,8 @@
 
 namespace furnish::tools {
 
-// Renders a model's catalogue thumbnail. The renderer supplies one (see Thumbnails.cpp); none
-// means no thumbnails are written.
+// Renders a model's catalogue thumbnail (see BuiltInThumbnailRenderer); none means no thumbnails
+// are written.
 using ThumbnailRenderer =
     std::function<platform::AssetResult<platform::Picture>(const platform::ModelAsset&)>;
 
@@ -43,7 +43,8 @@ public:
                                                      const Options& options);
 };
 
-// The renderer's thumbnail hook; empty until the renderer provides it.
-ThumbnailRenderer BuiltInThumbnailRenderer();
+// Thumbnails from the headless renderer (see ModelThumbnail); empty, with the reason in `why`,
+// where there is no GPU context.
+ThumbnailRenderer BuiltInThumbnailRenderer(std::string* why = nullptr);
 
 }  // namespace furnish::tools

@@ -249,7 +249,7 @@ void Lamp(Parts& p, float w, float h, float d) {
 }
 
 void Rug(Parts& p, const FurnitureSpec& spec, float w, float h, float d) {
-    if (Mentions(spec.style, {"圆", "round"})) {
+    if (Mentions(spec.style, {"圆", "round"}) || Mentions(spec.name, {"圆", "round"})) {
         p.main.AddFrustum({0, 0, 0}, h, w / 2, d / 2, w / 2, d / 2, 64);
         p.soft.AddFrustum({0, h * 0.5f, 0}, h * 0.5f, w * 0.32f, d * 0.32f, w * 0.32f, d * 0.32f, 48);
         return;

@@ -1,12 +1,19 @@
+#include <iostream>
+#include <memory>
+
 #include "tools/DemoFurnitureSet.h"
+#include "tools/ModelThumbnail.h"
 
 namespace furnish::tools {
 
-// The headless renderer draws thumbnails here once it is part of the build: frame the model's
-// bounds from the front and slightly above, on the catalogue's light background, and return
-// the capture. Until then there is no renderer and the generator writes no thumbnails.
-ThumbnailRenderer BuiltInThumbnailRenderer() {
-    return {};
+ThumbnailRenderer BuiltInThumbnailRenderer(std::string* why) {
+    std::string error;
+    std::shared_ptr<ModelThumbnail> thumbnails = ModelThumbnail::Create(error);
+    if (!thumbnails) {
+        if (why) *why = "no headless renderer here: " + error;
+        return {};
+    }
+    return [thumbnails](const platform::ModelAsset& model) { return thumbnails->Render(model); };
 }
 
 }  // namespace furnish::tools

@@ -1,45 +1,72 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/render/SceneMath.h"
+
 namespace platform {
 
-Mat4 Camera::World() const {
-    return Mat4::Translation(position) * Mat4::RotationEuler(eulerDegrees);
+Camera* Camera::main() {
+    for (Camera* camera : Object::FindObjectsOfType<Camera>()) {
+        if (camera->enabled() && camera->gameObject()->CompareTag("MainCamera")) return camera;
+    }
+    return nullptr;
 }
 
-Mat4 Camera::View() const {
-    // The rotation is orthonormal, so its inverse is its transpose.
-    Mat4 rotationInverse = Mat4::RotationEuler(eulerDegrees).Transposed();
-    return rotationInverse * Mat4::Translation(position * -1.0f);
+std::vector<Camera*> Camera::allCameras() {
+    std::vector<Camera*> cameras;
+    for (Camera* camera : Object::FindObjectsOfType<Camera>()) {
+        if (camera->enabled()) cameras.push_back(camera);
+    }
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return cameras;
 }
 
-Mat4 Camera::Projection(float aspect) const {
-    if (orthographic) return Mat4::OrthographicLH(orthographicSize, aspect, nearClip, farClip);
-    return Mat4::PerspectiveLH(fieldOfView, aspect, nearClip, farClip);
+int Camera::pixelWidth() const {
+    return Screen::width();
 }
 
-Vec3 Camera::Forward() const {
-    return Mat4::RotationEuler(eulerDegrees).TransformDirection({0, 0, 1});
+int Camera::pixelHeight() const {
+    return Screen::height();
 }
 
-Ray Camera::ScreenPointToRay(float x, float y, int width, int height) const {
-    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    float ndcX = width > 0 ? 2.0f * x / static_cast<float>(width) - 1.0f : 0.0f;
-    float ndcY = height > 0 ? 2.0f * y / static_cast<float>(height) - 1.0f : 0.0f;
-    Mat4 inverse = ViewProjection(aspect).Inverse();
-    Vec3 nearPoint = inverse.TransformPoint({ndcX, ndcY, -1.0f});
-    Vec3 farPoint = inverse.TransformPoint({ndcX, ndcY, 1.0f});
-    return {nearPoint, (farPoint - nearPoint).Normalized()};
+float Camera::aspect() const {
+    const int height = pixelHeight();
+    return height > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(height) : 1.0f;
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world, int width, int height) const {
-    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    Vec4 clip = ViewProjection(aspect) * Vec4{world.x, world.y, world.z, 1.0f};
-    Vec3 viewPoint = View().TransformPoint(world);
-    if (clip.w == 0) return {0, 0, viewPoint.z};
-    float ndcX = clip.x / clip.w;
-    float ndcY = clip.y / clip.w;
-    return {(ndcX + 1.0f) * 0.5f * static_cast<float>(width),
-            (ndcY + 1.0f) * 0.5f * static_cast<float>(height), viewPoint.z};
+RenderCamera Camera::Describe() const {
+    RenderCamera out;
+    out.position = ToVec3(transform()->position());
+    out.eulerDegrees = ToVec3(transform()->eulerAngles());
+    out.orthographic = orthographic;
+    out.fieldOfView = fieldOfView;
+    out.orthographicSize = orthographicSize;
+    out.nearClip = nearClipPlane;
+    out.farClip = farClipPlane;
+    return out;
+}
+
+Ray Camera::ScreenPointToRay(Vector3 position) const {
+    RenderRay ray = Describe().ScreenPointToRay(position.x, position.y, pixelWidth(), pixelHeight());
+    return {ToVector3(ray.origin), ToVector3(ray.direction)};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 position) const {
+    return ToVector3(Describe().WorldToScreenPoint(ToVec3(position), pixelWidth(), pixelHeight()));
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 position) const {
+    // Along the ray through the point, to the plane position.z in front of the camera.
+    const Ray ray = ScreenPointToRay(position);
+    const Vector3 forward = transform()->forward();
+    const float along = Vector3::Dot(ray.direction, forward);
+    const float start = Vector3::Dot(ray.origin - transform()->position(), forward);
+    if (along <= 1e-6f) return ray.origin;
+    return ray.GetPoint((position.z - start) / along);
 }
 
 }  // namespace platform

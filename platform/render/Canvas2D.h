@@ -76,7 +76,7 @@ private:
     void UsePicture(GLuint texture);
     void ApplyClip();
     void UploadAtlas();
-    Color Faded(Color c) const { return c.WithAlpha(c.a * opacity_.back()); }
+    Color Faded(Color c) const { return WithAlpha(c, c.a * opacity_.back()); }
 
     ShaderProgram program_;
     GlVertexArray vertexArray_;

@@ -1,8 +1,19 @@
 #include "platform/render/Material.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
+
+namespace {
+
+float LinearToDisplay(float linear) {
+    if (!(linear > 0.0f)) return 0.0f;  // also catches NaN
+    if (linear >= 1.0f) return 1.0f;
+    return linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+}
+
+}  // namespace
 
 float Material::GetFloat(const std::string& name, float fallback) const {
     auto found = floats_.find(name);
@@ -40,8 +51,10 @@ Material Material::SeeThroughMaterial(Color tint) {
 
 Material Material::FromMeshData(const MeshData& data, std::shared_ptr<Texture> texture) {
     Material material;
-    material.baseColor = {data.baseColor[0], data.baseColor[1], data.baseColor[2], data.baseColor[3]};
+    material.baseColor = {LinearToDisplay(data.baseColor[0]), LinearToDisplay(data.baseColor[1]),
+                          LinearToDisplay(data.baseColor[2]), std::clamp(data.baseColor[3], 0.0f, 1.0f)};
     material.baseColorTexture = std::move(texture);
+    material.baseColorPicture = data.baseColorTexture;
     return material;
 }
 

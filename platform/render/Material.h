@@ -24,6 +24,9 @@ public:
     MaterialKind kind = MaterialKind::Lit;
     Color baseColor{1, 1, 1, 1};
     std::shared_ptr<Texture> baseColorTexture;  // may be null
+    // A picture for scene components to upload on first draw (they keep the GPU copy) when there
+    // is no baseColorTexture; may be null.
+    std::shared_ptr<const Picture> baseColorPicture;
     // Blended materials are drawn after the opaque ones, farthest first, without depth writes.
     bool transparent = false;
     // FillLevel: the filled part's colour (baseColor is the empty part) and the float property
@@ -39,8 +42,10 @@ public:
 
     static Material FillLevelMaterial(Color fill, Color empty, std::string property = "_Hight2");
     static Material SeeThroughMaterial(Color tint = {0.55f, 0.75f, 1.0f, 0.3f});
-    // The material a model file gives a mesh: its base colour, and its texture when uploaded.
-    static Material FromMeshData(const MeshData& data, std::shared_ptr<Texture> texture);
+    // The material a model file gives a mesh: its base colour, its picture, and its texture when
+    // uploaded. Model files store the colour factor linear; it becomes display (sRGB) values
+    // here, because shading works on display values, as pictures are stored.
+    static Material FromMeshData(const MeshData& data, std::shared_ptr<Texture> texture = nullptr);
 
 private:
     std::map<std::string, float> floats_;

@@ -26,7 +26,7 @@ std::unique_ptr<Mesh> Mesh::Create(const MeshData& data, std::string& error) {
     }
 
     std::vector<float> interleaved(count * 8, 0.0f);
-    Bounds bounds{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    RenderBounds bounds{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
     for (std::size_t i = 0; i < count; ++i) {
         float* v = interleaved.data() + i * 8;
         const auto& p = data.positions[i];

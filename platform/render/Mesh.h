@@ -16,7 +16,7 @@ public:
     // or uvs neither empty nor one per position, no triangles).
     static std::unique_ptr<Mesh> Create(const MeshData& data, std::string& error);
 
-    const Bounds& LocalBounds() const { return bounds_; }
+    const RenderBounds& LocalBounds() const { return bounds_; }
     bool HasNormals() const { return hasNormals_; }
     bool HasUvs() const { return hasUvs_; }
     int IndexCount() const { return indexCount_; }
@@ -30,7 +30,7 @@ private:
     int indexCount_ = 0;
     bool hasNormals_ = false;
     bool hasUvs_ = false;
-    Bounds bounds_;
+    RenderBounds bounds_;
 };
 
 }  // namespace platform

@@ -18,7 +18,7 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 }  // namespace
 
-bool Color::FromHex(const char* text, Color& out) {
+bool ColorFromHex(const char* text, Color& out) {
     if (text == nullptr || text[0] != '#') return false;
     std::size_t len = std::strlen(text + 1);
     if (len != 6 && len != 8) return false;
@@ -188,8 +188,8 @@ Mat4 Mat4::OrthographicLH(float halfHeight, float aspect, float nearZ, float far
     return r;
 }
 
-Bounds TransformBounds(const Bounds& local, const Mat4& world) {
-    Bounds out{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+RenderBounds TransformBounds(const RenderBounds& local, const Mat4& world) {
+    RenderBounds out{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
     for (int i = 0; i < 8; ++i) {
         Vec3 corner{(i & 1) ? local.max.x : local.min.x, (i & 2) ? local.max.y : local.min.y,
                     (i & 4) ? local.max.z : local.min.z};

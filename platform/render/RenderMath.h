@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "platform/engine/Color.h"
+
 // Small value types the renderer speaks. Matrices are column-major (OpenGL order) and act on
 // column vectors; the world is the engine's: left-handed, Y up, Z forward, metres.
 namespace platform {
@@ -30,15 +32,13 @@ struct Vec4 {
     float x = 0, y = 0, z = 0, w = 0;
 };
 
-// Straight (not premultiplied) colour, components 0..1.
-struct Color {
-    float r = 1, g = 1, b = 1, a = 1;
-
-    Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
-    bool operator==(const Color&) const = default;
-    // "#RRGGBB" or "#RRGGBBAA"; returns false and leaves `out` alone on anything else.
-    static bool FromHex(const char* text, Color& out);
-};
+// Colours are the engine's (straight, not premultiplied, components 0..1), so scene components
+// and the renderer speak one type.
+inline Color WithAlpha(Color c, float alpha) {
+    return {c.r, c.g, c.b, alpha};
+}
+// "#RRGGBB" or "#RRGGBBAA"; returns false and leaves `out` alone on anything else.
+bool ColorFromHex(const char* text, Color& out);
 
 // An axis-aligned rectangle: x, y at its top-left corner in the canvas (y grows downwards).
 struct RectF {
@@ -50,12 +50,12 @@ struct RectF {
     RectF Intersect(const RectF& o) const;
 };
 
-struct Ray {
+struct RenderRay {
     Vec3 origin;
     Vec3 direction;  // unit length
 };
 
-struct Bounds {
+struct RenderBounds {
     Vec3 min{0, 0, 0};
     Vec3 max{0, 0, 0};
 
@@ -86,6 +86,6 @@ struct Mat4 {
 };
 
 // World-space bounds of local bounds under a transform (the box around the eight corners).
-Bounds TransformBounds(const Bounds& local, const Mat4& world);
+RenderBounds TransformBounds(const RenderBounds& local, const Mat4& world);
 
 }  // namespace platform

@@ -26,7 +26,7 @@ bool ParseColorValue(std::string_view value, Color& out) {
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
-    if (!value.empty() && value.front() == '#') return Color::FromHex(std::string(value).c_str(), out);
+    if (!value.empty() && value.front() == '#') return ColorFromHex(std::string(value).c_str(), out);
     return NamedColor(value, out);
 }
 
@@ -37,7 +37,7 @@ bool NamedColor(std::string_view name, Color& out) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const Named& named : kNamed) {
-        if (lower == named.name) return Color::FromHex(named.hex, out);
+        if (lower == named.name) return ColorFromHex(named.hex, out);
     }
     return false;
 }

@@ -130,8 +130,8 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color color
         meshProgram_.Set("uFillLevel", material.FillLevel());
         meshProgram_.Set("uHeightRange", Vec2{mesh.LocalBounds().min.y, mesh.LocalBounds().max.y});
     }
-    const Texture* texture =
-        material.baseColorTexture && mesh.HasUvs() ? material.baseColorTexture.get() : white_.get();
+    const Texture* texture = draw.texture ? draw.texture : material.baseColorTexture.get();
+    if (texture == nullptr || !mesh.HasUvs()) texture = white_.get();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->Id());
     mesh.Draw();
@@ -189,8 +189,9 @@ void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> 
 }
 
 void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw> draws, float aspect) {
-    bool any =
-        std::any_of(draws.begin(), draws.end(), [](const MeshDraw& d) { return d.contactShadow && d.mesh; });
+    bool any = !view.contactShadows.empty() || std::any_of(draws.begin(), draws.end(), [](const MeshDraw& d) {
+        return d.contactShadow && d.mesh;
+    });
     if (!any || view.shadowStrength <= 0.0f) return;
     shadowProgram_.Use();
     shadowProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
@@ -202,9 +203,7 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
     glBindVertexArray(quadVertexArray_.Id());
-    for (const MeshDraw& draw : draws) {
-        if (!draw.contactShadow || draw.mesh == nullptr) continue;
-        Bounds world = TransformBounds(draw.mesh->LocalBounds(), draw.world);
+    auto blob = [&](const RenderBounds& world) {
         float sizeX = world.max.x - world.min.x, sizeZ = world.max.z - world.min.z;
         float softness = std::clamp(0.15f * std::max(sizeX, sizeZ), 0.02f, 0.4f);
         Vec2 core{sizeX / 2, sizeZ / 2};
@@ -214,7 +213,13 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
         shadowProgram_.Set("uHalfSize", Vec2{core.x + softness, core.y + softness});
         shadowProgram_.Set("uSoftness", softness);
         glDrawArrays(GL_TRIANGLES, 0, 6);
+    };
+    for (const MeshDraw& draw : draws) {
+        if (draw.contactShadow && draw.mesh != nullptr)
+            blob(TransformBounds(draw.mesh->LocalBounds(), draw.world));
     }
+    for (const RenderBounds& world : view.contactShadows)
+        blob(world);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

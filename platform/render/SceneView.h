@@ -1,10 +1,11 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
-#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/RenderCamera.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/Texture.h"
 
@@ -21,7 +22,7 @@ struct DirectionalLight {
 
 // How one camera sees the 3D world in a frame.
 struct SceneView {
-    Camera camera;
+    RenderCamera camera;
     // The colour the view starts from; none draws over what earlier views left (overlay cameras).
     std::optional<Color> clearColor = Color{0, 0, 0, 1};
     // The camera picture drawn behind everything, filling the view and cropped to keep its aspect.
@@ -35,6 +36,9 @@ struct SceneView {
     // Outline thickness and contact-shadow darkness; thickness in canvas units (1280 tall).
     float outlineWidth = 4.0f;
     float shadowStrength = 0.5f;
+    // Contact shadows under whole objects (world bounds), besides those of single draws; the
+    // bounds only need to live through the DrawScene call.
+    std::span<const RenderBounds> contactShadows;
 };
 
 // One mesh drawn in a view; the pointers only need to live through the DrawScene call.
@@ -42,8 +46,9 @@ struct MeshDraw {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;
     Mat4 world;
-    std::optional<Color> outline;  // highlight colour around the silhouette, if any
-    bool contactShadow = false;    // a soft shadow on the plane under the mesh's lowest point
+    std::optional<Color> outline;      // highlight colour around the silhouette, if any
+    bool contactShadow = false;        // a soft shadow on the plane under the mesh's lowest point
+    const Texture* texture = nullptr;  // drawn instead of the material's texture when set
 };
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/render/Camera.h"
+#include "platform/render/RenderCamera.h"
 #include "platform/render/RenderMath.h"
 
 namespace platform {
@@ -44,17 +44,17 @@ TEST(RenderMath, InverseUndoesATransform) {
 }
 
 TEST(RenderCamera, ScreenPointsAndRaysAgree) {
-    Camera camera;
+    RenderCamera camera;
     camera.position = {1, 1.6f, -3};
     camera.eulerDegrees = {20, 15, 0};
     const int width = 720, height = 1280;
     // The screen centre looks straight ahead.
-    Ray centre = camera.ScreenPointToRay(width / 2.0f, height / 2.0f, width, height);
+    RenderRay centre = camera.ScreenPointToRay(width / 2.0f, height / 2.0f, width, height);
     ExpectNear(centre.direction, camera.Forward());
     // A point projected to the screen lies on the ray back through that screen point.
     Vec3 world{0.4f, 0.2f, 1.5f};
     Vec3 screen = camera.WorldToScreenPoint(world, width, height);
-    Ray ray = camera.ScreenPointToRay(screen.x, screen.y, width, height);
+    RenderRay ray = camera.ScreenPointToRay(screen.x, screen.y, width, height);
     Vec3 toPoint = world - ray.origin;
     ExpectNear(toPoint.Normalized(), ray.direction, 1e-3f);
     EXPECT_GT(screen.z, 0);  // in front of the camera
@@ -63,17 +63,17 @@ TEST(RenderCamera, ScreenPointsAndRaysAgree) {
         camera.WorldToScreenPoint(camera.position + camera.Forward() * 5 + Vec3{0, 1, 0}, width, height);
     EXPECT_GT(above.y, height / 2.0f);
     // Left-handed: +X of the camera is to the right of the screen.
-    Camera straight;
+    RenderCamera straight;
     EXPECT_GT(straight.WorldToScreenPoint({1, 0, 5}, width, height).x, width / 2.0f);
 }
 
 TEST(RenderCamera, OrthographicRaysAreParallelAndSizeIsHalfTheHeight) {
-    Camera camera;
+    RenderCamera camera;
     camera.orthographic = true;
     camera.orthographicSize = 2;
     camera.position = {0, 0, -10};
-    Ray a = camera.ScreenPointToRay(0, 0, 100, 200);
-    Ray b = camera.ScreenPointToRay(100, 200, 100, 200);
+    RenderRay a = camera.ScreenPointToRay(0, 0, 100, 200);
+    RenderRay b = camera.ScreenPointToRay(100, 200, 100, 200);
     ExpectNear(a.direction, {0, 0, 1});
     ExpectNear(b.direction, {0, 0, 1});
     EXPECT_NEAR(b.origin.y - a.origin.y, 4.0f, 1e-4f);
@@ -81,8 +81,8 @@ TEST(RenderCamera, OrthographicRaysAreParallelAndSizeIsHalfTheHeight) {
 }
 
 TEST(RenderMath, BoundsFollowRotation) {
-    Bounds local{{-1, 0, -0.5f}, {1, 2, 0.5f}};
-    Bounds world = TransformBounds(local, Mat4::TRS({5, 0, 0}, {0, 90, 0}, {1, 1, 1}));
+    RenderBounds local{{-1, 0, -0.5f}, {1, 2, 0.5f}};
+    RenderBounds world = TransformBounds(local, Mat4::TRS({5, 0, 0}, {0, 90, 0}, {1, 1, 1}));
     ExpectNear(world.min, {4.5f, 0, -1});
     ExpectNear(world.max, {5.5f, 2, 1});
 }

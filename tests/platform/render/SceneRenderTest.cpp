@@ -28,12 +28,12 @@ int Channel(float value) {
 }
 
 // The camera's picture of a world point, as (x, y from the top).
-std::pair<int, int> ScreenOf(const Camera& camera, Vec3 world, int width, int height) {
+std::pair<int, int> ScreenOf(const RenderCamera& camera, Vec3 world, int width, int height) {
     Vec3 s = camera.WorldToScreenPoint(world, width, height);
     return {static_cast<int>(s.x), height - 1 - static_cast<int>(s.y)};
 }
 
-Rgb PixelOf(const Picture& picture, const Camera& camera, Vec3 world) {
+Rgb PixelOf(const Picture& picture, const RenderCamera& camera, Vec3 world) {
     auto [x, y] = ScreenOf(camera, world, picture.width, picture.height);
     return PixelAt(picture, x, y);
 }
@@ -95,7 +95,7 @@ TEST_F(RenderScene, SmallSceneHasTheExpectedColoursWhereExpected) {
         float k = view.ambientIntensity + view.light.intensity * std::max(normal.Dot(toLight), 0.0f);
         return Rgb{Channel(c.r * k), Channel(c.g * k), Channel(c.b * k)};
     };
-    const Camera& cam = view.camera;
+    const RenderCamera& cam = view.camera;
     Rgb top = PixelOf(shot, cam, {0, 1, 0});
     Rgb front = PixelOf(shot, cam, {0, 0.5f, -0.5f});
     Rgb farFloor = PixelOf(shot, cam, {2.5f, 0, 1.5f});
@@ -203,7 +203,7 @@ TEST_F(RenderScene, OutlineIsDrawnAroundTheHighlightedObjectOnly) {
     EXPECT_TRUE(Near(at(0, -1.2f), {128, 128, 128}, 1));
 
     // Fading the colour (how flashing is animated) fades the outline.
-    draws[0].outline = yellow.WithAlpha(0.5f);
+    draws[0].outline = WithAlpha(yellow, 0.5f);
     renderer->BeginFrame();
     renderer->DrawScene(view, draws);
     renderer->EndFrame();

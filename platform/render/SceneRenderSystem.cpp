@@ -1,0 +1,173 @@
+#include "platform/render/SceneRenderSystem.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/InputState.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ContactShadow.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneMath.h"
+
+namespace platform {
+
+namespace {
+
+constexpr Color kDefaultAmbient{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kDefaultAmbientIntensity = 0.4f;
+
+bool Culled(const Camera& camera, int layer) {
+    return (camera.cullingMask & LayerMask::Of(layer)) == 0;
+}
+
+}  // namespace
+
+SceneRenderSystem::SceneRenderSystem(Engine& engine, Renderer* renderer)
+    : SceneRenderSystem(engine, renderer, Options{}) {}
+
+SceneRenderSystem::SceneRenderSystem(Engine& engine, Renderer* renderer, Options options)
+    : engine_(engine), renderer_(renderer), options_(options) {
+    if (!renderer_) return;
+    systemIds_.push_back(engine_.AddSystem(SystemPhase::Render, [this] { RenderCameras(); }));
+    systemIds_.push_back(engine_.AddSystem(SystemPhase::FrameEnd, [this] { FinishFrame(); }));
+}
+
+SceneRenderSystem::~SceneRenderSystem() {
+    for (int id : systemIds_)
+        engine_.RemoveSystem(id);
+}
+
+void SceneRenderSystem::RenderCameras() {
+    if (!renderer_) return;
+    GpuContext& context = renderer_->Context();
+    Input::State().SetScreenSize(context.Width(), context.Height());
+    renderer_->BeginFrame(Color{0, 0, 0, 1});
+    frameOpen_ = true;
+    cache_.Collect();
+    std::vector<Camera*> cameras = Camera::allCameras();
+    if (cameras.empty()) return;
+    Prepare();
+    for (Camera* camera : cameras)
+        DrawCamera(*camera);
+}
+
+void SceneRenderSystem::FinishFrame() {
+    if (!renderer_ || !frameOpen_) return;
+    renderer_->EndFrame();
+    frameOpen_ = false;
+    if (options_.present) renderer_->Context().Present();
+}
+
+void SceneRenderSystem::Prepare() {
+    prepared_.clear();
+    for (MeshRenderer* renderer : Object::FindObjectsOfType<MeshRenderer>()) {
+        if (!renderer->enabled() || !renderer->sharedMesh || renderer->sharedMaterials().empty()) continue;
+        prepared_.push_back(
+            {renderer, renderer->gameObject()->layer, ToMat4(renderer->transform()->localToWorldMatrix())});
+    }
+    shadows_.clear();
+    shadowLayers_.clear();
+    for (ContactShadow* shadow : Object::FindObjectsOfType<ContactShadow>()) {
+        if (!shadow->enabled()) continue;
+        RenderBounds total{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+        bool any = false;
+        for (MeshRenderer* renderer : shadow->GetComponentsInChildren<MeshRenderer>()) {
+            RenderBounds local;
+            if (!renderer->enabled() || !renderer->GetLocalBounds(local)) continue;
+            RenderBounds world = TransformBounds(local, ToMat4(renderer->transform()->localToWorldMatrix()));
+            total.min = {std::min(total.min.x, world.min.x), std::min(total.min.y, world.min.y),
+                         std::min(total.min.z, world.min.z)};
+            total.max = {std::max(total.max.x, world.max.x), std::max(total.max.y, world.max.y),
+                         std::max(total.max.z, world.max.z)};
+            any = true;
+        }
+        if (!any) continue;
+        shadows_.push_back(total);
+        shadowLayers_.push_back(shadow->gameObject()->layer);
+    }
+}
+
+const Texture* SceneRenderSystem::BackgroundOf(const Camera& camera) {
+    if (!camera.backgroundPicture || camera.backgroundPicture->Empty()) return nullptr;
+    Background& background = backgrounds_[camera.GetInstanceID()];
+    if (background.shown.lock() != camera.backgroundPicture || !background.texture) {
+        // The camera picture changes every frame: update one texture rather than make new ones.
+        std::string error;
+        bool ok = background.texture
+                      ? background.texture->Update(*camera.backgroundPicture, error)
+                      : (background.texture = Texture::Create(*camera.backgroundPicture, error)) != nullptr;
+        if (!ok) {
+            background.texture.reset();
+            return nullptr;
+        }
+        background.shown = camera.backgroundPicture;
+    }
+    return background.texture.get();
+}
+
+void SceneRenderSystem::DrawCamera(const Camera& camera) {
+    SceneView view;
+    view.camera = camera.Describe();
+    if (camera.clearFlags == CameraClearFlags::SolidColor) {
+        view.clearColor = camera.backgroundColor;
+    } else {
+        view.clearColor.reset();
+    }
+    view.background = BackgroundOf(camera);
+
+    // The strongest directional light and the sum of the ambient ones.
+    const Light* sun = nullptr;
+    Color ambient{0, 0, 0, 1};
+    bool anyAmbient = false;
+    for (const Light* light : Object::FindObjectsOfType<Light>()) {
+        if (!light->enabled()) continue;
+        if (light->type == LightType::Ambient) {
+            ambient.r += light->color.r * light->intensity;
+            ambient.g += light->color.g * light->intensity;
+            ambient.b += light->color.b * light->intensity;
+            anyAmbient = true;
+        } else if (!sun || light->intensity > sun->intensity) {
+            sun = light;
+        }
+    }
+    if (sun) {
+        view.light.direction = ToVec3(sun->transform()->forward());
+        view.light.color = sun->color;
+        view.light.intensity = sun->intensity;
+    } else {
+        view.light.intensity = 0.0f;
+    }
+    view.ambientColor = anyAmbient ? ambient : kDefaultAmbient;
+    view.ambientIntensity = anyAmbient ? 1.0f : kDefaultAmbientIntensity;
+
+    draws_.clear();
+    for (const Prepared& item : prepared_) {
+        if (Culled(camera, item.layer)) continue;
+        const Mesh* mesh = cache_.MeshFor(item.renderer->sharedMesh);
+        if (!mesh) continue;
+        const auto& materials = item.renderer->sharedMaterials();
+        for (std::size_t m = 0; m < materials.size(); ++m) {
+            const auto& material = materials[m];
+            MeshDraw draw;
+            draw.mesh = mesh;
+            draw.material = material.get();
+            draw.world = item.world;
+            if (item.renderer->outline) draw.outline = item.renderer->outlineColor;
+            draw.contactShadow = item.renderer->contactShadow && m == 0;
+            if (!material->baseColorTexture && material->baseColorPicture)
+                draw.texture = cache_.TextureFor(material->baseColorPicture);
+            draws_.push_back(draw);
+        }
+    }
+    cameraShadows_.clear();
+    for (std::size_t i = 0; i < shadows_.size(); ++i) {
+        if (!Culled(camera, shadowLayers_[i])) cameraShadows_.push_back(shadows_[i]);
+    }
+    view.contactShadows = cameraShadows_;
+    renderer_->DrawScene(view, draws_);
+}
+
+}  // namespace platform

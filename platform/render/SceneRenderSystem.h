@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/Renderer.h"
+#include "platform/render/SceneGpuCache.h"
+
+namespace platform {
+
+class Camera;
+class Engine;
+class MeshRenderer;
+
+// Puts the scene on screen: in the engine's Render phase it starts the frame and draws every
+// enabled camera (lowest depth first) with the mesh renderers of its culling mask, the lights
+// and the contact shadows; in the FrameEnd phase it ends the frame and presents it. Interface
+// drawing registers its Render system after this one and lands on top; end-of-frame routines
+// see (and can capture) the finished frame before it is presented.
+//
+// Without a renderer (the no-GPU headless mode) it registers nothing and costs nothing; cameras'
+// ray functions work all the same. GPU copies of meshes and pictures are made on first draw and
+// kept here, so the system must go before the renderer and its context.
+class SceneRenderSystem {
+public:
+    struct Options {
+        bool present = true;  // call the context's Present at the end of each frame
+    };
+
+    SceneRenderSystem(Engine& engine, Renderer* renderer);
+    SceneRenderSystem(Engine& engine, Renderer* renderer, Options options);
+    ~SceneRenderSystem();
+    SceneRenderSystem(const SceneRenderSystem&) = delete;
+    SceneRenderSystem& operator=(const SceneRenderSystem&) = delete;
+
+    bool HasGpu() const { return renderer_ != nullptr; }
+    // The Render step: BeginFrame, then every camera. Screen's size follows the render target.
+    void RenderCameras();
+    // The FrameEnd step: EndFrame, then Present when asked to.
+    void FinishFrame();
+
+    const SceneGpuCache& gpuCache() const { return cache_; }
+
+private:
+    struct Prepared {
+        MeshRenderer* renderer;
+        int layer;
+        Mat4 world;
+    };
+    struct Background {
+        std::weak_ptr<const Picture> shown;
+        std::unique_ptr<Texture> texture;
+    };
+
+    void Prepare();
+    void DrawCamera(const Camera& camera);
+    const Texture* BackgroundOf(const Camera& camera);
+
+    Engine& engine_;
+    Renderer* renderer_;
+    Options options_;
+    std::vector<int> systemIds_;
+    SceneGpuCache cache_;
+    std::unordered_map<int, Background> backgrounds_;  // by camera instance id
+    std::vector<Prepared> prepared_;
+    std::vector<MeshDraw> draws_;
+    std::vector<RenderBounds> shadows_;
+    std::vector<int> shadowLayers_;
+    std::vector<RenderBounds> cameraShadows_;
+    bool frameOpen_ = false;
+};
+
+}  // namespace platform

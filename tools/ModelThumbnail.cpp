@@ -1,0 +1,166 @@
+#include "tools/ModelThumbnail.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/assets/PictureCodec.h"
+#include "platform/render/Mesh.h"
+
+namespace furnish::tools {
+namespace {
+
+using platform::Mat4;
+using platform::Vec3;
+
+constexpr int kSupersample = 2;
+constexpr float kFieldOfView = 28.0f;  // a long lens keeps furniture from looking distorted
+constexpr float kPitch = 22.0f;        // looking down a little
+constexpr float kFlatPitch = 40.0f;
+constexpr float kYaw = -32.0f;  // from the front, a little from the model's left side
+constexpr float kFill = 0.86f;  // share of the picture's width or height the model spans
+constexpr float kShadowStrength = 0.4f;
+
+platform::Color Background() {
+    const unsigned rgb = ModelThumbnail::BackgroundRgb;
+    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
+}
+
+// The points that must be in the picture: the bounds' corners and the contact shadow, which
+// reaches past the footprint by its softness (as the renderer draws it); its outer part is too
+// faint to see, so framing takes in a little over half of it.
+std::vector<Vec3> FramePoints(const platform::ModelBounds& bounds) {
+    std::vector<Vec3> points;
+    for (int i = 0; i < 8; ++i) {
+        points.push_back({(i & 1) ? bounds.max[0] : bounds.min[0], (i & 2) ? bounds.max[1] : bounds.min[1],
+                          (i & 4) ? bounds.max[2] : bounds.min[2]});
+    }
+    const auto size = bounds.Size();
+    const float softness = 0.6f * std::clamp(0.15f * std::max(size[0], size[2]), 0.02f, 0.4f);
+    for (int i = 0; i < 4; ++i) {
+        points.push_back({(i & 1) ? bounds.max[0] + softness : bounds.min[0] - softness, bounds.min[1],
+                          (i & 2) ? bounds.max[2] + softness : bounds.min[2] - softness});
+    }
+    return points;
+}
+
+// Places the camera so that the points' projection is centred and spans kFill of the picture
+// in its tighter direction. A few rounds converge: each recentres, then rescales the distance.
+platform::RenderCamera Frame(const platform::ModelBounds& bounds, float aspect) {
+    platform::RenderCamera camera;
+    camera.fieldOfView = kFieldOfView;
+    // Flat things (rugs) are seen from higher up, or they would show as a sliver.
+    const auto size = bounds.Size();
+    const bool flat = size[1] < 0.1f * std::max(size[0], size[2]);
+    camera.eulerDegrees = {flat ? kFlatPitch : kPitch, kYaw, 0};
+    const std::vector<Vec3> points = FramePoints(bounds);
+    const auto c = bounds.Center();
+    Vec3 target{c[0], c[1], c[2]};
+    const Mat4 rotation = Mat4::RotationEuler(camera.eulerDegrees);
+    const Vec3 forward = rotation.TransformDirection({0, 0, 1});
+    const Vec3 right = rotation.TransformDirection({1, 0, 0});
+    const Vec3 up = rotation.TransformDirection({0, 1, 0});
+    float radius = 0.0f;
+    for (const Vec3& p : points)
+        radius = std::max(radius, (p - target).Length());
+    const float tanY = std::tan(kFieldOfView * 3.14159265f / 360.0f), tanX = tanY * aspect;
+    float distance = std::max(radius, 0.01f) / std::sin(std::atan(tanY));
+    for (int round = 0; round < 6; ++round) {
+        const Vec3 eye = target - forward * distance;
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (const Vec3& p : points) {
+            const Vec3 d = p - eye;
+            const float z = std::max(d.Dot(forward), 1e-4f);
+            const float x = d.Dot(right) / (z * tanX), y = d.Dot(up) / (z * tanY);
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+        target = target + right * ((minX + maxX) / 2 * distance * tanX) +
+                 up * ((minY + maxY) / 2 * distance * tanY);
+        const float span = std::max((maxX - minX) / 2, (maxY - minY) / 2);
+        distance *= span / kFill;
+        camera.nearClip = std::max(distance - radius * 1.5f, 0.01f);
+        camera.farClip = distance + radius * 3.0f + 1.0f;
+    }
+    camera.position = target - forward * distance;
+    return camera;
+}
+
+}  // namespace
+
+std::unique_ptr<ModelThumbnail> ModelThumbnail::Create(std::string& error, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        error = "thumbnail size must be positive";
+        return nullptr;
+    }
+    std::unique_ptr<ModelThumbnail> out(new ModelThumbnail());
+    out->width_ = width;
+    out->height_ = height;
+    out->context_ = platform::GpuContext::CreateHeadless(width * kSupersample, height * kSupersample, error);
+    if (!out->context_) return nullptr;
+    out->renderer_ = platform::Renderer::Create(*out->context_, nullptr, error);
+    if (!out->renderer_) return nullptr;
+    return out;
+}
+
+ModelThumbnail::~ModelThumbnail() {
+    renderer_.reset();
+    context_.reset();
+}
+
+platform::AssetResult<platform::Picture> ModelThumbnail::Render(const platform::ModelAsset& model) {
+    if (model.bounds.Empty() || model.data.parts.empty()) return platform::AssetError{"the model is empty"};
+    if (!context_->MakeCurrent()) return platform::AssetError{"the GPU context cannot be made current"};
+
+    // GPU copies live only for this picture.
+    std::vector<std::unique_ptr<platform::Mesh>> meshes;
+    std::vector<platform::Material> materials;
+    std::vector<std::unique_ptr<platform::Texture>> textures;
+    meshes.reserve(model.data.parts.size());
+    materials.reserve(model.data.parts.size());
+    std::vector<platform::MeshDraw> draws;
+    for (const platform::ModelPart& part : model.data.parts) {
+        std::string error;
+        auto mesh = platform::Mesh::Create(part.mesh, error);
+        if (!mesh) return platform::AssetError{"part '" + part.mesh.name + "': " + error};
+        platform::Material material = platform::Material::FromMeshData(part.mesh);
+        if (material.baseColorPicture) {
+            auto texture = platform::Texture::Create(*material.baseColorPicture, error);
+            if (!texture) return platform::AssetError{"part '" + part.mesh.name + "': " + error};
+            textures.push_back(std::move(texture));
+        }
+        meshes.push_back(std::move(mesh));
+        materials.push_back(std::move(material));
+        platform::MeshDraw draw;
+        draw.mesh = meshes.back().get();
+        draw.material = &materials.back();
+        draw.world = Mat4::TRS({part.position[0], part.position[1], part.position[2]},
+                               {part.eulerDegrees[0], part.eulerDegrees[1], part.eulerDegrees[2]},
+                               {part.scale[0], part.scale[1], part.scale[2]});
+        if (material.baseColorPicture) draw.texture = textures.back().get();
+        draws.push_back(draw);
+    }
+
+    const int w = context_->Width(), h = context_->Height();
+    platform::SceneView view;
+    view.camera = Frame(model.bounds, static_cast<float>(w) / static_cast<float>(h));
+    view.clearColor = Background();
+    // A soft key light from the upper left, behind the camera; warm ambient fill.
+    view.light = platform::DirectionalLight::FromEuler({48, 28, 0}, 0.62f, {1.0f, 0.98f, 0.95f, 1});
+    view.ambientColor = {1.0f, 0.98f, 0.96f, 1};
+    view.ambientIntensity = 0.52f;
+    view.shadowStrength = kShadowStrength;
+    const platform::RenderBounds footprint{{model.bounds.min[0], model.bounds.min[1], model.bounds.min[2]},
+                                           {model.bounds.max[0], model.bounds.max[1], model.bounds.max[2]}};
+    view.contactShadows = {&footprint, 1};
+
+    renderer_->BeginFrame(view.clearColor);
+    renderer_->DrawScene(view, draws);
+    renderer_->EndFrame();
+    platform::Picture large = renderer_->CaptureScreen();
+    if (large.Empty()) return platform::AssetError{"the frame could not be read back"};
+    return platform::PictureCodec::Resize(large, width_, height_);
+}
+
+}  // namespace furnish::tools
