@@ -15,6 +15,7 @@
 #include "service/PendingRequest.h"
 #include "service/WebClient.h"
 #include "service/WebParameter.h"
+#include "ui/MobileManager.h"
 
 namespace furnish {
 namespace {
@@ -69,10 +70,10 @@ private:
 };
 
 void ShowLoadError() {
-    if (WebParameter::ShowMessageDialog)
-        WebParameter::ShowMessageDialog("模型加载出错", "确定");
+    if (MobileManager* mobile = MobileManager::Instance())
+        mobile->OnMessageSingleButtonDialog("模型加载出错", nullptr, "确定");
     else
-        Debug::LogWarning("模型加载出错");
+        Debug::LogWarning("模型加载出错 (no MobileManager to show it)");
 }
 
 // The first object of an opened bundle as a model template (none when it is not a model), or
