@@ -73,7 +73,7 @@ DownLoadModelAssetCallBack ModelReports::Record() {
     };
 }
 
-void DownloadTest::SetUp() {
+void ServiceDownloadTest::SetUp() {
     StartServer();
     WebParameter::ModelAssetDict.clear();
     WebParameter::TextureDict.clear();
@@ -83,13 +83,13 @@ void DownloadTest::SetUp() {
     platform::GameObject::Create("MobileManager")->AddComponent<MobileManager>();
 }
 
-void DownloadTest::TearDown() {
+void ServiceDownloadTest::TearDown() {
     WebParameter::ModelAssetDict.clear();
     WebParameter::TextureDict.clear();
     device.reset();
 }
 
-std::vector<std::string> DownloadTest::TakeDialogs() {
+std::vector<std::string> ServiceDownloadTest::TakeDialogs() {
     std::vector<std::string> out;
     for (const auto& dialog : device->OpenDialogs()) {
         std::string text = dialog.message;
@@ -102,11 +102,11 @@ std::vector<std::string> DownloadTest::TakeDialogs() {
     return out;
 }
 
-std::filesystem::path DownloadTest::DataFolder() const {
+std::filesystem::path ServiceDownloadTest::DataFolder() const {
     return platform::Application::persistentDataPath();
 }
 
-std::vector<std::string> DownloadTest::DataFiles() const {
+std::vector<std::string> ServiceDownloadTest::DataFiles() const {
     std::vector<std::string> names;
     std::error_code error;
     for (auto& entry : std::filesystem::directory_iterator(DataFolder(), error))

@@ -39,7 +39,7 @@ struct ModelReports {
 
 // The download tests' service and a device stand-in for the notices, with the caches emptied
 // around each case.
-class DownloadTest : public ServiceTest {
+class ServiceDownloadTest : public ServiceTest {
 protected:
     void SetUp() override;
     void TearDown() override;

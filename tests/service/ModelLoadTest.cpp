@@ -13,7 +13,7 @@
 namespace furnish::testing {
 namespace {
 
-class ModelLoadTest : public DownloadTest {
+class ServiceModelLoadTest : public ServiceDownloadTest {
 protected:
     std::string WriteDataFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         std::filesystem::create_directories(DataFolder());
@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(ModelLoadTest, FileLoadGivesATemplateThatTheRecordCachesAndLaterLoadsReuse) {
+TEST_F(ServiceModelLoadTest, FileLoadGivesATemplateThatTheRecordCachesAndLaterLoadsReuse) {
     const std::string path = WriteDataFile("sofa.bundle", ModelBundleBytes("sofa"));
     Screen* screen = MakeScreen();
     ModelInfo info("sofa-1", "沙发", "Models/Android/sofa.bundle", "sofa.png", "", path, "sofa.bundle");
@@ -73,7 +73,7 @@ TEST_F(ModelLoadTest, FileLoadGivesATemplateThatTheRecordCachesAndLaterLoadsReus
     EXPECT_TRUE(TakeDialogs().empty());
 }
 
-TEST_F(ModelLoadTest, UnreadableFilesFailWithTheNotice) {
+TEST_F(ServiceModelLoadTest, UnreadableFilesFailWithTheNotice) {
     struct Case {
         const char* what;
         std::string path;
@@ -105,7 +105,7 @@ TEST_F(ModelLoadTest, UnreadableFilesFailWithTheNotice) {
     }
 }
 
-TEST_F(ModelLoadTest, ABundleWhoseFirstObjectIsNoModelLoadsWithoutOne) {
+TEST_F(ServiceModelLoadTest, ABundleWhoseFirstObjectIsNoModelLoadsWithoutOne) {
     const std::string path = WriteDataFile("thumb.bundle", PictureBundleBytes());
     Screen* screen = MakeScreen();
     ModelInfo info("t", "t", "", "", "", path, "");
@@ -123,7 +123,7 @@ TEST_F(ModelLoadTest, ABundleWhoseFirstObjectIsNoModelLoadsWithoutOne) {
     EXPECT_EQ(info.DownLoadValue, 1.0f);
 }
 
-TEST_F(ModelLoadTest, MemoryDownloadOpensTheBundleWithoutAFile) {
+TEST_F(ServiceModelLoadTest, MemoryDownloadOpensTheBundleWithoutAFile) {
     const std::vector<std::uint8_t> bundle = ModelBundleBytes("chair");
     struct Case {
         const char* what;
@@ -153,7 +153,7 @@ TEST_F(ModelLoadTest, MemoryDownloadOpensTheBundleWithoutAFile) {
     EXPECT_TRUE(TakeDialogs().empty());
 }
 
-TEST(ModelInfoTest, RecordFollowsItsLoadAndForgetsItsLocalCopy) {
+TEST(ServiceModelInfoTest, RecordFollowsItsLoadAndForgetsItsLocalCopy) {
     platform::Engine engine;
     WebParameter::ArIP = "https://ar/";
     WebParameter::PicIP = "https://pic/";
