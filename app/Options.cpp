@@ -56,6 +56,21 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
                 return o;
             }
             o.frames = n;
+        } else if (arg == "--script" || arg.starts_with("--script=")) {
+            if (arg == "--script") {
+                if (i + 1 >= argc) {
+                    o.error = "--script needs a script file";
+                    return o;
+                }
+                o.script = argv[++i];
+            } else {
+                o.script = std::string(arg.substr(9));
+            }
+            if (o.script.empty()) {
+                o.error = "--script needs a script file";
+                return o;
+            }
+            o.headless = true;
         } else if (arg == "--data" || arg.starts_with("--data=")) {
             if (arg == "--data") {
                 if (i + 1 >= argc) {
@@ -82,12 +97,15 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
 }
 
 std::string Options::HelpText() {
-    return "Usage: furnish [--headless] [--frames N] [--data DIR] [service settings]\n"
+    return "Usage: furnish [--headless] [--frames N] [--script FILE] [--data DIR] [service settings]\n"
            "\n"
            "Runs Furnish. For now it always runs headless (no window).\n"
            "\n"
            "  --headless    run without a window\n"
            "  --frames N    stop after N frames (default: run until interrupted)\n"
+           "  --script FILE run an automation script headless; exit status 0 when every step\n"
+           "                passed, 1 at the first failing step (reported on stderr with what\n"
+           "                was looked for and what was there), 2 when it cannot be read\n"
            "  --data DIR    the app's data folder (default: $XDG_DATA_HOME/furnish) [FURNISH_DATA]\n"
            "  -h, --help    show this text\n"
            "\n"

@@ -13,6 +13,8 @@ struct Options {
     bool headless = false;
     bool help = false;
     std::optional<int64_t> frames;
+    // --script FILE: an automation script to run headless; empty: none.
+    std::string script;
     // --data DIR (or FURNISH_DATA): the app's data root. The persistent data folder is DIR/files
     // and the preferences store lives beside it. Default: the user's data folder.
     std::string dataDir;

@@ -3,8 +3,41 @@
 #include "app/Options.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/InputState.h"
+#include "platform/host/AutomationDriver.h"
+#include "platform/host/AutomationScript.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/WidgetScreenshot.h"
+#include "platform/widgets/WidgetDrawList.h"
 #include "service/WebParameter.h"
+
+namespace {
+
+// Runs an automation script against the app; 0 when every step passed, 1 at a failing step,
+// 2 when the script cannot be read.
+int RunScript(platform::Engine& engine, const std::string& file) {
+    platform::AutomationDriver driver(engine);
+    platform::WidgetScreenshot screenshots;
+    driver.SetScreenshotter([&screenshots](const std::string& out, std::string& error) {
+        const platform::InputState& screen = platform::Input::State();
+        return screenshots.Capture(screen.screenWidth(), screen.screenHeight(),
+                                   platform::WidgetDrawList::Build(), out, error);
+    });
+    platform::AutomationScript::Result result = platform::AutomationScript::RunFile(driver, file);
+    if (result.ok) {
+        std::fprintf(stderr, "furnish: %s: %d steps passed\n", file.c_str(), result.stepsRun);
+        return 0;
+    }
+    if (result.line == 0) {
+        std::fprintf(stderr, "furnish: %s\n", result.message.c_str());
+        return 2;
+    }
+    std::fputs(platform::AutomationScript::Describe(result, file).c_str(), stderr);
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     furnish::Options options = furnish::Options::Parse(argc, argv);
@@ -28,6 +61,7 @@ int main(int argc, char** argv) {
     }
     furnish::WebParameter::Configure(options.service);
     platform::HeadlessHost host(engine);
+    if (!options.script.empty()) return RunScript(engine, options.script);
     host.Run(options.frames);
     return 0;
 }

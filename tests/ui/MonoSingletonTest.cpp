@@ -10,14 +10,17 @@ using namespace platform;
 namespace furnish {
 namespace {
 
+// Named so that the interface tests share a prefix for ctest -R.
+using UiMonoSingletonTest = EngineTest;
+
 class TestManager : public MonoSingleton<TestManager> {};
 
-TEST_F(EngineTest, NoManagerGivesNoneAndLogsNothing) {
+TEST_F(UiMonoSingletonTest, NoManagerGivesNoneAndLogsNothing) {
     EXPECT_EQ(TestManager::Instance(), nullptr);
     EXPECT_TRUE(log->Lines().empty());
 }
 
-TEST_F(EngineTest, TwoManagersGiveTheFirstAndLogOnceForThatLookup) {
+TEST_F(UiMonoSingletonTest, TwoManagersGiveTheFirstAndLogOnceForThatLookup) {
     auto* first = GameObject::Create("First")->AddComponent<TestManager>();
     GameObject::Create("Second")->AddComponent<TestManager>();
     EXPECT_EQ(TestManager::Instance(), first);
@@ -25,7 +28,7 @@ TEST_F(EngineTest, TwoManagersGiveTheFirstAndLogOnceForThatLookup) {
     EXPECT_EQ(log->Count("More than 1!"), 1);
 }
 
-TEST_F(EngineTest, DestroyingADuplicateEmptiesTheCache) {
+TEST_F(UiMonoSingletonTest, DestroyingADuplicateEmptiesTheCache) {
     auto* first = GameObject::Create("First")->AddComponent<TestManager>();
     GameObject* second = GameObject::Create("Second");
     second->AddComponent<TestManager>();
@@ -37,7 +40,7 @@ TEST_F(EngineTest, DestroyingADuplicateEmptiesTheCache) {
     EXPECT_EQ(log->Count("More than 1!"), 1);
 }
 
-TEST_F(EngineTest, DuplicateDestroyedDuringItsStartupLeavesTheSurvivor) {
+TEST_F(UiMonoSingletonTest, DuplicateDestroyedDuringItsStartupLeavesTheSurvivor) {
     struct SelfCheckingManager : MonoSingleton<SelfCheckingManager> {
         void Awake() override {
             if (FindObjectsOfType<SelfCheckingManager>().size() >= 2) Destroy(gameObject());
@@ -52,7 +55,7 @@ TEST_F(EngineTest, DuplicateDestroyedDuringItsStartupLeavesTheSurvivor) {
     EXPECT_EQ(Object::FindObjectsOfType<SelfCheckingManager>().size(), 1u);
 }
 
-TEST_F(EngineTest, DestroyedCachedManagerReadsAsNoneAndTheNextIsFound) {
+TEST_F(UiMonoSingletonTest, DestroyedCachedManagerReadsAsNoneAndTheNextIsFound) {
     GameObject* a = GameObject::Create("A");
     a->AddComponent<TestManager>();
     EXPECT_NE(TestManager::Instance(), nullptr);

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+class AutomationCameraHooks;
+class AutomationDeviceHooks;
+class Engine;
+class GameObject;
+class MemoryLogSink;
+
+// The outcome of one driver command: on failure, what was looked for and what was there.
+struct AutomationResult {
+    bool ok = true;
+    std::string message;
+
+    static AutomationResult Pass() { return {}; }
+    static AutomationResult Fail(std::string message) { return {false, std::move(message)}; }
+};
+
+// Drives the running app as a user would, for tests and scripts: taps and drags on widgets
+// found by path, typing, raw touches, frames and seconds, waits and checks on what is shown.
+//
+// A PATH is object names separated by "/" that matches the end of an object's path from its
+// scene root ("LoginWindow/LoginBt" matches "Canvas/LoginPanel/LoginWindow/LoginBt"). When
+// several objects match, a visible one is used first. "Visible" is active in the hierarchy with
+// an effective group opacity above 0. Screen positions are pixels with y up.
+//
+// Every command runs at least one frame, so its effects have been processed when it returns.
+// On the test clock frames run back to back; on the real clock they are paced to the target
+// frame rate, so that waits line up with work done off the main thread.
+class AutomationDriver {
+public:
+    explicit AutomationDriver(Engine& engine);
+    ~AutomationDriver();
+    AutomationDriver(const AutomationDriver&) = delete;
+    AutomationDriver& operator=(const AutomationDriver&) = delete;
+
+    void SetDeviceHooks(AutomationDeviceHooks* hooks) { device_ = hooks; }
+    void SetCameraHooks(AutomationCameraHooks* hooks) { camera_ = hooks; }
+    // Writes a PNG of the screen to the file; false with a reason.
+    using Screenshotter = std::function<bool(const std::string& file, std::string& error)>;
+    void SetScreenshotter(Screenshotter screenshotter) { screenshotter_ = std::move(screenshotter); }
+    // Seconds `until` waits when a command names no timeout.
+    double defaultTimeout = 10.0;
+
+    // ---- looking ----
+    std::vector<GameObject*> FindAll(std::string_view path) const;
+    // A visible match, else any match, else none.
+    GameObject* Find(std::string_view path) const;
+    static bool IsVisible(const GameObject* go);
+    // The text an object shows: its label, its field's text, or the first label below it.
+    static bool TryGetText(const GameObject* go, std::string& out);
+    static std::string PathOf(const GameObject* go);
+    // The interface as JSON: canvases with their trees, open dialogs and toasts.
+    nlohmann::ordered_json DumpTree() const;
+
+    // ---- commands ----
+    AutomationResult Tap(std::string_view path);
+    // Focuses the field with a tap, replaces its text by typing `text`, and ends the edit.
+    AutomationResult Type(std::string_view path, std::string_view text);
+    AutomationResult SetToggle(std::string_view path, bool on);
+    AutomationResult SetSlider(std::string_view path, float value);
+    AutomationResult Drag(std::string_view path, float dx, float dy, double seconds = 0.25);
+    AutomationResult TouchDown(int fingerId, float x, float y);
+    AutomationResult TouchMove(int fingerId, float x, float y);
+    AutomationResult TouchUp(int fingerId);
+    AutomationResult PressDialogButton(std::string_view label);
+    AutomationResult Pick(const std::string& file);
+    AutomationResult Frames(int count);
+    AutomationResult Wait(double seconds);
+    AutomationResult UntilVisible(std::string_view path, bool visible, double timeout);
+    AutomationResult UntilText(std::string_view path, std::string_view text, double timeout);
+    AutomationResult UntilLog(std::string_view text, double timeout);
+    AutomationResult UntilToast(std::string_view text, double timeout);
+    AutomationResult UntilDialog(std::string_view text, double timeout);
+    AutomationResult ExpectVisible(std::string_view path, bool visible) const;
+    AutomationResult ExpectText(std::string_view path, std::string_view text) const;
+    AutomationResult ExpectLog(std::string_view text) const;
+    AutomationResult Dump(const std::string& file) const;
+    AutomationResult Screenshot(const std::string& file);
+    AutomationResult CameraPose(float x, float y, float z, float yaw, float pitch);
+    AutomationResult CameraLook(float x, float y, float z);
+
+    // One frame, paced on the real clock.
+    void Step();
+
+private:
+    AutomationResult WaitFor(const std::function<bool()>& done, double timeout,
+                             const std::function<AutomationResult()>& failure);
+    AutomationResult CheckVisible(std::string_view path, bool visible, bool hadMatch) const;
+    AutomationResult CheckText(std::string_view path, std::string_view text) const;
+    bool ToastShown(std::string_view text) const;
+    bool DialogShown(std::string_view text) const;
+    AutomationResult TapObject(GameObject* target, std::string_view path);
+
+    Engine& engine_;
+    std::shared_ptr<MemoryLogSink> log_;
+    AutomationDeviceHooks* device_ = nullptr;
+    AutomationCameraHooks* camera_ = nullptr;
+    Screenshotter screenshotter_;
+    double nextFrameAt_ = 0.0;
+};
+
+}  // namespace platform
