@@ -1,10 +1,15 @@
 #include <cstdio>
+#include <string>
 
+#include "app/AppScenes.h"
+#include "app/EmbeddedService.h"
 #include "app/Options.h"
+#include "platform/device/DeviceService.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/InputState.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/host/AutomationDriver.h"
 #include "platform/host/AutomationScript.h"
 #include "platform/host/HeadlessHost.h"
@@ -38,7 +43,6 @@ int RunScript(platform::Engine& engine, const std::string& file) {
 }
 
 }  // namespace
-
 int main(int argc, char** argv) {
     furnish::Options options = furnish::Options::Parse(argc, argv);
     if (!options.error.empty()) {
@@ -50,16 +54,31 @@ int main(int argc, char** argv) {
         std::fputs(furnish::Options::HelpText().c_str(), stdout);
         return 0;
     }
+
+    // Declared before the engine so that it stops after everything that talks to it is gone.
+    furnish::EmbeddedService embedded;
+    if (options.service.UsesEmbeddedService()) {
+        furnish::EmbeddedService::Options serviceOptions;
+        serviceOptions.dataRoot = options.dataDir;
+        if (std::string error = embedded.Start(serviceOptions, options.service); !error.empty()) {
+            std::fprintf(stderr, "furnish: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(stderr,
+                     "furnish: the reference service runs at %s (demo account 13800138000 / demo1234)\n",
+                     embedded.endpoints().UserIP.c_str());
+    }
+    furnish::WebParameter::Configure(options.service);
+
     platform::Engine engine;
     engine.UseRealClock();
     platform::Application::SetDataRoot(options.dataDir);
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
-    if (options.service.UsesEmbeddedService()) {
-        // No service address given: this is where the embedded reference service starts and
-        // fills the addresses in (server/Service.h); until then the app runs without a service.
-        std::fputs("furnish: no service address given (--user-url, --ar-url, ...)\n", stderr);
-    }
-    furnish::WebParameter::Configure(options.service);
+    platform::DeviceService device(engine);
+
+    furnish::AppScenes::Register();
+    platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
+
     platform::HeadlessHost host(engine);
     if (!options.script.empty()) return RunScript(engine, options.script);
     host.Run(options.frames);

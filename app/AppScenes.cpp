@@ -1,0 +1,122 @@
+#include "app/AppScenes.h"
+
+#include <string>
+
+#include "account/LoginPanel.h"
+#include "account/OtherPanel.h"
+#include "app/SignInScreens.h"
+#include "app/Style.h"
+#include "app/UiBuilder.h"
+#include "ar/ScanPanel.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/EventSystem.h"
+#include "platform/widgets/Slider.h"
+#include "service/WWWManager.h"
+#include "ui/AlphaLerp.h"
+#include "ui/LoadingPanel.h"
+#include "ui/MobileManager.h"
+#include "ui/UIManager.h"
+
+namespace furnish {
+
+using platform::GameObject;
+using platform::TextAnchor;
+using platform::Transform;
+using B = UiBuilder;
+
+void AppScenes::Register() {
+    platform::SceneManager::Register(std::string(FirstSceneName), FirstSceneIndex,
+                                     &AppScenes::BuildFirstScene);
+    platform::SceneManager::Register(std::string(SlamSceneName), SlamSceneIndex, &AppScenes::BuildSlamScene);
+}
+
+namespace {
+
+// A panel whose own behaviour comes with a later feature: it is there, of its kind, with the
+// base panel's showing and hiding.
+template <class T = BasePanel>
+T* PlainPanel(Transform* uiRoot, PanelType type) {
+    GameObject* go = B::Element(uiRoot, std::string(PanelTypeName(type)));
+    T* panel = go->AddComponent<T>();
+    panel->PanelType = type;
+    return panel;
+}
+
+LoadingPanel* BuildLoadingPanel(Transform* uiRoot) {
+    auto* panel = PlainPanel<LoadingPanel>(uiRoot, PanelType::LoadingPanel);
+    Transform* t = panel->transform();
+    platform::Image* scrim = B::Fill(t, "Scrim", Style::Scrim);
+    scrim->raycastTarget = true;
+    platform::Image* card = B::Card(t, "Card");
+    B::Place(card->gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, {Style::DialogWidth, 200.0f});
+    platform::Text* hint = B::Label(card->transform(), "HintText", "", Style::BodySize, Style::Text);
+    B::PlaceTop(hint->gameObject(), Style::CardPadding, 48.0f, Style::CardPadding);
+
+    platform::Image* track = B::Fill(card->transform(), "UiLoadSlider", Style::Line, 4.0f);
+    B::PlaceBottom(track->gameObject(), 56.0f, 8.0f, Style::CardPadding);
+    GameObject* area = B::Element(track->transform(), "Fill Area");
+    platform::Image* fill = B::Fill(area->transform(), "Fill", Style::Accent, 4.0f);
+    auto* slider = track->gameObject()->AddComponent<platform::Slider>();
+    slider->fillRect = B::RectOf(fill->gameObject());
+    slider->interactable = false;
+    panel->UiLoadSlider = slider;
+    panel->HintText = hint;
+    return panel;
+}
+
+}  // namespace
+
+void AppScenes::BuildFirstScene() {
+    GameObject::Create("WWWManager")->AddComponent<WWWManager>();
+
+    // The interface root: one canvas with the panel manager, surviving every scene load.
+    GameObject* root = GameObject::Create("UIManager");
+    root->AddComponent<platform::Canvas>();
+    B::RectOf(root)->Stretch();
+    root->AddComponent<platform::EventSystem>();
+    auto* manager = root->AddComponent<UIManager>();
+    manager->UIRoot = root->transform();
+    Transform* ui = root->transform();
+
+    SignInScreens::BuildLoginPanel(ui);
+    PlainPanel<ScanPanel>(ui, PanelType::ScanPanel);
+    PlainPanel(ui, PanelType::GamePanel);
+    PlainPanel(ui, PanelType::PersonalPanel);
+    PlainPanel(ui, PanelType::ProjectPlanPanel);
+    PlainPanel(ui, PanelType::ImageCloudPanel);
+    BuildLoadingPanel(ui);
+    SignInScreens::BuildOtherPanel(ui);
+
+    B::Element(ui, "MobileManager")->AddComponent<MobileManager>();
+
+    // The panel manager's timed hints: a toast-like pill over everything.
+    platform::Text* hint =
+        B::Label(ui, "Hint", "", Style::CaptionSize, Style::Text, TextAnchor::MiddleCenter);
+    B::Place(hint->gameObject(), {0.5f, 0.0f}, {0.0f, 240.0f},
+             {Style::CanvasWidth - 2.0f * Style::Margin, 56.0f});
+    hint->gameObject()->AddComponent<AlphaLerp>();
+    manager->Hint = hint;
+}
+
+void AppScenes::BuildSlamScene() {
+    // A shell until the AR controller arrives: the AR camera at eye height and the scene light.
+    GameObject* camera = GameObject::Create("AR Camera");
+    camera->tag = "MainCamera";
+    camera->transform()->SetPosition({0.0f, 1.5f, 0.0f});
+    auto* cam = camera->AddComponent<platform::Camera>();
+    cam->backgroundColor = Style::CameraBackdrop;
+    cam->nearClipPlane = 0.05f;
+    cam->farClipPlane = 100.0f;
+
+    GameObject* light = GameObject::Create("Directional Light");
+    light->transform()->SetRotation(platform::Quaternion::Euler(50.0f, -30.0f, 0.0f));
+    light->AddComponent<platform::Light>();
+}
+
+}  // namespace furnish

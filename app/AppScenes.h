@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+namespace furnish {
+
+// The app's scenes, registered by name and build index: the first scene (build index 0) with the
+// service manager, the panel manager and the whole interface below it, and the AR scene "Slam".
+class AppScenes {
+public:
+    static constexpr std::string_view FirstSceneName = "Main";
+    static constexpr int FirstSceneIndex = 0;
+    static constexpr std::string_view SlamSceneName = "Slam";
+    static constexpr int SlamSceneIndex = 1;
+
+    static void Register();
+
+    static void BuildFirstScene();
+    static void BuildSlamScene();
+};
+
+}  // namespace furnish

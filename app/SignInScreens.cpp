@@ -1,0 +1,244 @@
+#include "app/SignInScreens.h"
+
+#include <string>
+
+#include "account/ForgetPasswordWindow.h"
+#include "account/HelpWindow.h"
+#include "account/LoginPanel.h"
+#include "account/LoginWindow.h"
+#include "account/OtherPanel.h"
+#include "account/RegisterWindow.h"
+#include "app/FitTextHeight.h"
+#include "app/Style.h"
+#include "app/UiBuilder.h"
+#include "platform/widgets/CanvasGroup.h"
+#include "ui/AlphaLerp.h"
+
+namespace furnish {
+
+using platform::GameObject;
+using platform::TextAnchor;
+using platform::Transform;
+using platform::Vector2;
+using B = UiBuilder;
+
+namespace {
+
+constexpr float CardTop = 360.0f;
+constexpr float CardHeight = 560.0f;
+constexpr float Inner = Style::CardPadding;
+
+// A window of the sign-in panel: a card in the middle of the canvas that fades as one.
+GameObject* FormCard(Transform* panel, std::string name, std::string_view heading) {
+    GameObject* card = B::Card(panel, std::move(name))->gameObject();
+    B::PlaceTop(card, CardTop, CardHeight, Style::Margin);
+    card->AddComponent<platform::CanvasGroup>();
+    platform::Text* title = B::Label(card->transform(), "Title", heading, Style::HeadingSize, Style::Text);
+    B::PlaceTop(title->gameObject(), Inner + 8.0f, Style::HeadingSize * Style::LineHeight, Inner + 8.0f);
+    return card;
+}
+
+// The registration and forgotten-password windows until their forms are built: a heading and a
+// way back to the sign-in form.
+template <class W>
+W* ShellWindow(Transform* panel, std::string name, std::string_view heading, LoginPanel* loginPanel) {
+    GameObject* card = FormCard(panel, std::move(name), heading);
+    platform::Button* back =
+        B::TextButton(card->transform(), "BackBt", "返回登录", Style::CaptionSize, Style::Accent);
+    B::PlaceBottom(back->gameObject(), Inner, 48.0f, Inner);
+    platform::Ref<LoginPanel> owner(loginPanel);
+    back->onClick.AddListener([owner] {
+        if (owner) owner->Return();
+    });
+    W* window = card->AddComponent<W>();
+    window->LoginPanel = loginPanel;
+    return window;
+}
+
+LoginWindow* BuildLoginWindow(Transform* panel, LoginPanel* loginPanel) {
+    GameObject* card = FormCard(panel, "LoginWindow", "手机号登录");
+    Transform* t = card->transform();
+    float top = Inner + 8.0f + Style::HeadingSize * Style::LineHeight + Style::Gap;
+
+    platform::InputField* username =
+        B::Input(t, "UsernameInput", "请输入手机号", platform::InputContentType::IntegerNumber, 11);
+    B::PlaceTop(username->gameObject(), top, Style::InputHeight, Inner);
+    top += Style::InputHeight + Style::GapSmall;
+
+    platform::InputField* password =
+        B::Input(t, "PasswordInput", "请输入密码", platform::InputContentType::Password, 32);
+    B::PlaceTop(password->gameObject(), top, Style::InputHeight, Inner);
+    top += Style::InputHeight + 8.0f;
+
+    ShortHint* hint = B::ErrorLine(t, "Hint");
+    B::PlaceTop(hint->gameObject(), top, Style::CaptionSize * Style::LineHeight, Inner + 8.0f);
+    top += Style::CaptionSize * Style::LineHeight + Style::GapSmall;
+
+    platform::Button* login = B::PrimaryButton(t, "LoginBt", "登录");
+    B::PlaceTop(login->gameObject(), top, Style::ButtonHeight, Inner);
+    top += Style::ButtonHeight + Style::GapSmall;
+
+    const float half = (Style::CanvasWidth - 2.0f * Style::Margin) / 2.0f - Inner;
+    platform::Button* toRegister = B::TextButton(t, "ToRegisterBt", "注册账号", Style::CaptionSize,
+                                                 Style::Accent, TextAnchor::MiddleLeft);
+    B::Place(toRegister->gameObject(), {0.0f, 1.0f}, {Inner + 8.0f, -top}, {half, 56.0f});
+    platform::Button* forget =
+        B::TextButton(t, "ForgetBt", "忘记密码", Style::CaptionSize, Style::Text2, TextAnchor::MiddleRight);
+    B::Place(forget->gameObject(), {1.0f, 1.0f}, {-Inner - 8.0f, -top}, {half, 56.0f});
+
+    auto* fade = card->AddComponent<AlphaLerp>();
+    auto* window = card->AddComponent<LoginWindow>();
+    window->LoginPanel = loginPanel;
+    window->UsernameInput = username;
+    window->PasswordInput = password;
+    window->ForgetBt = forget;
+    window->ToRegisterBt = toRegister;
+    window->LoginBt = login;
+    window->Hint = hint;
+    window->alphaLerp = fade;
+    return window;
+}
+
+}  // namespace
+
+LoginPanel* SignInScreens::BuildLoginPanel(Transform* uiRoot) {
+    GameObject* go = B::Element(uiRoot, "LoginPanel");
+    auto* panel = go->AddComponent<LoginPanel>();
+    panel->PanelType = PanelType::LoginPanel;
+    panel->isStartHide = false;  // the first thing the app shows
+    Transform* t = go->transform();
+
+    platform::Image* background = B::Fill(t, "Background", Style::Background);
+    background->raycastTarget = true;  // the panels below never see a touch meant for this one
+    platform::Image* band = B::Fill(t, "Band", Style::Band);
+    B::PlaceTop(band->gameObject(), 0.0f, 520.0f);
+    platform::Text* wordmark = B::Label(t, "Wordmark", "<color=#D9622B>Furnish</color> 家居 AR", 56.0f,
+                                        Style::Text, TextAnchor::MiddleCenter);
+    B::PlaceTop(wordmark->gameObject(), 150.0f, 80.0f, Style::Margin);
+    platform::Text* tagline = B::Label(t, "Tagline", "把心仪的家具，先摆进你的家", Style::BodySize,
+                                       Style::Text2, TextAnchor::MiddleCenter);
+    B::PlaceTop(tagline->gameObject(), 240.0f, 48.0f, Style::Margin);
+
+    LoginWindow* login = BuildLoginWindow(t, panel);
+    auto* registerWindow = ShellWindow<RegisterWindow>(t, "RegisterWindow", "注册账号", panel);
+    auto* forgetWindow = ShellWindow<ForgetPasswordWindow>(t, "ForgetPasswordWindow", "找回密码", panel);
+
+    // The status line sits over the faded form while a sign-in runs.
+    platform::Text* status =
+        B::Label(t, "LoginHint", "", Style::BodySize, Style::Text2, TextAnchor::MiddleCenter);
+    B::PlaceTop(status->gameObject(), CardTop + CardHeight / 2.0f - 30.0f, 60.0f, Style::Margin);
+    status->gameObject()->SetActive(false);
+
+    // The agreement row at the bottom: the check box, its sentence and the link.
+    GameObject* row = B::Element(t, "ProtocolRow");
+    constexpr float CheckGap = 12.0f;
+    constexpr float SentenceWidth = 7 * Style::CaptionSize;  // "我已阅读并同意"
+    constexpr float LinkWidth = 6 * Style::CaptionSize;      // "《用户协议》"
+    constexpr float RowWidth = Style::CheckSize + CheckGap + SentenceWidth + LinkWidth;
+    B::Place(row, {0.5f, 0.0f}, {0.0f, 72.0f}, {RowWidth, 56.0f});
+    platform::Toggle* toggle = B::CheckToggle(row->transform(), "ProtocolToggle", false);
+    B::Place(toggle->gameObject(), {0.0f, 0.5f}, {0.0f, 0.0f}, {Style::CheckSize, Style::CheckSize});
+    platform::Text* sentence =
+        B::Label(row->transform(), "ProtocolLabel", "我已阅读并同意", Style::CaptionSize, Style::Text2);
+    B::Place(sentence->gameObject(), {0.0f, 0.5f}, {Style::CheckSize + CheckGap, 0.0f},
+             {SentenceWidth, 56.0f});
+    // Tapping the sentence toggles too, as on a phone's form.
+    sentence->raycastTarget = true;
+    platform::Ref<platform::Toggle> toggleRef(toggle);
+    auto* sentenceButton = sentence->gameObject()->AddComponent<platform::Button>();
+    sentenceButton->onClick.AddListener([toggleRef] {
+        if (toggleRef) toggleRef->Press();
+    });
+    platform::Button* link = B::TextButton(row->transform(), "ProtocolBt", "《用户协议》", Style::CaptionSize,
+                                           Style::Accent, TextAnchor::MiddleLeft);
+    B::Place(link->gameObject(), {1.0f, 0.5f}, {0.0f, 0.0f}, {LinkWidth, 56.0f});
+
+    panel->LoginWindow = login;
+    panel->RegisterWindow = registerWindow;
+    panel->ForgetPasswordWindow = forgetWindow;
+    panel->AllWindows = {platform::Ref<BaseUIWindow>(login), platform::Ref<BaseUIWindow>(registerWindow),
+                         platform::Ref<BaseUIWindow>(forgetWindow)};
+    panel->LoginHint = status;
+    panel->ProtocolToggle = toggle;
+    panel->ProtocolBt = link;
+    return panel;
+}
+
+namespace {
+
+// A full-screen page of the other-pages panel: background, a top bar with its title and a back
+// control, and a card below holding `body`, which scrolls when it is long.
+GameObject* Page(Transform* panel, std::string name, std::string_view title, std::string_view body,
+                 platform::Text** bodyText, OtherPanel* owner) {
+    GameObject* page = B::Element(panel, std::move(name));
+    platform::Image* background = B::Fill(page->transform(), "Background", Style::Background);
+    background->raycastTarget = true;
+
+    platform::Image* bar = B::Fill(page->transform(), "TopBar", Style::Surface);
+    B::PlaceTop(bar->gameObject(), 0.0f, Style::TopBarHeight);
+    platform::Image* rule = B::Fill(bar->transform(), "Line", Style::Line);
+    B::PlaceBottom(rule->gameObject(), 0.0f, Style::BorderWidth);
+    platform::Text* heading =
+        B::Label(bar->transform(), "Title", title, Style::HeadingSize, Style::Text, TextAnchor::MiddleCenter);
+    B::Fill(heading->gameObject());
+    platform::Button* back = B::TextButton(bar->transform(), "BackBt", "‹ 返回", Style::BodySize, Style::Text,
+                                           TextAnchor::MiddleLeft);
+    B::Place(back->gameObject(), {0.0f, 0.5f}, {Style::Margin, 0.0f}, {160.0f, Style::TopBarHeight});
+    platform::Ref<OtherPanel> panelRef(owner);
+    back->onClick.AddListener([panelRef] {
+        if (panelRef) panelRef->Hide();
+    });
+
+    platform::Image* card = B::Card(page->transform(), "Card");
+    GameObject* cardGo = card->gameObject();
+    B::Fill(cardGo);
+    platform::RectTransform* cardRect = B::RectOf(cardGo);
+    cardRect->anchoredPosition = {0.0f, -(Style::TopBarHeight + Style::Gap - Style::Margin) / 2.0f};
+    cardRect->sizeDelta = {-2.0f * Style::Margin, -(Style::TopBarHeight + Style::Gap + Style::Margin)};
+
+    platform::RectTransform* content = nullptr;
+    platform::ScrollRect* scroll = B::ScrollView(cardGo->transform(), "Scroll", content);
+    B::Fill(scroll->gameObject(), Style::CardPadding);
+    platform::Text* text =
+        B::Label(content->transform(), "Text", body, Style::BodySize, Style::Text, TextAnchor::UpperLeft);
+    text->richText = false;  // service text is shown as it comes
+    B::Fill(text->gameObject());
+    auto* fit = content->gameObject()->AddComponent<FitTextHeight>();
+    fit->label = text;
+    if (bodyText) *bodyText = text;
+    page->SetActive(false);
+    return page;
+}
+
+}  // namespace
+
+OtherPanel* SignInScreens::BuildOtherPanel(Transform* uiRoot) {
+    GameObject* go = B::Element(uiRoot, "OtherPanel");
+    auto* panel = go->AddComponent<OtherPanel>();
+    panel->PanelType = PanelType::OtherPanel;
+    Transform* t = go->transform();
+
+    platform::Text* protocolText = nullptr;
+    panel->ProtocolWindow = Page(t, "ProtocolWindow", "用户协议", "", &protocolText, panel);
+    panel->ProtocolText = protocolText;
+    panel->ProblemWindow =
+        Page(t, "ProblemWindow", "常见问题",
+             "找不到地面？\n请在光线充足的地方，把手机对准地面缓慢移动，直到出现网格。\n\n"
+             "模型下载很慢？\n请检查网络连接；下载过的模型会保存在手机上，下次无需再下载。\n\n"
+             "怎样调整家具？\n单指拖动可以移动家具，双指旋转可以转动家具。",
+             nullptr, panel);
+    panel->GuideWindow = Page(t, "GuideWindow", "使用指南",
+                              "1. 扫描地面，出现网格后轻触屏幕。\n2. 打开家具目录，下载并选择喜欢的家具。\n"
+                              "3. 拖动、旋转，把家具摆到合适的位置。\n4. 保存方案，随时恢复或分享给朋友。\n\n"
+                              "轻触任意处关闭",
+                              nullptr, panel);
+    panel->AboutUsWindow =
+        Page(t, "AboutUsWindow", "关于我们",
+             "Furnish 家居 AR\n\n在购买之前，把家具按真实尺寸摆进你的房间，看看大小、颜色和风格是否合适。",
+             nullptr, panel);
+    // The guide closes on a tap anywhere, as a guide overlay does.
+    panel->GuideWindow->AddComponent<HelpWindow>();
+    return panel;
+}
+
+}  // namespace furnish

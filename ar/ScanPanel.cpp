@@ -1,0 +1,1 @@
+#include "ar/ScanPanel.h"
