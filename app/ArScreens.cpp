@@ -98,7 +98,8 @@ GamePanel* ArScreens::BuildGamePanel(Transform* uiRoot) {
     panel->EquListPanel = browser;
 
     platform::Button* close = RoundButton(go->transform(), "EquListWindowHideBt", "×");
-    B::Place(close->gameObject(), {1.0f, 1.0f}, {-Style::Margin, -Style::Margin}, {kRoundButton, kRoundButton});
+    B::Place(close->gameObject(), {1.0f, 1.0f}, {-Style::Margin, -Style::Margin},
+             {kRoundButton, kRoundButton});
     close->gameObject()->SetActive(false);
     panel->EquListWindowHideBt = close;
 

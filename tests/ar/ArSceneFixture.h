@@ -78,7 +78,8 @@ protected:
         driver->SetCameraHooks(cameraHooks.get());
         WebParameter::ShowMessageDialog = [](const std::string& des, const std::string& button) {
             if (MobileManager* mobile = MobileManager::Instance())
-                mobile->OnMessageSingleButtonDialog(des, [] {}, button);
+                mobile->OnMessageSingleButtonDialog(
+                    des, [] {}, button);
         };
 
         platform::GameObject* ui = platform::GameObject::Create("UIManager");
@@ -156,7 +157,8 @@ protected:
         platform::ModelData model;
         model.name = "box-" + id;
         platform::MeshData mesh = platform::primitives::Box(size, size, size);
-        for (auto& p : mesh.positions) p[1] += size / 2;
+        for (auto& p : mesh.positions)
+            p[1] += size / 2;
         mesh.baseColor = {0.6f, 0.3f, 0.1f, 1.0f};
         model.parts.push_back({mesh});
         auto glb = platform::GltfModelWriter::WriteBinary(model);

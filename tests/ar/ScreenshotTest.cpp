@@ -20,7 +20,8 @@ int Difference(const platform::Picture& a, const platform::Picture& b, int x, in
     const size_t i = (static_cast<size_t>(yFromTop) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) *
                      static_cast<size_t>(a.channels);
     int d = 0;
-    for (int c = 0; c < 3; ++c) d += std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c]));
+    for (int c = 0; c < 3; ++c)
+        d += std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c]));
     return d;
 }
 
@@ -60,8 +61,8 @@ TEST_F(ArSceneFixture, ArScreenshotOfThreePiecesInTheRoom) {
     Frame(70);  // grown
     // The armchair picked and turned a little by two fingers: its ring shows.
     ARObject* armchair = control->arObjectList[0].Get();
-    const platform::Vector3 seat = platform::Camera::main()->WorldToScreenPoint(armchair->transform()->position() +
-                                                                                 Vector3(0, 0.4f, 0));
+    const platform::Vector3 seat =
+        platform::Camera::main()->WorldToScreenPoint(armchair->transform()->position() + Vector3(0, 0.4f, 0));
     ASSERT_TRUE(driver->TouchDown(0, seat.x, seat.y).ok);
     ASSERT_TRUE(driver->TouchUp(0).ok);
     ASSERT_EQ(armchair->touchHandler->enabled(), true);

@@ -34,7 +34,8 @@ TEST_F(ArSlamControl, ATapOnTheFoundFloorFixesItAtTheGridPoint) {
     const Vector3 toCamera = session->cameraPose().position - grid->position();
     EXPECT_GT(Vector3::Dot(grid->forward(), Vector3(toCamera.x, 0, toCamera.z).normalized()), 0.999f);
     EXPECT_NEAR(grid->forward().y, 0.0f, 1e-4f);
-    ASSERT_TRUE(FramesUntil([] { return !platform::Object::FindObjectsOfType<platform::ARPointCloud>().empty(); }));
+    ASSERT_TRUE(
+        FramesUntil([] { return !platform::Object::FindObjectsOfType<platform::ARPointCloud>().empty(); }));
 
     ASSERT_TRUE(driver->TouchDown(0, Centre().x, Centre().y).ok);
     EXPECT_EQ(control->ControlMod, ARControlMod::OBJControl);
@@ -69,8 +70,8 @@ TEST_F(ArSlamControl, NewPiecesAppearAtTheAimedFloorUpToFourUnitsElseTwoUnitsAhe
         Pose(0.3f, height, -1.6f, 0.0f, c.pitch);
         Frame();
         const platform::XrCameraPose pose = session->cameraPose();
-        const Vector3 expected = c.atAimedPoint ? pose.position + pose.forward() * 3.0f
-                                                : pose.position + pose.forward() * 2.0f;
+        const Vector3 expected =
+            c.atAimedPoint ? pose.position + pose.forward() * 3.0f : pose.position + pose.forward() * 2.0f;
         ARObject* piece = PlaceFromCatalogue(info);
         ASSERT_NE(piece, nullptr);
         const Vector3 at = piece->transform()->position();
@@ -79,8 +80,9 @@ TEST_F(ArSlamControl, NewPiecesAppearAtTheAimedFloorUpToFourUnitsElseTwoUnitsAhe
         EXPECT_NEAR(at.z, expected.z, 1e-3f);
         // Upright, facing the camera.
         const Vector3 toCamera = pose.position - at;
-        EXPECT_GT(Vector3::Dot(piece->transform()->forward(), Vector3(toCamera.x, 0, toCamera.z).normalized()),
-                  0.999f);
+        EXPECT_GT(
+            Vector3::Dot(piece->transform()->forward(), Vector3(toCamera.x, 0, toCamera.z).normalized()),
+            0.999f);
         EXPECT_EQ(game->UsedObjList.back().Get(), piece);
         EXPECT_EQ(piece->Info, info);
     }
@@ -104,7 +106,8 @@ protected:
     }
     void DragTowards(Vector3 floorPoint, int frames) {
         const Vector2 at = ScreenOf(floorPoint);
-        for (int i = 0; i < frames; ++i) ASSERT_TRUE(driver->TouchMove(0, at.x + (i % 2), at.y).ok);
+        for (int i = 0; i < frames; ++i)
+            ASSERT_TRUE(driver->TouchMove(0, at.x + (i % 2), at.y).ok);
     }
     ARObject* piece = nullptr;
 };
@@ -214,7 +217,8 @@ TEST_F(ArSlamControl, APlanPieceIsPlacedAtOnceAtTheSpawnPointOrItsOwnPoint) {
     const Vector3 spawn = control->hitPose;
     platform::GameObject* atSpawn = control->SetSpawnedObject(model, info, Vector3::zero());
     ASSERT_NE(atSpawn, nullptr);
-    EXPECT_NEAR(Vector3::Distance(atSpawn->transform()->position(), Vector3(spawn.x, 0, spawn.z)), 0.0f, 1e-4f);
+    EXPECT_NEAR(Vector3::Distance(atSpawn->transform()->position(), Vector3(spawn.x, 0, spawn.z)), 0.0f,
+                1e-4f);
     platform::GameObject* own = control->SetSpawnedObject(model, info, {1.0f, 0.0f, 0.5f});
     EXPECT_EQ(own->transform()->position(), Vector3(1.0f, 0.0f, 0.5f));
     EXPECT_EQ(control->arObjectList.size(), 3u);
@@ -244,7 +248,8 @@ TEST_F(ArSlamControl, ARescanClearsEveryPieceAtOnceAndScansWithThePointCloud) {
     EXPECT_EQ(control->ControlMod, ARControlMod::SetPlane);
     EXPECT_TRUE(control->arPointCloudManager->enabled());
     ASSERT_TRUE(driver->TouchUp(0).ok);  // the finger that held the piece ends harmlessly
-    ASSERT_TRUE(FramesUntil([] { return !platform::Object::FindObjectsOfType<platform::ARPointCloud>().empty(); }));
+    ASSERT_TRUE(
+        FramesUntil([] { return !platform::Object::FindObjectsOfType<platform::ARPointCloud>().empty(); }));
 }
 
 }  // namespace
