@@ -25,7 +25,7 @@ using B = UiBuilder;
 namespace {
 
 constexpr float CardTop = 360.0f;
-constexpr float CardHeight = 560.0f;
+constexpr float CardHeight = 536.0f;
 constexpr float Inner = Style::CardPadding;
 
 // A window of the sign-in panel: a card in the middle of the canvas that fades as one.
@@ -65,8 +65,9 @@ LoginWindow* BuildLoginWindow(Transform* panel, LoginPanel* loginPanel) {
     B::PlaceTop(username->gameObject(), top, Style::InputHeight, Inner);
     top += Style::InputHeight + Style::GapSmall;
 
+    // No length cap on the password: whatever a registration accepted must be typeable here.
     platform::InputField* password =
-        B::Input(t, "PasswordInput", "请输入密码", platform::InputContentType::Password, 32);
+        B::Input(t, "PasswordInput", "请输入密码", platform::InputContentType::Password);
     B::PlaceTop(password->gameObject(), top, Style::InputHeight, Inner);
     top += Style::InputHeight + 8.0f;
 

@@ -6,6 +6,7 @@
 #include "account/LoginWindow.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/widgets/ScrollRect.h"
 #include "service/WWWManager.h"
 #include "tests/app/AppFixture.h"
 
@@ -196,7 +197,39 @@ TEST_F(AppTest, AgreementOpensOnlyOnceMoreThanFiveCharactersHaveArrived) {
     manager->Protocol = fetched;
     ASSERT_TRUE(d.Tap("ProtocolBt").ok);
     EXPECT_TRUE(d.ExpectText("ProtocolWindow/Card/Scroll/Content/Text", fetched).ok);
-    EXPECT_TRUE(d.Drag("ProtocolWindow/Card/Scroll", 0.0f, 400.0f).ok);
+    auto* scroll = d.Find("ProtocolWindow/Card/Scroll")->GetComponent<platform::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.0f);
+    ASSERT_TRUE(d.Drag("ProtocolWindow/Card/Scroll", 0.0f, 400.0f).ok);
+    d.Wait(1.0);
+    EXPECT_LT(scroll->verticalNormalizedPosition(), 0.9f) << "the text is taller than its card and scrolls";
+}
+
+}  // namespace
+}  // namespace furnish::testing
+
+namespace furnish::testing {
+namespace {
+
+TEST_F(AppTest, FormLinksOpenTheOtherWindowsAndReturnEmptiesTheForm) {
+    auto app = Start();
+    auto& d = app->driver;
+    d.Frames(2);
+    EXPECT_TRUE(d.ExpectVisible("LoginPanel/RegisterWindow", false).ok);
+    EXPECT_TRUE(d.ExpectVisible("LoginPanel/ForgetPasswordWindow", false).ok);
+    ASSERT_TRUE(d.Type("UsernameInput", DemoPhone).ok);
+
+    for (const char* link : {"ToRegisterBt", "ForgetBt"}) {
+        const std::string window =
+            link == std::string("ToRegisterBt") ? "RegisterWindow" : "ForgetPasswordWindow";
+        ASSERT_TRUE(d.Tap(std::string("LoginWindow/") + link).ok) << link;
+        EXPECT_TRUE(d.ExpectVisible("LoginPanel/LoginWindow", false).ok) << link;
+        EXPECT_TRUE(d.ExpectVisible("LoginPanel/" + window, true).ok) << link;
+        ASSERT_TRUE(d.Tap(window + "/BackBt").ok) << link;
+        ASSERT_TRUE(app->RunUntilVisible("LoginWindow/LoginBt")) << link;
+        EXPECT_TRUE(d.ExpectVisible("LoginPanel/" + window, false).ok) << link;
+    }
+    EXPECT_TRUE(d.ExpectText("UsernameInput", "").ok) << "going back empties the forms";
 }
 
 }  // namespace
