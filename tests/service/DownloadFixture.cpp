@@ -7,6 +7,7 @@
 #include "platform/assets/PictureCodec.h"
 #include "platform/engine/Application.h"
 #include "service/WebParameter.h"
+#include "ui/MobileManager.h"
 
 namespace furnish::testing {
 
@@ -76,15 +77,29 @@ void DownloadTest::SetUp() {
     StartServer();
     WebParameter::ModelAssetDict.clear();
     WebParameter::TextureDict.clear();
-    WebParameter::ShowMessageDialog = [this](const std::string& des, const std::string& button) {
-        dialogs.push_back(des + "|" + button);
-    };
+    platform::DeviceSettings settings;
+    settings.picturesFolder = dir.Path();
+    device = std::make_unique<platform::DeviceService>(*engine, settings);
+    platform::GameObject::Create("MobileManager")->AddComponent<MobileManager>();
 }
 
 void DownloadTest::TearDown() {
     WebParameter::ModelAssetDict.clear();
     WebParameter::TextureDict.clear();
-    WebParameter::ShowMessageDialog = nullptr;
+    device.reset();
+}
+
+std::vector<std::string> DownloadTest::TakeDialogs() {
+    std::vector<std::string> out;
+    for (const auto& dialog : device->OpenDialogs()) {
+        std::string text = dialog.message;
+        for (const auto& button : dialog.buttons)
+            text += "|" + button;
+        out.push_back(text);
+    }
+    while (device->DismissTopmost()) {
+    }
+    return out;
 }
 
 std::filesystem::path DownloadTest::DataFolder() const {
