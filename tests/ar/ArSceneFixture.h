@@ -76,11 +76,6 @@ protected:
         driver = std::make_unique<platform::AutomationDriver>(*engine);
         driver->SetDeviceHooks(deviceHooks.get());
         driver->SetCameraHooks(cameraHooks.get());
-        WebParameter::ShowMessageDialog = [](const std::string& des, const std::string& button) {
-            if (MobileManager* mobile = MobileManager::Instance())
-                mobile->OnMessageSingleButtonDialog(
-                    des, [] {}, button);
-        };
 
         platform::GameObject* ui = platform::GameObject::Create("UIManager");
         ui->AddComponent<platform::Canvas>();
@@ -101,7 +96,6 @@ protected:
 
     void TearDown() override {
         WebParameter::ModelAssetDict.clear();
-        WebParameter::ShowMessageDialog = nullptr;
         HostActivity::ClearMethods();
         driver.reset();
         session.reset();
