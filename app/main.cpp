@@ -6,6 +6,7 @@
 #include "app/AppScenes.h"
 #include "app/EmbeddedService.h"
 #include "app/Options.h"
+#include "ar/HostActivity.h"
 #include "platform/device/DeviceAutomationHooks.h"
 #include "platform/device/DeviceService.h"
 #include "platform/engine/Application.h"
@@ -94,6 +95,10 @@ int main(int argc, char** argv) {
     platform::Application::SetDataRoot(options.dataDir);
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
     platform::DeviceService device(engine);
+
+    // The host activity's exit: nothing to tidy up here; the app quits right after, which ends a
+    // headless run with status 0 and closes the desktop window.
+    furnish::HostActivity::SetMethod("ExitGame", [] { std::fputs("furnish: ExitGame\n", stderr); });
 
     std::string error;
     if (mode == furnish::HostMode::Window) {
