@@ -332,11 +332,11 @@ AutomationResult AutomationDriver::Pick(const std::string& file) {
     return Frames(1);
 }
 
+// Letting frames or time pass is done once the app has quit: there is nothing left to run.
+// Whether that was expected is for the steps after it to say (see AutomationScript).
 AutomationResult AutomationDriver::Frames(int count) {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !Application::isQuitRequested(); ++i)
         Step();
-        if (Application::isQuitRequested()) return AutomationResult::Fail("the app quit");
-    }
     return AutomationResult::Pass();
 }
 
@@ -344,9 +344,12 @@ AutomationResult AutomationDriver::Wait(double seconds) {
     double end = Time::timeAsDouble() + seconds - 1e-9;
     do {
         Step();
-        if (Application::isQuitRequested()) return AutomationResult::Fail("the app quit");
-    } while (Time::timeAsDouble() < end);
+    } while (!Application::isQuitRequested() && Time::timeAsDouble() < end);
     return AutomationResult::Pass();
+}
+
+bool AutomationDriver::appQuit() {
+    return Application::isQuitRequested();
 }
 
 AutomationResult AutomationDriver::WaitFor(const std::function<bool()>& done, double timeout,
@@ -356,7 +359,11 @@ AutomationResult AutomationDriver::WaitFor(const std::function<bool()>& done, do
     while (Time::timeAsDouble() < end) {
         Step();
         if (done()) return AutomationResult::Pass();
-        if (Application::isQuitRequested()) return AutomationResult::Fail("the app quit");
+        if (Application::isQuitRequested()) {
+            AutomationResult r = failure();
+            r.message = "the app quit while waiting: " + r.message;
+            return r;
+        }
     }
     AutomationResult r = failure();
     r.message = "after " + Seconds(timeout) + ": " + r.message;

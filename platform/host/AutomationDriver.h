@@ -91,6 +91,8 @@ public:
 
     // One frame, paced on the real clock.
     void Step();
+    // Whether the app has asked to quit; frames and waits end early then, and pass.
+    static bool appQuit();
 
 private:
     AutomationResult WaitFor(const std::function<bool()>& done, double timeout,

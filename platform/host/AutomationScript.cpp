@@ -255,6 +255,8 @@ AutomationResult AutomationScript::RunLine(AutomationDriver& d, std::string_view
 AutomationScript::Result AutomationScript::Run(AutomationDriver& driver, std::string_view script) {
     Result result;
     int number = 0;
+    int quitLine = 0;
+    std::string quitCommand;
     size_t start = 0;
     while (start < script.size()) {
         size_t end = script.find('\n', start);
@@ -264,6 +266,17 @@ AutomationScript::Result AutomationScript::Run(AutomationDriver& driver, std::st
         ++number;
         std::string_view line = Trim(StripComment(raw));
         if (line.empty()) continue;
+        // A quit ends the app: the script passes if that was its last step, and fails at the
+        // first step that could not run after it.
+        if (AutomationDriver::appQuit()) {
+            result.ok = false;
+            result.line = number;
+            result.command = std::string(line);
+            result.message = quitLine == 0 ? "the app had quit before the script started"
+                                           : "the app quit at line " + std::to_string(quitLine) + " (" +
+                                                 quitCommand + "); this step and those after it did not run";
+            return result;
+        }
         AutomationResult step = RunLine(driver, line);
         if (!step.ok) {
             result.ok = false;
@@ -273,6 +286,11 @@ AutomationScript::Result AutomationScript::Run(AutomationDriver& driver, std::st
             return result;
         }
         ++result.stepsRun;
+        if (AutomationDriver::appQuit()) {
+            quitLine = number;
+            quitCommand = std::string(line);
+            result.quitAtEnd = true;
+        }
     }
     return result;
 }

@@ -28,9 +28,12 @@ public:
         std::string command;  // its text
         std::string message;  // what was looked for and what was there
         int stepsRun = 0;
+        bool quitAtEnd = false;  // the app quit during the last step, which passed
     };
 
-    // Runs the script until a step fails.
+    // Runs the script until a step fails. The app quitting during the last step is a pass
+    // (pressing the exit dialog's button is how a script may end); quitting before other steps
+    // fails at the first of them.
     static Result Run(AutomationDriver& driver, std::string_view script);
     // Reads and runs a file; a file that cannot be read fails at line 0.
     static Result RunFile(AutomationDriver& driver, const std::string& path);

@@ -10,8 +10,13 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/StderrLogSink.h"
+#include "platform/engine/Time.h"
 #include "platform/render/GpuContext.h"
+#include "platform/widgets/EventSystem.h"
+#include "platform/widgets/InputField.h"
+#include "platform/xr/XrSession.h"
 
 namespace platform {
 
@@ -33,6 +38,14 @@ void DefaultWindowSize(int& width, int& height) {
         {1.0, 0.9 * usable.w / PhoneViewport::LogicalWidth, 0.9 * usable.h / PhoneViewport::LogicalHeight});
     width = std::max(kMinWindowWidth, static_cast<int>(std::lround(PhoneViewport::LogicalWidth * scale)));
     height = std::max(kMinWindowHeight, static_cast<int>(std::lround(PhoneViewport::LogicalHeight * scale)));
+}
+
+// Whether the keys are going into a text field now.
+bool TextFieldFocused() {
+    const EventSystem* events = EventSystem::current();
+    GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
+    const InputField* field = selected ? selected->GetComponent<InputField>() : nullptr;
+    return field && field->isFocused();
 }
 
 }  // namespace
@@ -92,10 +105,15 @@ std::unique_ptr<DesktopHost> DesktopHost::Create(Engine& engine, const Options& 
         Debug::AddSink(host->stderrSink_);
     }
     SDL_StartTextInput();
+    // In the Input phase, so the keys of this frame count, and ahead of any session made later,
+    // so its tracking of this frame sees the moved camera.
+    DesktopHost* self = host.get();
+    host->xrSystemId_ = engine.AddSystem(SystemPhase::Input, [self] { self->MoveXrCamera(); });
     return host;
 }
 
 DesktopHost::~DesktopHost() {
+    if (xrSystemId_ && Engine::Current() == &engine_) engine_.RemoveSystem(xrSystemId_);
     if (stderrSink_) Debug::RemoveSink(stderrSink_);
     graphics_.reset();
     CloseWindow();
@@ -177,6 +195,26 @@ bool DesktopHost::Step() {
     }
     Present();
     return true;
+}
+
+void DesktopHost::DriveXrCamera(XrSession* session) {
+    xrSession_ = session;
+    xrControls_ = XrCameraControls{};
+}
+
+void DesktopHost::MoveXrCamera() {
+    if (!xrSession_) return;
+    if (TextFieldFocused()) {
+        xrControlsPaused_ = true;
+        return;
+    }
+    // A look that was under way when typing began starts afresh, with no jump for the mouse
+    // travel in between.
+    if (xrControlsPaused_) {
+        xrControls_ = XrCameraControls{};
+        xrControlsPaused_ = false;
+    }
+    xrControls_.Update(*xrSession_, engine_.input(), Time::deltaTime());
 }
 
 int64_t DesktopHost::Run(std::optional<int64_t> frameLimit) {

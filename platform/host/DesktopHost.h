@@ -9,6 +9,7 @@
 #include "platform/host/DesktopInput.h"
 #include "platform/host/FramePacer.h"
 #include "platform/host/HostGraphics.h"
+#include "platform/xr/XrCameraControls.h"
 
 struct SDL_Window;
 
@@ -16,6 +17,7 @@ namespace platform {
 
 class Engine;
 class LogSink;
+class XrSession;
 
 // The desktop window: a resizable, HiDPI-aware SDL window showing the phone-shaped screen (the
 // 720 x 1280 canvas's shape, as large as fits, letterboxed), with the mouse and keyboard as the
@@ -28,6 +30,10 @@ class LogSink;
 // the title). Closing the window asks the app to quit and ends the run; the app's own
 // Application::Quit() ends the run and closes the window. While the app sets
 // screenNeverSleeps the screen saver is held off.
+//
+// With an AR session to drive, the keys and the right mouse button also move the simulated
+// phone (XrCameraControls), before each frame's tracking, except while a text field has the
+// focus: typing a phone number must not walk the camera.
 class DesktopHost {
 public:
     struct Options {
@@ -51,6 +57,11 @@ public:
     // the run is over (the window closed, the app quit).
     bool Step();
 
+    // The session whose camera the keys and mouse move; none stops driving. It must outlive
+    // the host or be taken away first. Made after the host, the session tracks each frame with
+    // that frame's move; made before, one frame later.
+    void DriveXrCamera(XrSession* session);
+
     // Null once the window is closed.
     SDL_Window* window() const { return window_.get(); }
     bool isOpen() const { return window_ != nullptr; }
@@ -70,6 +81,7 @@ private:
     void Present();
     void DrawFingerMarks(struct SDL_Surface* surface) const;
     void CloseWindow();
+    void MoveXrCamera();
 
     Engine& engine_;
     Options options_;
@@ -92,6 +104,10 @@ private:
     std::shared_ptr<LogSink> stderrSink_;
     bool closed_ = false;
     std::optional<bool> screenSaverHeldOff_;
+    int xrSystemId_ = 0;
+    XrSession* xrSession_ = nullptr;
+    XrCameraControls xrControls_;
+    bool xrControlsPaused_ = false;
 };
 
 }  // namespace platform

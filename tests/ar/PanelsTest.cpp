@@ -57,7 +57,7 @@ TEST_F(ArPanels, TheExitButtonAsksFirstAndCancelChangesNothing) {
     ASSERT_TRUE(driver->Tap("ScanPanel/QuitBt").ok);
     ASSERT_TRUE(driver->UntilDialog(ScanPanel::QuitQuestion, 2).ok);
     r = driver->PressDialogButton("确定");
-    EXPECT_EQ(r.message, "the app quit");  // the run ends here
+    EXPECT_TRUE(r.ok) << r.message;  // the press happened; the run ends here
     EXPECT_EQ(calls, std::vector<std::string>{"ExitGame"});
     EXPECT_TRUE(platform::Application::isQuitRequested());
 }

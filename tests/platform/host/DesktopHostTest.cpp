@@ -14,6 +14,10 @@
 #include "platform/engine/Time.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/ScreenCapture.h"
+#include "platform/widgets/EventSystem.h"
+#include "platform/widgets/InputField.h"
+#include "platform/xr/RoomLoader.h"
+#include "platform/xr/XrSession.h"
 #include "tests/platform/host/HostTestSupport.h"
 
 namespace platform {
@@ -155,6 +159,41 @@ TEST_F(HostDesktop, AKeyTogglesSixFingersShownOnTheWindowAndTextReachesInput) {
     ASSERT_TRUE(host->Step());
     EXPECT_EQ(Input::touchCount(), 0);
     EXPECT_EQ(Input::inputString(), "");
+}
+
+TEST_F(HostDesktop, KeysWalkTheArCameraExceptWhileATextFieldHasTheFocus) {
+    Open(360, 640);
+    auto room = RoomLoader::LoadNamed("living-room");
+    ASSERT_TRUE(room.ok()) << room.error;
+    XrSession session(engine, room.room, 1);
+    host->DriveXrCamera(&session);
+    GameObject* ui = GameObject::Create("UI");
+    ui->AddComponent<Canvas>();
+    auto* events = ui->AddComponent<EventSystem>();
+    auto* field = GameObject::Create("Field", ui->transform())->AddComponent<InputField>();
+    ASSERT_TRUE(host->Step());
+
+    // The room's camera looks along +Z: W walks that way, from this frame's tracking on.
+    const float startZ = session.cameraPose().position.z;
+    PushKey(true, SDLK_w);
+    ASSERT_TRUE(host->Step());
+    const float walkedZ = session.cameraPose().position.z;
+    EXPECT_GT(walkedZ, startZ);
+    EXPECT_FLOAT_EQ(session.frame().pose.position.z, walkedZ);
+
+    // Typing "w" into a field leaves the camera where it is.
+    field->ActivateInputField();
+    ASSERT_TRUE(field->isFocused());
+    ASSERT_TRUE(host->Step());
+    ASSERT_TRUE(host->Step());
+    EXPECT_FLOAT_EQ(session.cameraPose().position.z, walkedZ);
+
+    events->SetSelectedGameObject(nullptr);
+    ASSERT_FALSE(field->isFocused());
+    ASSERT_TRUE(host->Step());
+    EXPECT_GT(session.cameraPose().position.z, walkedZ);
+    PushKey(false, SDLK_w);
+    host->DriveXrCamera(nullptr);
 }
 
 TEST_F(HostDesktop, ResizingTheWindowResizesTheScreen) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/host/AutomationDeviceHooks.h"
+
+namespace platform {
+
+class XrSession;
+
+// The automation driver's `camera pose` and `camera look` moving the simulated phone of an AR
+// session. The session must outlive the hooks.
+class XrCameraHooks : public AutomationCameraHooks {
+public:
+    explicit XrCameraHooks(XrSession& session) : session_(session) {}
+
+    bool SetPose(float x, float y, float z, float yawDegrees, float pitchDegrees,
+                 std::string& error) override;
+    bool LookAt(float x, float y, float z, std::string& error) override;
+
+private:
+    XrSession& session_;
+};
+
+}  // namespace platform
