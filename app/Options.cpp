@@ -83,6 +83,20 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
                 o.error = "--script needs a script file";
                 return o;
             }
+        } else if (arg == "--room" || arg.starts_with("--room=")) {
+            if (arg == "--room") {
+                if (i + 1 >= argc) {
+                    o.error = "--room needs a room name";
+                    return o;
+                }
+                o.room = argv[++i];
+            } else {
+                o.room = std::string(arg.substr(7));
+            }
+            if (o.room.empty()) {
+                o.error = "--room needs a room name";
+                return o;
+            }
         } else if (arg == "--data" || arg.starts_with("--data=")) {
             if (arg == "--data") {
                 if (i + 1 >= argc) {
@@ -113,8 +127,8 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
 }
 
 std::string Options::HelpText() {
-    return "Usage: furnish [--window | --headless | --no-gpu] [--frames N] [--script FILE] [--data DIR]\n"
-           "               [service settings]\n"
+    return "Usage: furnish [--window | --headless | --no-gpu] [--frames N] [--script FILE] [--room NAME]\n"
+           "               [--data DIR] [service settings]\n"
            "\n"
            "Runs Furnish: in a desktop window when a display is there, else headless.\n"
            "\n"
@@ -125,11 +139,15 @@ std::string Options::HelpText() {
            "  --script FILE run an automation script headless; exit status 0 when every step\n"
            "                passed, 1 at the first failing step (reported on stderr with what\n"
            "                was looked for and what was there), 2 when it cannot be read\n"
+           "  --room NAME   the room the AR camera is in: living-room (default), studio, bedroom\n"
            "  --data DIR    the app's data folder (default: $XDG_DATA_HOME/furnish) [FURNISH_DATA]\n"
            "  -h, --help    show this text\n"
            "\n"
            "In the window: left button = one finger; hold Ctrl and drag = two fingers mirrored\n"
            "around where Ctrl went down (twist, pinch); F5 / F6 = five / six fingers on and off.\n"
+           "In the AR scene: W/S or Up/Down walk, A/D step aside, Left/Right turn, Q/E lower and\n"
+           "raise the camera, right button held and moved looks around, Shift is faster (not while\n"
+           "a text field is being typed into).\n"
            "\n"
            "Service settings (a flag wins over its environment variable). With no service address\n"
            "the app uses its embedded reference service.\n" +

@@ -22,6 +22,9 @@ struct Options {
     std::optional<int64_t> frames;
     // --script FILE: an automation script to run headless; empty: none.
     std::string script;
+    // --room NAME: the demo room the AR camera is in (a room file of platform/xr/rooms, or of
+    // $FURNISH_XR_ROOMS).
+    std::string room = "living-room";
     // --data DIR (or FURNISH_DATA): the app's data root. The persistent data folder is DIR/files
     // and the preferences store lives beside it. Default: the user's data folder.
     std::string dataDir;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/AppScenes.h"
+#include "app/ArSession.h"
 #include "app/EmbeddedService.h"
 #include "app/Options.h"
 #include "ar/HostActivity.h"
@@ -31,18 +32,22 @@ bool DisplayAvailable() {
     return false;
 }
 
-// Runs an automation script against the app; 0 when every step passed, 1 at a failing step,
-// 2 when the script cannot be read. Screenshots are the host's screen as last drawn.
-int RunScript(platform::Engine& engine, platform::DeviceService& device, const std::string& file) {
+// Runs an automation script against the app; 0 when every step passed (the app may quit in the
+// last one), 1 at a failing step, 2 when the script cannot be read. Screenshots are the host's
+// screen as last drawn.
+int RunScript(platform::Engine& engine, platform::DeviceService& device, furnish::ArSession& ar,
+              const std::string& file) {
     platform::AutomationDriver driver(engine);
     platform::DeviceAutomationHooks hooks(device);
     driver.SetDeviceHooks(&hooks);
+    driver.SetCameraHooks(&ar.cameraHooks());
     driver.SetScreenshotter([](const std::string& out, std::string& error) {
         return platform::ScreenCapture::CaptureToFile(out, error);
     });
     platform::AutomationScript::Result result = platform::AutomationScript::RunFile(driver, file);
     if (result.ok) {
-        std::fprintf(stderr, "furnish: %s: %d steps passed\n", file.c_str(), result.stepsRun);
+        std::fprintf(stderr, "furnish: %s: %d steps passed%s\n", file.c_str(), result.stepsRun,
+                     result.quitAtEnd ? "; the app quit in the last one" : "");
         return 0;
     }
     if (result.line == 0) {
@@ -70,6 +75,12 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(furnish::Options::HelpText().c_str(), stdout);
         return 0;
+    }
+    std::string error;
+    std::shared_ptr<const platform::RoomDescription> room = furnish::ArSession::LoadRoom(options.room, error);
+    if (!room) {
+        std::fprintf(stderr, "furnish: --room: %s\n", error.c_str());
+        return 2;
     }
     const bool chosen = options.host.has_value();
     // Scripts run headless: their timing is the driver's, not a window's.
@@ -100,10 +111,14 @@ int main(int argc, char** argv) {
     // headless run with status 0 and closes the desktop window.
     furnish::HostActivity::SetMethod("ExitGame", [] { std::fputs("furnish: ExitGame\n", stderr); });
 
-    std::string error;
+    // The phone's AR device lives for the whole run, from before the first scene. It is made
+    // after the host, so that the host's camera moves reach the same frame's tracking.
+    std::unique_ptr<furnish::ArSession> ar;
     if (mode == furnish::HostMode::Window) {
         auto host = platform::DesktopHost::Create(engine, {}, error);
         if (host) {
+            ar = std::make_unique<furnish::ArSession>(engine, room);
+            host->DriveXrCamera(&ar->session());
             StartApp();
             host->Run(options.frames);
             return 0;
@@ -126,8 +141,9 @@ int main(int argc, char** argv) {
         }
     }
     platform::HeadlessHost host(engine);
+    ar = std::make_unique<furnish::ArSession>(engine, room);
     StartApp();
-    if (!options.script.empty()) return RunScript(engine, device, options.script);
+    if (!options.script.empty()) return RunScript(engine, device, *ar, options.script);
     host.Run(options.frames);
     return 0;
 }

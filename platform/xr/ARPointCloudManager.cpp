@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/xr/ARPointCloud.h"
 #include "platform/xr/XrSession.h"
 
@@ -25,7 +27,12 @@ ARPointCloud* ARPointCloudManager::MakeCloud() {
         go = Object::Instantiate(prefab, transform());
         if (!go) return nullptr;
     } else {
+        // The built-in display: the points as small unlit dots.
         go = GameObject::Create("ARPointCloud", transform());
+        auto material = std::make_shared<Material>();
+        material->kind = MaterialKind::Unlit;
+        material->baseColor = pointColor;
+        go->AddComponent<MeshRenderer>(nullptr, std::move(material));
     }
     go->name = "ARPointCloud";
     go->SetActive(trackablesActive_);
@@ -105,6 +112,8 @@ void ARPointCloudManager::OnTrackingFrame(XrSession& session, const XrFrame& fra
     }
     cloud->SetPoints(cloud->trackableId() ? cloud->trackableId() : nextId_++, std::move(positions),
                      std::move(ids), std::move(confidence));
+    if (auto* renderer = cloud->GetComponent<MeshRenderer>())
+        renderer->sharedMesh = cloud->BuildDisplayMesh(pointSize);
     pointCloudsChanged.Invoke(args);
 }
 

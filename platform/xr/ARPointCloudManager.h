@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/Color.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
 #include "platform/xr/ARPlane.h"
@@ -26,10 +27,14 @@ struct ARPointCloudChangedEventArgs {
 // surface; each frame raysPerFrame seeded rays find some, and those unseen for pointLifetime
 // seconds (or beyond maxPoints, oldest first) drop out. Disabling the manager stops the
 // tracking; SetTrackablesActive hides or shows the cloud. A cloud destroyed by the app is
-// made anew (an added notice) by the next tracked frame.
+// made anew (an added notice) by the next tracked frame. The built-in cloud object shows its
+// points as dots (pointSize, pointColor); a template's cloud with a MeshRenderer gets the same
+// dots in its renderer's mesh.
 class ARPointCloudManager final : public ARTrackingComponent {
 public:
-    Ref<GameObject> pointCloudPrefab;  // none: a plain object with an ARPointCloud
+    Ref<GameObject> pointCloudPrefab;  // none: an ARPointCloud with a dot display
+    float pointSize = 0.012f;          // metres
+    Color pointColor{1.0f, 0.85f, 0.2f, 1.0f};
     float minDistance = 0.2f;
     float maxDistance = 5.0f;
     int raysPerFrame = 16;

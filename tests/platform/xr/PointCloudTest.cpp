@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/engine/Object.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/xr/ARPointCloud.h"
 #include "tests/platform/xr/XrFixture.h"
 
@@ -56,6 +57,10 @@ TEST_F(XrPointCloud, GathersStablePointsOnSeenSurfaces) {
     EXPECT_GT(kept, 20);
     EXPECT_LE(cloud->positions().size(), static_cast<std::size_t>(pointCloud->maxPoints));
     EXPECT_FALSE(cloud->BuildDisplayMesh()->indices.empty());
+    // The built-in cloud shows the points it holds now, a cross of two quads each.
+    auto* dots = cloud->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(dots && dots->sharedMesh);
+    EXPECT_EQ(dots->sharedMesh->positions.size(), cloud->positions().size() * 8);
 
     // Looking away, the old points expire.
     session->SetCameraPose({0.8f, 1.4f, -1.6f}, 180.0f, -80.0f);
