@@ -6,7 +6,13 @@
 #include <vector>
 
 #include "platform/assets/Picture.h"
+#include "platform/engine/Ref.h"
+#include "service/DownLoadResponds.h"
 #include "service/WebResponds.h"
+
+namespace platform {
+class GameObject;
+}
 
 namespace furnish {
 
@@ -41,5 +47,14 @@ using GetModInfoCallBack =
 using GetProjectPlanCallBack = std::function<void(WebResponds result, std::shared_ptr<ProjectPlan> plan)>;
 using GetProjectPlanListCallBack =
     std::function<void(WebResponds result, const std::vector<std::shared_ptr<ProjectPlan>>& plans)>;
+
+// The shapes through which downloads and loads report: Loading once a frame while they run, then
+// Success or Fail once. A model object is the template of a loaded model (see ModelTemplate):
+// copy it to place the model; none when the bundle held no model.
+using DownLoadTextureCallBack = std::function<void(DownLoadResponds responds, float progress,
+                                                   std::shared_ptr<const platform::Picture> picture)>;
+using DownLoadModelAssetCallBack =
+    std::function<void(DownLoadResponds responds, float progress, platform::Ref<platform::GameObject> model,
+                       const std::string& filePath, const std::string& fileName)>;
 
 }  // namespace furnish

@@ -10,14 +10,14 @@
 #include "platform/http/HttpRequest.h"
 #include "platform/http/HttpRequestSpec.h"
 #include "service/CallBacks.h"
+#include "service/Category.h"
+#include "service/ModelInfo.h"
 #include "service/User.h"
 #include "service/WebParameter.h"
 #include "service/WebResponds.h"
 #include "ui/MonoSingleton.h"
 
 namespace furnish {
-
-struct Category;
 
 // The app's one service manager: the signed-in state, the agreement text and one operation per
 // service call. It lives in the first scene and survives every scene load; a copy brought by a
@@ -56,6 +56,37 @@ public:
     platform::Routine GetVerification(std::string phoneNum, RespondsCallBack callBack);
     platform::Routine GetProtocol(GetTextCallBack callBack);
 
+    // Catalogue. GetARData loads the whole tree on the manager, returning at once: it empties
+    // CategorieList and asks for the first level; every first-level category that arrives asks
+    // for its second level, every second-level one for its filter values, all in flight
+    // together. `callBack` hears once, `callBack2` once per first-level category (with its
+    // list, empty on failure), `callBack3` once per second-level one, in the order the replies
+    // arrive. A failed branch reports itself and stops; the others go on.
+    void GetARData(RespondsCallBack callBack, GetCategoryLevel2CallBack callBack2,
+                   GetBaseDataCallBack callBack3);
+    platform::Routine GetModelCategory(RespondsCallBack callBack, GetCategoryLevel2CallBack callBack2,
+                                       GetBaseDataCallBack callBack3);
+    platform::Routine GetModelCategoryLevel2(std::shared_ptr<Category> category,
+                                             GetCategoryLevel2CallBack callBack2,
+                                             GetBaseDataCallBack callBack3);
+    platform::Routine GetBaseData(std::shared_ptr<Category2> category2, GetBaseDataCallBack callBack3);
+    // One page of models for a category and filters (empty ids filter nothing); `pageIndex`
+    // counts from "1". The callback always gets a new list, empty on failure.
+    platform::Routine GetVRModelListByPage(std::string pCategoryId, std::string categoryId,
+                                           std::string brandId, std::string styleId, std::string colorId,
+                                           std::string serviceId, std::string pageIndex, std::string pageSize,
+                                           GetModInfoCallBack callBack);
+    // The service's detail record of one model, written to the log; `callBack` is never called.
+    platform::Routine GetVRModelListByID(std::string id, RespondsCallBack callBack);
+
+    // Downloads, run on the manager (see WebParameter for what each reports).
+    platform::RoutineHandle DownLoadAB(std::string url, DownLoadModelAssetCallBack callBack);
+    platform::RoutineHandle DownloadTexture2(std::string address, DownLoadTextureCallBack callBack);
+    platform::RoutineHandle DownloadTexture(std::string address, GetTextureCallBack callBack);
+    // A picture without the cache: Success with the decoded picture, Fail when none arrived or
+    // it is no picture.
+    platform::Routine downloadTexture(std::string ip, GetTextureCallBack callBack);
+
     // Start-up: a duplicate removes itself; the survivor is kept across scene loads.
     void Awake() override;
     // Start-up: 60 frames per second, a screen that never sleeps, the agreement fetched.
@@ -73,6 +104,7 @@ protected:
 
 private:
     bool duplicate_ = false;
+    platform::RoutineHandle treeLoad_;  // the first-level query of the latest GetARData
 };
 
 }  // namespace furnish

@@ -13,14 +13,16 @@ WebClient& WebClient::Get() {
     WebClient* made = holder->AddComponent<WebClient>();
     platform::HttpClient::Options options;
     options.caFile = WebParameter::CaFile;
-    made->client_ =
-        std::make_unique<platform::HttpClient>(platform::Engine::Get().mainThreadQueue(), options);
+    platform::MainThreadQueue& queue = platform::Engine::Get().mainThreadQueue();
+    made->client_ = std::make_unique<platform::HttpClient>(queue, options);
+    made->loader_ = std::make_unique<platform::AssetLoader>(queue);
     current = made;
     return *made;
 }
 
 void WebClient::OnDestroy() {
     if (client_) client_->Shutdown();
+    loader_.reset();
 }
 
 }  // namespace furnish

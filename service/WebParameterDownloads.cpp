@@ -1,0 +1,251 @@
+// The downloads and loads of models and pictures, with their caches.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/assets/ModelBundle.h"
+#include "platform/assets/PictureCodec.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Debug.h"
+#include "service/LocalFile.h"
+#include "service/ModelTemplate.h"
+#include "service/PendingRequest.h"
+#include "service/WebClient.h"
+#include "service/WebParameter.h"
+
+namespace furnish {
+namespace {
+
+using platform::Debug;
+using platform::GameObject;
+using platform::NextFrame;
+using platform::Ref;
+using platform::Routine;
+
+// Loading never reports 1: whoever waits for a model waits for exactly 1, which only Success
+// brings, even when the last byte has arrived and the bundle is still being opened.
+float LoadingProgress(float fraction) {
+    return std::clamp(fraction, 0.0f, std::nextafter(1.0f, 0.0f));
+}
+
+template <class CallBack, class... Args>
+void Call(const CallBack& callBack, Args&&... args) {
+    if (callBack) callBack(std::forward<Args>(args)...);
+}
+
+// The temporary file a download streams into. Unless it was committed, it is removed once the
+// transfer that writes it has let go of it: at once when the transfer is over, else when it ends
+// (the worker may still be creating or writing it when the routine is stopped).
+class PartialFile {
+public:
+    explicit PartialFile(std::filesystem::path path) : path_(std::move(path)) {}
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+    ~PartialFile() {
+        if (committed_) return;
+        if (!writer_ || writer_->IsDone())
+            Remove(path_);
+        else
+            writer_->OnComplete([path = path_](const platform::HttpRequest&) { Remove(path); });
+    }
+
+    const std::filesystem::path& Path() const { return path_; }
+    void WrittenBy(std::shared_ptr<platform::HttpRequest> writer) { writer_ = std::move(writer); }
+    std::string CommitTo(const std::filesystem::path& target) {
+        committed_ = true;
+        return LocalFile::Commit(path_, target);
+    }
+
+private:
+    static void Remove(const std::filesystem::path& path) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+
+    std::filesystem::path path_;
+    std::shared_ptr<platform::HttpRequest> writer_;
+    bool committed_ = false;
+};
+
+void ShowLoadError() {
+    if (WebParameter::ShowMessageDialog)
+        WebParameter::ShowMessageDialog("模型加载出错", "确定");
+    else
+        Debug::LogWarning("模型加载出错");
+}
+
+// The first object of an opened bundle as a model template (none when it is not a model), or
+// why it cannot be taken. The bundle's data is released afterwards; the objects live on.
+platform::AssetResult<Ref<GameObject>> TakeModel(platform::ModelBundle& bundle) {
+    platform::AssetResult<std::vector<platform::LoadedAsset>> assets = bundle.LoadAllAssets();
+    bundle.Unload(false);
+    if (!assets) return platform::AssetError{assets.Error()};
+    if (assets->empty()) return platform::AssetError{"the bundle holds no object"};
+    const platform::LoadedAsset& first = assets->front();
+    if (!first.IsModel()) return Ref<GameObject>();
+    GameObject* made = ModelTemplate::Create(first.model);
+    if (!made) return platform::AssetError{"the model could not be made into a scene object"};
+    return Ref<GameObject>(made);
+}
+
+}  // namespace
+
+Routine WebParameter::DownLoadAB(std::string url, DownLoadModelAssetCallBack callBack) {
+    const std::string fileName = LocalFile::ModelFileName(url);
+    if (fileName.empty()) {
+        Debug::LogError("模型下载失败：the address names no plain file name: " + url);
+        Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
+        co_return;
+    }
+    const std::filesystem::path folder = platform::Application::persistentDataPath();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path target = folder / fileName;
+
+    PartialFile partial(LocalFile::TemporaryBeside(target));
+    platform::HttpRequestSpec spec;
+    spec.url = url;
+    spec.bodyFile = partial.Path();
+    PendingRequest request(std::move(spec));
+    partial.WrittenBy(request.Operation());
+    while (!request->IsDone()) {
+        Call(callBack, DownLoadResponds::Loading, LoadingProgress(request->DownloadFraction()),
+             Ref<GameObject>(), "", "");
+        co_await NextFrame{};
+    }
+    if (request->StatusCode() != 200) {
+        if (!request->Error().empty()) Debug::Log(request->Error());
+        Debug::Log("request.responseCode:" + std::to_string(request->StatusCode()));
+        Debug::LogError("模型下载失败：" + url);
+        Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
+        co_return;
+    }
+    if (std::string failed = partial.CommitTo(target); !failed.empty()) {
+        Debug::LogError("模型下载失败：" + url + ": " + failed);
+        Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
+        co_return;
+    }
+    Debug::Log("成功保存到本地:" + target.string());
+    Call(callBack, DownLoadResponds::Success, 1.0f, Ref<GameObject>(), target.string(), fileName);
+    Debug::Log("模型下载成功：" + url);
+}
+
+std::string WebParameter::CreatFile(const std::string& path, const std::string& name,
+                                    std::span<const std::uint8_t> info, std::size_t length) {
+    if (name.empty() || LocalFile::PlainFileName(name) != name) {
+        Debug::LogError("not saved: '" + name + "' is not a plain file name");
+        return {};
+    }
+    const std::string full = path + "/" + name;
+    if (std::string failed = LocalFile::Replace(full, info.first(std::min(length, info.size())));
+        !failed.empty()) {
+        Debug::LogError("not saved: " + failed);
+        return {};
+    }
+    Debug::Log("成功保存到本地:" + full);
+    return full;
+}
+
+Routine WebParameter::LoadABLocal(std::string path, std::string id, DownLoadModelAssetCallBack callBack) {
+    if (auto cached = ModelAssetDict.find(id); cached != ModelAssetDict.end() && cached->second) {
+        Call(callBack, DownLoadResponds::Success, 1.0f, cached->second, path, "");
+        Debug::Log("模型已存在：" + path);
+        co_return;
+    }
+    std::shared_ptr<platform::BundleLoadOperation> load =
+        WebClient::Get().Loader().LoadBundleFromFileAsync(path);
+    while (!load->IsDone()) {
+        Call(callBack, DownLoadResponds::Loading, LoadingProgress(load->Progress()), Ref<GameObject>(), "",
+             "");
+        co_await NextFrame{};
+    }
+    platform::AssetResult<platform::ModelBundle> bundle = load->TakeBundle();
+    platform::AssetResult<Ref<GameObject>> model =
+        bundle ? TakeModel(bundle.Value()) : platform::AssetError{bundle.Error()};
+    if (!model) {
+        Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), path, "");
+        ShowLoadError();
+        Debug::LogError("模型加载出错：" + path + ": " + model.Error());
+        co_return;
+    }
+    Call(callBack, DownLoadResponds::Success, 1.0f, model.Value(), path, "");
+    Debug::Log("模型读取成功：" + path);
+}
+
+Routine WebParameter::DownLoadFromMemory(std::string url, DownLoadModelAssetCallBack callBack) {
+    std::shared_ptr<platform::BundleLoadOperation> load;
+    {
+        platform::HttpRequestSpec spec;
+        spec.url = url;
+        PendingRequest request(std::move(spec));
+        while (!request->IsDone()) {
+            Call(callBack, DownLoadResponds::Loading, LoadingProgress(request->DownloadFraction()),
+                 Ref<GameObject>(), "", "");
+            co_await NextFrame{};
+        }
+        if (request->StatusCode() != 200) {
+            Debug::LogError("模型下载失败：" + url);
+            Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
+            co_return;
+        }
+        std::span<const std::uint8_t> bytes = request->Bytes();
+        load = WebClient::Get().Loader().LoadBundleFromBytesAsync({bytes.begin(), bytes.end()});
+    }
+    // The checks of an opened bundle run off the main thread; the bar stays where the download left it.
+    while (!load->IsDone()) {
+        Call(callBack, DownLoadResponds::Loading, LoadingProgress(1.0f), Ref<GameObject>(), "", "");
+        co_await NextFrame{};
+    }
+    platform::AssetResult<platform::ModelBundle> bundle = load->TakeBundle();
+    platform::AssetResult<Ref<GameObject>> model =
+        bundle ? TakeModel(bundle.Value()) : platform::AssetError{bundle.Error()};
+    if (!model) {
+        Debug::LogError("模型下载失败：" + url + ": " + model.Error());
+        Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
+        co_return;
+    }
+    Call(callBack, DownLoadResponds::Success, 1.0f, model.Value(), "", "");
+    Debug::Log("模型下载成功：" + url);
+}
+
+Routine WebParameter::DownLoadTexture(std::string adress, DownLoadTextureCallBack callBack) {
+    using Picture = std::shared_ptr<const platform::Picture>;
+    if (auto cached = TextureDict.find(adress); cached != TextureDict.end()) {
+        Call(callBack, DownLoadResponds::Success, 1.0f, cached->second);
+        co_return;
+    }
+    platform::HttpRequestSpec spec;
+    spec.url = adress;
+    PendingRequest request(std::move(spec));
+    for (;;) {
+        if (auto cached = TextureDict.find(adress); cached != TextureDict.end()) {
+            Call(callBack, DownLoadResponds::Success, 1.0f, cached->second);
+            co_return;
+        }
+        if (request->IsDone()) break;
+        Call(callBack, DownLoadResponds::Loading, LoadingProgress(request->DownloadFraction()), Picture());
+        co_await NextFrame{};
+    }
+    if (request->StatusCode() == 0 || request->Text().empty()) {
+        Debug::Log("图片下载失败：" + adress);
+        Call(callBack, DownLoadResponds::Fail, 1.0f, Picture());
+        co_return;
+    }
+    // Another status's body is no picture of this address, even if it decodes as one.
+    platform::AssetResult<platform::Picture> decoded =
+        request->StatusCode() == 200
+            ? platform::PictureCodec::Decode(request->Bytes())
+            : platform::AssetError{"status " + std::to_string(request->StatusCode())};
+    if (!decoded) {
+        Call(callBack, DownLoadResponds::Fail, 1.0f, Picture());
+        Debug::Log("图片读取失败：" + adress);
+        co_return;
+    }
+    auto picture = std::make_shared<const platform::Picture>(std::move(decoded).Value());
+    Call(callBack, DownLoadResponds::Success, 1.0f, picture);
+    Debug::Log("图片下载成功：" + adress);
+    TextureDict.emplace(adress, std::move(picture));
+}
+
+}  // namespace furnish
