@@ -25,7 +25,7 @@ using B = UiBuilder;
 namespace {
 
 constexpr float CardTop = 360.0f;
-constexpr float CardHeight = 560.0f;
+constexpr float CardHeight = 536.0f;
 constexpr float Inner = Style::CardPadding;
 
 // A window of the sign-in panel: a card in the middle of the canvas that fades as one.

@@ -4,6 +4,7 @@
 #include "app/AppScenes.h"
 #include "app/EmbeddedService.h"
 #include "app/Options.h"
+#include "platform/device/DeviceAutomationHooks.h"
 #include "platform/device/DeviceService.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -21,8 +22,10 @@ namespace {
 
 // Runs an automation script against the app; 0 when every step passed, 1 at a failing step,
 // 2 when the script cannot be read.
-int RunScript(platform::Engine& engine, const std::string& file) {
+int RunScript(platform::Engine& engine, platform::DeviceService& device, const std::string& file) {
     platform::AutomationDriver driver(engine);
+    platform::DeviceAutomationHooks hooks(device);
+    driver.SetDeviceHooks(&hooks);
     platform::WidgetScreenshot screenshots;
     driver.SetScreenshotter([&screenshots](const std::string& out, std::string& error) {
         const platform::InputState& screen = platform::Input::State();
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
     platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
 
     platform::HeadlessHost host(engine);
-    if (!options.script.empty()) return RunScript(engine, options.script);
+    if (!options.script.empty()) return RunScript(engine, device, options.script);
     host.Run(options.frames);
     return 0;
 }
