@@ -172,7 +172,7 @@ platform::RoutineHandle WWWManager::DownloadTexture(std::string address, GetText
 
 Routine WWWManager::downloadTexture(std::string ip, GetTextureCallBack callBack) {
     platform::HttpRequestSpec spec;
-    spec.url = ip;
+    spec.url = WebParameter::DownloadUrl(ip);
     PendingRequest request(std::move(spec));
     co_await request.Operation();
     if (request->StatusCode() != 200) {

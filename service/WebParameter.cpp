@@ -36,6 +36,18 @@ std::string WebParameter::PercentEncode(std::string_view text) {
     return out;
 }
 
+std::string WebParameter::DownloadUrl(std::string_view url) {
+    std::string out;
+    out.reserve(url.size());
+    for (char c : url) {
+        if (c == ' ')
+            out.append("%20");
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
 std::string WebParameter::WithQuery(std::string url, const std::vector<std::string>& names,
                                     const std::vector<std::string>& values, bool skipEmptyValues) {
     if (names.size() != values.size())

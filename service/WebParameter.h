@@ -61,6 +61,9 @@ public:
     static std::string WithQuery(std::string url, const std::vector<std::string>& names,
                                  const std::vector<std::string>& values, bool skipEmptyValues);
     static std::string PercentEncode(std::string_view text);
+    // A download address as it is sent: blanks (which file names on the service may contain)
+    // as "%20"; everything else unchanged.
+    static std::string DownloadUrl(std::string_view url);
 
     // Sends a prepared request through the app's HTTP client (see WebClient).
     static std::shared_ptr<platform::HttpRequest> Send(platform::HttpRequestSpec spec);

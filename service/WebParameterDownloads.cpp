@@ -105,7 +105,7 @@ Routine WebParameter::DownLoadAB(std::string url, DownLoadModelAssetCallBack cal
 
     PartialFile partial(LocalFile::TemporaryBeside(target));
     platform::HttpRequestSpec spec;
-    spec.url = url;
+    spec.url = DownloadUrl(url);
     spec.bodyFile = partial.Path();
     PendingRequest request(std::move(spec));
     partial.WrittenBy(request.Operation());
@@ -177,7 +177,7 @@ Routine WebParameter::DownLoadFromMemory(std::string url, DownLoadModelAssetCall
     std::shared_ptr<platform::BundleLoadOperation> load;
     {
         platform::HttpRequestSpec spec;
-        spec.url = url;
+        spec.url = DownloadUrl(url);
         PendingRequest request(std::move(spec));
         while (!request->IsDone()) {
             Call(callBack, DownLoadResponds::Loading, LoadingProgress(request->DownloadFraction()),
@@ -216,7 +216,7 @@ Routine WebParameter::DownLoadTexture(std::string adress, DownLoadTextureCallBac
         co_return;
     }
     platform::HttpRequestSpec spec;
-    spec.url = adress;
+    spec.url = DownloadUrl(adress);
     PendingRequest request(std::move(spec));
     for (;;) {
         if (auto cached = TextureDict.find(adress); cached != TextureDict.end()) {

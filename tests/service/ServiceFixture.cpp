@@ -16,6 +16,12 @@ ServiceTest::ServiceTest()
     engine->UseTestClock();
     platform::Application::SetDataRoot(dir.Path().string());
     auto answer = [this](const httplib::Request& request, httplib::Response& response) {
+        ReplyHandler handler;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto found = handlers_.find(request.path); found != handlers_.end()) handler = found->second;
+        }
+        if (handler) return handler(request, response);
         Reply reply = ReplyFor(request.path);
         if (reply.gate) reply.gate->Wait();
         response.status = reply.status;
@@ -58,6 +64,11 @@ void ServiceTest::SetReply(const std::string& path, Reply reply) {
     std::lock_guard lock(mutex_);
     if (reply.gate) gates_.push_back(reply.gate);
     replies_[path] = std::move(reply);
+}
+
+void ServiceTest::SetHandler(const std::string& path, ReplyHandler handler) {
+    std::lock_guard lock(mutex_);
+    handlers_[path] = std::move(handler);
 }
 
 Reply ServiceTest::ReplyFor(const std::string& path) {

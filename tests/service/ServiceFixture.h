@@ -29,7 +29,14 @@ struct Reply {
     int status = 200;
     std::string body = R"({"ReturnCode":0,"ErrorMessage":"","Data":{}})";
     std::shared_ptr<testsupport::Gate> gate;  // when set, the answer waits until it opens
+
+    Reply() = default;
+    Reply(int status, std::string body, std::shared_ptr<testsupport::Gate> gate = nullptr)
+        : status(status), body(std::move(body)), gate(std::move(gate)) {}
 };
+
+// Answers a path in place of a scripted reply (a streamed body, a transfer cut short).
+using ReplyHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
 // An engine on its test clock, a loopback HTTPS service whose certificate the app trusts, and
 // the service settings pointing at it: the user service under /user/, the AR model service
@@ -44,6 +51,7 @@ protected:
     void StartServer();
     ServiceSettings Settings() const;
     void SetReply(const std::string& path, Reply reply);
+    void SetHandler(const std::string& path, ReplyHandler handler);
     std::vector<testsupport::RecordedRequest> RequestsTo(const std::string& path) const;
 
     WWWManager* MakeManager();
@@ -65,6 +73,7 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, Reply> replies_;
+    std::map<std::string, ReplyHandler> handlers_;
     std::vector<std::shared_ptr<testsupport::Gate>> gates_;
 };
 
