@@ -5,7 +5,7 @@
 #include "account/LoginPanel.h"
 #include "account/OtherPanel.h"
 #include "app/SignInScreens.h"
-#include "app/Style.h"
+#include "app/UiStyle.h"
 #include "app/UiBuilder.h"
 #include "ar/ScanPanel.h"
 #include "platform/engine/GameObject.h"
@@ -51,17 +51,17 @@ T* PlainPanel(Transform* uiRoot, PanelType type) {
 LoadingPanel* BuildLoadingPanel(Transform* uiRoot) {
     auto* panel = PlainPanel<LoadingPanel>(uiRoot, PanelType::LoadingPanel);
     Transform* t = panel->transform();
-    platform::Image* scrim = B::Fill(t, "Scrim", Style::Scrim);
+    platform::Image* scrim = B::Fill(t, "Scrim", UiStyle::Scrim);
     scrim->raycastTarget = true;
     platform::Image* card = B::Card(t, "Card");
-    B::Place(card->gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, {Style::DialogWidth, 200.0f});
-    platform::Text* hint = B::Label(card->transform(), "HintText", "", Style::BodySize, Style::Text);
-    B::PlaceTop(hint->gameObject(), Style::CardPadding, 48.0f, Style::CardPadding);
+    B::Place(card->gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, {UiStyle::DialogWidth, 200.0f});
+    platform::Text* hint = B::Label(card->transform(), "HintText", "", UiStyle::BodySize, UiStyle::Text);
+    B::PlaceTop(hint->gameObject(), UiStyle::CardPadding, 48.0f, UiStyle::CardPadding);
 
-    platform::Image* track = B::Fill(card->transform(), "UiLoadSlider", Style::Line, 4.0f);
-    B::PlaceBottom(track->gameObject(), 56.0f, 8.0f, Style::CardPadding);
+    platform::Image* track = B::Fill(card->transform(), "UiLoadSlider", UiStyle::Line, 4.0f);
+    B::PlaceBottom(track->gameObject(), 56.0f, 8.0f, UiStyle::CardPadding);
     GameObject* area = B::Element(track->transform(), "Fill Area");
-    platform::Image* fill = B::Fill(area->transform(), "Fill", Style::Accent, 4.0f);
+    platform::Image* fill = B::Fill(area->transform(), "Fill", UiStyle::Accent, 4.0f);
     auto* slider = track->gameObject()->AddComponent<platform::Slider>();
     slider->fillRect = B::RectOf(fill->gameObject());
     slider->interactable = false;
@@ -97,9 +97,9 @@ void AppScenes::BuildFirstScene() {
 
     // The panel manager's timed hints: a toast-like pill over everything.
     platform::Text* hint =
-        B::Label(ui, "Hint", "", Style::CaptionSize, Style::Text, TextAnchor::MiddleCenter);
+        B::Label(ui, "Hint", "", UiStyle::CaptionSize, UiStyle::Text, TextAnchor::MiddleCenter);
     B::Place(hint->gameObject(), {0.5f, 0.0f}, {0.0f, 240.0f},
-             {Style::CanvasWidth - 2.0f * Style::Margin, 56.0f});
+             {UiStyle::CanvasWidth - 2.0f * UiStyle::Margin, 56.0f});
     hint->gameObject()->AddComponent<AlphaLerp>();
     manager->Hint = hint;
 }
@@ -110,7 +110,7 @@ void AppScenes::BuildSlamScene() {
     camera->tag = "MainCamera";
     camera->transform()->SetPosition({0.0f, 1.5f, 0.0f});
     auto* cam = camera->AddComponent<platform::Camera>();
-    cam->backgroundColor = Style::CameraBackdrop;
+    cam->backgroundColor = UiStyle::CameraBackdrop;
     cam->nearClipPlane = 0.05f;
     cam->farClipPlane = 100.0f;
 

@@ -1,6 +1,6 @@
 #include "app/FocusBorder.h"
 
-#include "app/Style.h"
+#include "app/UiStyle.h"
 
 namespace furnish {
 
@@ -9,8 +9,8 @@ void FocusBorder::LateUpdate() {
     platform::Image* image = frame.Get();
     if (!f || !image) return;
     const bool focused = f->isFocused();
-    image->style.borderColor = focused ? Style::Accent : Style::Line;
-    image->style.borderWidth = focused ? Style::FocusBorderWidth : Style::BorderWidth;
+    image->style.borderColor = focused ? UiStyle::Accent : UiStyle::Line;
+    image->style.borderWidth = focused ? UiStyle::FocusBorderWidth : UiStyle::BorderWidth;
 }
 
 }  // namespace furnish

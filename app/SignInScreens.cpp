@@ -9,7 +9,7 @@
 #include "account/OtherPanel.h"
 #include "account/RegisterWindow.h"
 #include "app/FitTextHeight.h"
-#include "app/Style.h"
+#include "app/UiStyle.h"
 #include "app/UiBuilder.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "ui/AlphaLerp.h"
@@ -26,15 +26,15 @@ namespace {
 
 constexpr float CardTop = 360.0f;
 constexpr float CardHeight = 536.0f;
-constexpr float Inner = Style::CardPadding;
+constexpr float Inner = UiStyle::CardPadding;
 
 // A window of the sign-in panel: a card in the middle of the canvas that fades as one.
 GameObject* FormCard(Transform* panel, std::string name, std::string_view heading) {
     GameObject* card = B::Card(panel, std::move(name))->gameObject();
-    B::PlaceTop(card, CardTop, CardHeight, Style::Margin);
+    B::PlaceTop(card, CardTop, CardHeight, UiStyle::Margin);
     card->AddComponent<platform::CanvasGroup>();
-    platform::Text* title = B::Label(card->transform(), "Title", heading, Style::HeadingSize, Style::Text);
-    B::PlaceTop(title->gameObject(), Inner + 8.0f, Style::HeadingSize * Style::LineHeight, Inner + 8.0f);
+    platform::Text* title = B::Label(card->transform(), "Title", heading, UiStyle::HeadingSize, UiStyle::Text);
+    B::PlaceTop(title->gameObject(), Inner + 8.0f, UiStyle::HeadingSize * UiStyle::LineHeight, Inner + 8.0f);
     return card;
 }
 
@@ -44,7 +44,7 @@ template <class W>
 W* ShellWindow(Transform* panel, std::string name, std::string_view heading, LoginPanel* loginPanel) {
     GameObject* card = FormCard(panel, std::move(name), heading);
     platform::Button* back =
-        B::TextButton(card->transform(), "BackBt", "返回登录", Style::CaptionSize, Style::Accent);
+        B::TextButton(card->transform(), "BackBt", "返回登录", UiStyle::CaptionSize, UiStyle::Accent);
     B::PlaceBottom(back->gameObject(), Inner, 48.0f, Inner);
     platform::Ref<LoginPanel> owner(loginPanel);
     back->onClick.AddListener([owner] {
@@ -58,32 +58,32 @@ W* ShellWindow(Transform* panel, std::string name, std::string_view heading, Log
 LoginWindow* BuildLoginWindow(Transform* panel, LoginPanel* loginPanel) {
     GameObject* card = FormCard(panel, "LoginWindow", "手机号登录");
     Transform* t = card->transform();
-    float top = Inner + 8.0f + Style::HeadingSize * Style::LineHeight + Style::Gap;
+    float top = Inner + 8.0f + UiStyle::HeadingSize * UiStyle::LineHeight + UiStyle::Gap;
 
     platform::InputField* username =
         B::Input(t, "UsernameInput", "请输入手机号", platform::InputContentType::IntegerNumber, 11);
-    B::PlaceTop(username->gameObject(), top, Style::InputHeight, Inner);
-    top += Style::InputHeight + Style::GapSmall;
+    B::PlaceTop(username->gameObject(), top, UiStyle::InputHeight, Inner);
+    top += UiStyle::InputHeight + UiStyle::GapSmall;
 
     platform::InputField* password =
         B::Input(t, "PasswordInput", "请输入密码", platform::InputContentType::Password, 32);
-    B::PlaceTop(password->gameObject(), top, Style::InputHeight, Inner);
-    top += Style::InputHeight + 8.0f;
+    B::PlaceTop(password->gameObject(), top, UiStyle::InputHeight, Inner);
+    top += UiStyle::InputHeight + 8.0f;
 
     ShortHint* hint = B::ErrorLine(t, "Hint");
-    B::PlaceTop(hint->gameObject(), top, Style::CaptionSize * Style::LineHeight, Inner + 8.0f);
-    top += Style::CaptionSize * Style::LineHeight + Style::GapSmall;
+    B::PlaceTop(hint->gameObject(), top, UiStyle::CaptionSize * UiStyle::LineHeight, Inner + 8.0f);
+    top += UiStyle::CaptionSize * UiStyle::LineHeight + UiStyle::GapSmall;
 
     platform::Button* login = B::PrimaryButton(t, "LoginBt", "登录");
-    B::PlaceTop(login->gameObject(), top, Style::ButtonHeight, Inner);
-    top += Style::ButtonHeight + Style::GapSmall;
+    B::PlaceTop(login->gameObject(), top, UiStyle::ButtonHeight, Inner);
+    top += UiStyle::ButtonHeight + UiStyle::GapSmall;
 
-    const float half = (Style::CanvasWidth - 2.0f * Style::Margin) / 2.0f - Inner;
-    platform::Button* toRegister = B::TextButton(t, "ToRegisterBt", "注册账号", Style::CaptionSize,
-                                                 Style::Accent, TextAnchor::MiddleLeft);
+    const float half = (UiStyle::CanvasWidth - 2.0f * UiStyle::Margin) / 2.0f - Inner;
+    platform::Button* toRegister = B::TextButton(t, "ToRegisterBt", "注册账号", UiStyle::CaptionSize,
+                                                 UiStyle::Accent, TextAnchor::MiddleLeft);
     B::Place(toRegister->gameObject(), {0.0f, 1.0f}, {Inner + 8.0f, -top}, {half, 56.0f});
     platform::Button* forget =
-        B::TextButton(t, "ForgetBt", "忘记密码", Style::CaptionSize, Style::Text2, TextAnchor::MiddleRight);
+        B::TextButton(t, "ForgetBt", "忘记密码", UiStyle::CaptionSize, UiStyle::Text2, TextAnchor::MiddleRight);
     B::Place(forget->gameObject(), {1.0f, 1.0f}, {-Inner - 8.0f, -top}, {half, 56.0f});
 
     auto* fade = card->AddComponent<AlphaLerp>();
@@ -108,16 +108,16 @@ LoginPanel* SignInScreens::BuildLoginPanel(Transform* uiRoot) {
     panel->isStartHide = false;  // the first thing the app shows
     Transform* t = go->transform();
 
-    platform::Image* background = B::Fill(t, "Background", Style::Background);
+    platform::Image* background = B::Fill(t, "Background", UiStyle::Background);
     background->raycastTarget = true;  // the panels below never see a touch meant for this one
-    platform::Image* band = B::Fill(t, "Band", Style::Band);
+    platform::Image* band = B::Fill(t, "Band", UiStyle::Band);
     B::PlaceTop(band->gameObject(), 0.0f, 520.0f);
     platform::Text* wordmark = B::Label(t, "Wordmark", "<color=#D9622B>Furnish</color> 家居 AR", 56.0f,
-                                        Style::Text, TextAnchor::MiddleCenter);
-    B::PlaceTop(wordmark->gameObject(), 150.0f, 80.0f, Style::Margin);
-    platform::Text* tagline = B::Label(t, "Tagline", "把心仪的家具，先摆进你的家", Style::BodySize,
-                                       Style::Text2, TextAnchor::MiddleCenter);
-    B::PlaceTop(tagline->gameObject(), 240.0f, 48.0f, Style::Margin);
+                                        UiStyle::Text, TextAnchor::MiddleCenter);
+    B::PlaceTop(wordmark->gameObject(), 150.0f, 80.0f, UiStyle::Margin);
+    platform::Text* tagline = B::Label(t, "Tagline", "把心仪的家具，先摆进你的家", UiStyle::BodySize,
+                                       UiStyle::Text2, TextAnchor::MiddleCenter);
+    B::PlaceTop(tagline->gameObject(), 240.0f, 48.0f, UiStyle::Margin);
 
     LoginWindow* login = BuildLoginWindow(t, panel);
     auto* registerWindow = ShellWindow<RegisterWindow>(t, "RegisterWindow", "注册账号", panel);
@@ -125,22 +125,22 @@ LoginPanel* SignInScreens::BuildLoginPanel(Transform* uiRoot) {
 
     // The status line sits over the faded form while a sign-in runs.
     platform::Text* status =
-        B::Label(t, "LoginHint", "", Style::BodySize, Style::Text2, TextAnchor::MiddleCenter);
-    B::PlaceTop(status->gameObject(), CardTop + CardHeight / 2.0f - 30.0f, 60.0f, Style::Margin);
+        B::Label(t, "LoginHint", "", UiStyle::BodySize, UiStyle::Text2, TextAnchor::MiddleCenter);
+    B::PlaceTop(status->gameObject(), CardTop + CardHeight / 2.0f - 30.0f, 60.0f, UiStyle::Margin);
     status->gameObject()->SetActive(false);
 
     // The agreement row at the bottom: the check box, its sentence and the link.
     GameObject* row = B::Element(t, "ProtocolRow");
     constexpr float CheckGap = 12.0f;
-    constexpr float SentenceWidth = 7 * Style::CaptionSize;  // "我已阅读并同意"
-    constexpr float LinkWidth = 6 * Style::CaptionSize;      // "《用户协议》"
-    constexpr float RowWidth = Style::CheckSize + CheckGap + SentenceWidth + LinkWidth;
+    constexpr float SentenceWidth = 7 * UiStyle::CaptionSize;  // "我已阅读并同意"
+    constexpr float LinkWidth = 6 * UiStyle::CaptionSize;      // "《用户协议》"
+    constexpr float RowWidth = UiStyle::CheckSize + CheckGap + SentenceWidth + LinkWidth;
     B::Place(row, {0.5f, 0.0f}, {0.0f, 72.0f}, {RowWidth, 56.0f});
     platform::Toggle* toggle = B::CheckToggle(row->transform(), "ProtocolToggle", false);
-    B::Place(toggle->gameObject(), {0.0f, 0.5f}, {0.0f, 0.0f}, {Style::CheckSize, Style::CheckSize});
+    B::Place(toggle->gameObject(), {0.0f, 0.5f}, {0.0f, 0.0f}, {UiStyle::CheckSize, UiStyle::CheckSize});
     platform::Text* sentence =
-        B::Label(row->transform(), "ProtocolLabel", "我已阅读并同意", Style::CaptionSize, Style::Text2);
-    B::Place(sentence->gameObject(), {0.0f, 0.5f}, {Style::CheckSize + CheckGap, 0.0f},
+        B::Label(row->transform(), "ProtocolLabel", "我已阅读并同意", UiStyle::CaptionSize, UiStyle::Text2);
+    B::Place(sentence->gameObject(), {0.0f, 0.5f}, {UiStyle::CheckSize + CheckGap, 0.0f},
              {SentenceWidth, 56.0f});
     // Tapping the sentence toggles too, as on a phone's form.
     sentence->raycastTarget = true;
@@ -149,8 +149,8 @@ LoginPanel* SignInScreens::BuildLoginPanel(Transform* uiRoot) {
     sentenceButton->onClick.AddListener([toggleRef] {
         if (toggleRef) toggleRef->Press();
     });
-    platform::Button* link = B::TextButton(row->transform(), "ProtocolBt", "《用户协议》", Style::CaptionSize,
-                                           Style::Accent, TextAnchor::MiddleLeft);
+    platform::Button* link = B::TextButton(row->transform(), "ProtocolBt", "《用户协议》", UiStyle::CaptionSize,
+                                           UiStyle::Accent, TextAnchor::MiddleLeft);
     B::Place(link->gameObject(), {1.0f, 0.5f}, {0.0f, 0.0f}, {LinkWidth, 56.0f});
 
     panel->LoginWindow = login;
@@ -171,19 +171,19 @@ namespace {
 GameObject* Page(Transform* panel, std::string name, std::string_view title, std::string_view body,
                  platform::Text** bodyText, OtherPanel* owner) {
     GameObject* page = B::Element(panel, std::move(name));
-    platform::Image* background = B::Fill(page->transform(), "Background", Style::Background);
+    platform::Image* background = B::Fill(page->transform(), "Background", UiStyle::Background);
     background->raycastTarget = true;
 
-    platform::Image* bar = B::Fill(page->transform(), "TopBar", Style::Surface);
-    B::PlaceTop(bar->gameObject(), 0.0f, Style::TopBarHeight);
-    platform::Image* rule = B::Fill(bar->transform(), "Line", Style::Line);
-    B::PlaceBottom(rule->gameObject(), 0.0f, Style::BorderWidth);
+    platform::Image* bar = B::Fill(page->transform(), "TopBar", UiStyle::Surface);
+    B::PlaceTop(bar->gameObject(), 0.0f, UiStyle::TopBarHeight);
+    platform::Image* rule = B::Fill(bar->transform(), "Line", UiStyle::Line);
+    B::PlaceBottom(rule->gameObject(), 0.0f, UiStyle::BorderWidth);
     platform::Text* heading =
-        B::Label(bar->transform(), "Title", title, Style::HeadingSize, Style::Text, TextAnchor::MiddleCenter);
+        B::Label(bar->transform(), "Title", title, UiStyle::HeadingSize, UiStyle::Text, TextAnchor::MiddleCenter);
     B::Fill(heading->gameObject());
-    platform::Button* back = B::TextButton(bar->transform(), "BackBt", "‹ 返回", Style::BodySize, Style::Text,
+    platform::Button* back = B::TextButton(bar->transform(), "BackBt", "‹ 返回", UiStyle::BodySize, UiStyle::Text,
                                            TextAnchor::MiddleLeft);
-    B::Place(back->gameObject(), {0.0f, 0.5f}, {Style::Margin, 0.0f}, {160.0f, Style::TopBarHeight});
+    B::Place(back->gameObject(), {0.0f, 0.5f}, {UiStyle::Margin, 0.0f}, {160.0f, UiStyle::TopBarHeight});
     platform::Ref<OtherPanel> panelRef(owner);
     back->onClick.AddListener([panelRef] {
         if (panelRef) panelRef->Hide();
@@ -193,14 +193,14 @@ GameObject* Page(Transform* panel, std::string name, std::string_view title, std
     GameObject* cardGo = card->gameObject();
     B::Fill(cardGo);
     platform::RectTransform* cardRect = B::RectOf(cardGo);
-    cardRect->anchoredPosition = {0.0f, -(Style::TopBarHeight + Style::Gap - Style::Margin) / 2.0f};
-    cardRect->sizeDelta = {-2.0f * Style::Margin, -(Style::TopBarHeight + Style::Gap + Style::Margin)};
+    cardRect->anchoredPosition = {0.0f, -(UiStyle::TopBarHeight + UiStyle::Gap - UiStyle::Margin) / 2.0f};
+    cardRect->sizeDelta = {-2.0f * UiStyle::Margin, -(UiStyle::TopBarHeight + UiStyle::Gap + UiStyle::Margin)};
 
     platform::RectTransform* content = nullptr;
     platform::ScrollRect* scroll = B::ScrollView(cardGo->transform(), "Scroll", content);
-    B::Fill(scroll->gameObject(), Style::CardPadding);
+    B::Fill(scroll->gameObject(), UiStyle::CardPadding);
     platform::Text* text =
-        B::Label(content->transform(), "Text", body, Style::BodySize, Style::Text, TextAnchor::UpperLeft);
+        B::Label(content->transform(), "Text", body, UiStyle::BodySize, UiStyle::Text, TextAnchor::UpperLeft);
     text->richText = false;  // service text is shown as it comes
     B::Fill(text->gameObject());
     auto* fit = content->gameObject()->AddComponent<FitTextHeight>();

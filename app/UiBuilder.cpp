@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/FocusBorder.h"
-#include "app/Style.h"
+#include "app/UiStyle.h"
 #include "app/ToggleLook.h"
 #include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/RectMask.h"
@@ -19,11 +19,11 @@ using platform::Vector2;
 namespace {
 
 // The tint that takes the accent to its pressed shade.
-constexpr Color PressedTint{Style::AccentPressed.r / Style::Accent.r,
-                            Style::AccentPressed.g / Style::Accent.g,
-                            Style::AccentPressed.b / Style::Accent.b, 1.0f};
+constexpr Color PressedTint{UiStyle::AccentPressed.r / UiStyle::Accent.r,
+                            UiStyle::AccentPressed.g / UiStyle::Accent.g,
+                            UiStyle::AccentPressed.b / UiStyle::Accent.b, 1.0f};
 // Surfaces darken to the line colour when pressed.
-constexpr Color SurfacePressedTint{Style::Line.r, Style::Line.g, Style::Line.b, 1.0f};
+constexpr Color SurfacePressedTint{UiStyle::Line.r, UiStyle::Line.g, UiStyle::Line.b, 1.0f};
 
 }  // namespace
 
@@ -83,17 +83,17 @@ platform::Text* UiBuilder::Label(Transform* parent, std::string name, std::strin
     label->fontSize = size;
     label->color = color;
     label->alignment = alignment;
-    label->lineSpacing = Style::LineHeight;
+    label->lineSpacing = UiStyle::LineHeight;
     label->raycastTarget = false;
     return label;
 }
 
 platform::Image* UiBuilder::Card(Transform* parent, std::string name) {
-    platform::Image* card = Fill(parent, std::move(name), Style::Surface, Style::CardRadius);
+    platform::Image* card = Fill(parent, std::move(name), UiStyle::Surface, UiStyle::CardRadius);
     card->style.shadow = true;
-    card->style.shadowOffset = {0.0f, Style::ShadowOffsetY};
-    card->style.shadowBlur = Style::ShadowBlur;
-    card->style.shadowColor = Style::ShadowColor;
+    card->style.shadowOffset = {0.0f, UiStyle::ShadowOffsetY};
+    card->style.shadowBlur = UiStyle::ShadowBlur;
+    card->style.shadowColor = UiStyle::ShadowColor;
     // A card takes the touches that land on it, so that nothing behind it reacts.
     card->raycastTarget = true;
     return card;
@@ -101,18 +101,18 @@ platform::Image* UiBuilder::Card(Transform* parent, std::string name) {
 
 platform::InputField* UiBuilder::Input(Transform* parent, std::string name, std::string_view placeholder,
                                        platform::InputContentType type, int characterLimit) {
-    platform::Image* frame = Fill(parent, std::move(name), Style::Surface, Style::InputRadius);
+    platform::Image* frame = Fill(parent, std::move(name), UiStyle::Surface, UiStyle::InputRadius);
     frame->raycastTarget = true;
-    frame->style.borderWidth = Style::BorderWidth;
-    frame->style.borderColor = Style::Line;
+    frame->style.borderWidth = UiStyle::BorderWidth;
+    frame->style.borderColor = UiStyle::Line;
     GameObject* go = frame->gameObject();
 
     platform::Text* hint =
-        Label(go->transform(), "Placeholder", placeholder, Style::BodySize, Style::Placeholder);
+        Label(go->transform(), "Placeholder", placeholder, UiStyle::BodySize, UiStyle::Placeholder);
     Fill(hint->gameObject(), 0.0f);
-    RectOf(hint->gameObject())->sizeDelta = {-2.0f * Style::InputPadding, 0.0f};
-    platform::Text* text = Label(go->transform(), "Text", "", Style::BodySize, Style::Text);
-    RectOf(text->gameObject())->sizeDelta = {-2.0f * Style::InputPadding, 0.0f};
+    RectOf(hint->gameObject())->sizeDelta = {-2.0f * UiStyle::InputPadding, 0.0f};
+    platform::Text* text = Label(go->transform(), "Text", "", UiStyle::BodySize, UiStyle::Text);
+    RectOf(text->gameObject())->sizeDelta = {-2.0f * UiStyle::InputPadding, 0.0f};
     text->richText = false;  // typed text is shown as typed
     text->wrap = false;
     hint->wrap = false;
@@ -134,14 +134,14 @@ platform::InputField* UiBuilder::Input(Transform* parent, std::string name, std:
 
 platform::Button* UiBuilder::ButtonLike(Transform* parent, std::string name, std::string_view label,
                                         Color fill, Color textColor, bool border) {
-    platform::Image* frame = Fill(parent, std::move(name), fill, Style::ButtonHeight / 2.0f);
+    platform::Image* frame = Fill(parent, std::move(name), fill, UiStyle::ButtonHeight / 2.0f);
     frame->raycastTarget = true;
     if (border) {
-        frame->style.borderWidth = Style::BorderWidth;
-        frame->style.borderColor = Style::Line;
+        frame->style.borderWidth = UiStyle::BorderWidth;
+        frame->style.borderColor = UiStyle::Line;
     }
     GameObject* go = frame->gameObject();
-    Label(go->transform(), "Text", label, Style::BodySize, textColor, platform::TextAnchor::MiddleCenter);
+    Label(go->transform(), "Text", label, UiStyle::BodySize, textColor, platform::TextAnchor::MiddleCenter);
     auto* button = go->AddComponent<platform::Button>();
     button->targetGraphic = frame;
     button->colors.pressedColor = border ? SurfacePressedTint : PressedTint;
@@ -149,11 +149,11 @@ platform::Button* UiBuilder::ButtonLike(Transform* parent, std::string name, std
 }
 
 platform::Button* UiBuilder::PrimaryButton(Transform* parent, std::string name, std::string_view label) {
-    return ButtonLike(parent, std::move(name), label, Style::Accent, Style::OnAccent, false);
+    return ButtonLike(parent, std::move(name), label, UiStyle::Accent, UiStyle::OnAccent, false);
 }
 
 platform::Button* UiBuilder::SecondaryButton(Transform* parent, std::string name, std::string_view label) {
-    return ButtonLike(parent, std::move(name), label, Style::Surface, Style::Text, true);
+    return ButtonLike(parent, std::move(name), label, UiStyle::Surface, UiStyle::Text, true);
 }
 
 platform::Button* UiBuilder::TextButton(Transform* parent, std::string name, std::string_view label,
@@ -167,11 +167,11 @@ platform::Button* UiBuilder::TextButton(Transform* parent, std::string name, std
 }
 
 platform::Toggle* UiBuilder::CheckToggle(Transform* parent, std::string name, bool isOn) {
-    platform::Image* box = Fill(parent, std::move(name), Style::Surface, Style::CheckRadius);
+    platform::Image* box = Fill(parent, std::move(name), UiStyle::Surface, UiStyle::CheckRadius);
     box->raycastTarget = true;
-    box->style.borderWidth = Style::FocusBorderWidth;
+    box->style.borderWidth = UiStyle::FocusBorderWidth;
     GameObject* go = box->gameObject();
-    platform::Text* tick = Label(go->transform(), "Checkmark", "✓", Style::CaptionSize, Style::OnAccent,
+    platform::Text* tick = Label(go->transform(), "Checkmark", "✓", UiStyle::CaptionSize, UiStyle::OnAccent,
                                  platform::TextAnchor::MiddleCenter);
 
     auto* toggle = go->AddComponent<platform::Toggle>();
@@ -182,19 +182,19 @@ platform::Toggle* UiBuilder::CheckToggle(Transform* parent, std::string name, bo
     auto* look = go->AddComponent<ToggleLook>();
     look->toggle = toggle;
     look->box = box;
-    look->onFill = Style::Accent;
-    look->offFill = Style::Surface;
-    look->onBorder = Style::Accent;
-    look->offBorder = Style::Placeholder;
+    look->onFill = UiStyle::Accent;
+    look->offFill = UiStyle::Surface;
+    look->onBorder = UiStyle::Accent;
+    look->offBorder = UiStyle::Placeholder;
     return toggle;
 }
 
 platform::Toggle* UiBuilder::ChipToggle(Transform* parent, std::string name, std::string_view label) {
-    platform::Image* box = Fill(parent, std::move(name), Style::Surface, Style::ChipRadius);
+    platform::Image* box = Fill(parent, std::move(name), UiStyle::Surface, UiStyle::ChipRadius);
     box->raycastTarget = true;
-    box->style.borderWidth = Style::BorderWidth;
+    box->style.borderWidth = UiStyle::BorderWidth;
     GameObject* go = box->gameObject();
-    platform::Text* text = Label(go->transform(), "Label", label, Style::CaptionSize, Style::Text,
+    platform::Text* text = Label(go->transform(), "Label", label, UiStyle::CaptionSize, UiStyle::Text,
                                  platform::TextAnchor::MiddleCenter);
 
     auto* toggle = go->AddComponent<platform::Toggle>();
@@ -203,17 +203,17 @@ platform::Toggle* UiBuilder::ChipToggle(Transform* parent, std::string name, std
     look->toggle = toggle;
     look->box = box;
     look->label = text;
-    look->onFill = Style::Accent;
-    look->offFill = Style::Surface;
-    look->onBorder = Style::Accent;
-    look->offBorder = Style::Line;
-    look->onText = Style::OnAccent;
+    look->onFill = UiStyle::Accent;
+    look->offFill = UiStyle::Surface;
+    look->onBorder = UiStyle::Accent;
+    look->offBorder = UiStyle::Line;
+    look->onText = UiStyle::OnAccent;
     look->offText = platform::Color::black();
     return toggle;
 }
 
 ShortHint* UiBuilder::ErrorLine(Transform* parent, std::string name) {
-    platform::Text* text = Label(parent, std::move(name), "", Style::CaptionSize, Style::Danger);
+    platform::Text* text = Label(parent, std::move(name), "", UiStyle::CaptionSize, UiStyle::Danger);
     text->wrap = false;
     text->richText = false;  // service messages are shown as they come
     return text->gameObject()->AddComponent<ShortHint>();

@@ -18,7 +18,7 @@
 
 namespace furnish {
 
-// Makes the interface's elements in the app's style (Style.h): every element is a child object
+// Makes the interface's elements in the app's style (UiStyle.h): every element is a child object
 // with a RectTransform, named as the field that will refer to it, so that automation paths read
 // like the code. Call it inside a scene or template builder; placement is left to the caller
 // through the Place helpers.

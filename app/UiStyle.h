@@ -10,9 +10,9 @@ constexpr platform::Color HexColor(unsigned rgb, float alpha = 1.0f) {
             static_cast<float>(rgb & 0xFF) / 255.0f, alpha};
 }
 
-// The app's visual tokens, defined once: every screen takes its colours, sizes and spacing from
-// here. Units are those of the 720 x 1280 portrait canvas.
-struct Style {
+// The app's visual tokens (named apart from the catalogue's style filter record), defined once: every screen
+// takes its colours, sizes and spacing from here. Units are those of the 720 x 1280 portrait canvas.
+struct UiStyle {
     // Colours.
     static constexpr platform::Color Background = HexColor(0xF7F5F2);
     static constexpr platform::Color Surface = HexColor(0xFFFFFF);
