@@ -24,9 +24,10 @@ DownLoadModelAssetCallBack ARObjItem::DownloadCallBackFor(platform::Ref<ARObjIte
 }
 
 DownLoadTextureCallBack ARObjItem::TextureCallBackFor(platform::Ref<ARObjItem> item) {
-    return [item](DownLoadResponds responds, float progress, std::shared_ptr<const platform::Picture> picture) {
-        if (item) item->TextureDownloadCallBack(responds, progress, std::move(picture));
-    };
+    return
+        [item](DownLoadResponds responds, float progress, std::shared_ptr<const platform::Picture> picture) {
+            if (item) item->TextureDownloadCallBack(responds, progress, std::move(picture));
+        };
 }
 
 void ARObjItem::BtClick() {

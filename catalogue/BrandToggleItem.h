@@ -10,7 +10,8 @@
 
 namespace furnish {
 
-// On the root of a copied template: a brand toggle of the filter bar. Its label, NameText, is the child named "Text".
+// On the root of a copied template: a brand toggle of the filter bar. Its label, NameText, is the child named
+// "Text".
 class BrandToggleItem : public platform::Component {
 public:
     std::shared_ptr<Brand> BrandInfo;

@@ -21,7 +21,8 @@ public:
     virtual void HideEquListWindow() = 0;
     // The routine that places `info`'s downloaded model, at the current spawn point when
     // `startPoint` is (0, 0, 0). The caller starts it on its own object.
-    virtual platform::Routine LoadARContent(std::shared_ptr<ModelInfo> info, platform::Vector3 startPoint) = 0;
+    virtual platform::Routine LoadARContent(std::shared_ptr<ModelInfo> info,
+                                            platform::Vector3 startPoint) = 0;
 
 protected:
     ~CatalogueHost() = default;

@@ -53,10 +53,12 @@ void EquListPanel::Init() {
             [self](WebResponds responds, const std::string& log) {
                 if (self) self->GenerateCategoryItem(responds, log);
             },
-            [self](WebResponds responds, const std::string& key, const std::vector<std::shared_ptr<Category2>>& list) {
+            [self](WebResponds responds, const std::string& key,
+                   const std::vector<std::shared_ptr<Category2>>& list) {
                 if (self) self->GenerateCategory2Item(responds, key, list);
             },
-            [self](WebResponds responds, const std::string& key, const std::vector<std::shared_ptr<Brand>>& brands,
+            [self](WebResponds responds, const std::string& key,
+                   const std::vector<std::shared_ptr<Brand>>& brands,
                    const std::vector<std::shared_ptr<Style>>& styles,
                    const std::vector<std::shared_ptr<FurnitureColor>>& colors,
                    const std::vector<std::shared_ptr<Service>>& services) {
@@ -69,8 +71,9 @@ void EquListPanel::Init() {
     if (ResetListBt) {
         ResetListBt->onClick.AddListener([self] {
             if (!self) return;
-            for (const Ref<Toggle>& all : {self->CategoryToggle_All, self->StyleToggle_All, self->BrandToggle_All,
-                                           self->ServiceToggle_All, self->ColorToggle_All})
+            for (const Ref<Toggle>& all :
+                 {self->CategoryToggle_All, self->StyleToggle_All, self->BrandToggle_All,
+                  self->ServiceToggle_All, self->ColorToggle_All})
                 if (all) all->SetIsOn(true);
         });
     }
@@ -110,7 +113,8 @@ void EquListPanel::SlideTo(float x) {
     Ref<platform::RectTransform> target(rect);
     platform::DOValue<platform::Vector2>(
         Ref<platform::Object>(rect), [target] { return target->anchoredPosition; },
-        [target](platform::Vector2 v) { target->anchoredPosition = v; }, platform::Vector2{x, 0.0f}, SlideSeconds);
+        [target](platform::Vector2 v) { target->anchoredPosition = v; }, platform::Vector2{x, 0.0f},
+        SlideSeconds);
 }
 
 void EquListPanel::Show() {
@@ -201,8 +205,8 @@ void EquListPanel::GetARModelListByPage(int index, bool isHideOther) {
 
     Ref<EquListPanel> self(this);
     StartRoutine(manager->GetVRModelListByPage(
-        CurrentCategory->ID, CurrentCategory2->ID, CurrentBrand->ID, CurrentStyle->ID, CurrentFurnitureColor->ID,
-        CurrentService->ID, std::to_string(index), PageSize,
+        CurrentCategory->ID, CurrentCategory2->ID, CurrentBrand->ID, CurrentStyle->ID,
+        CurrentFurnitureColor->ID, CurrentService->ID, std::to_string(index), PageSize,
         [self](WebResponds responds, const std::vector<std::shared_ptr<ModelInfo>>& models) {
             if (self) self->OnPageReply(responds, models);
         }));
@@ -212,7 +216,8 @@ void EquListPanel::GetARModelListByPage(int index, bool isHideOther) {
     if (UpdateLayout) UpdateLayout->Hide(true);
 }
 
-void EquListPanel::OnPageReply(WebResponds responds, const std::vector<std::shared_ptr<ModelInfo>>& modelInfos) {
+void EquListPanel::OnPageReply(WebResponds responds,
+                               const std::vector<std::shared_ptr<ModelInfo>>& modelInfos) {
     if (UpdateHint) UpdateHint->Hide(true);
     if (responds != WebResponds::Success) return;
     if (modelInfos.empty()) {
@@ -258,7 +263,8 @@ void EquListPanel::GenerateModelItem(const std::vector<std::shared_ptr<ModelInfo
 
 void EquListPanel::Update() {
     const bool open = (CategoryShowToggle && CategoryShowToggle->isOn()) ||
-                      (StyleShowToggle && StyleShowToggle->isOn()) || (OtherShowToggle && OtherShowToggle->isOn());
+                      (StyleShowToggle && StyleShowToggle->isOn()) ||
+                      (OtherShowToggle && OtherShowToggle->isOn());
     if (UpdateLayout) {
         if (open)
             UpdateLayout->Show(true);

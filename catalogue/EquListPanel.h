@@ -143,7 +143,8 @@ public:
 
 private:
     void OnTab(const std::shared_ptr<Category>& category, platform::Ref<platform::Text> label, bool on);
-    void OnCategory2(const std::shared_ptr<Category2>& category2, platform::Ref<platform::Toggle> toggle, bool on);
+    void OnCategory2(const std::shared_ptr<Category2>& category2, platform::Ref<platform::Toggle> toggle,
+                     bool on);
     void OnPageReply(WebResponds responds, const std::vector<std::shared_ptr<ModelInfo>>& modelInfos);
     void SlideTo(float x);
     // Whether the filter values of second-level category `key` belong in view now.

@@ -19,13 +19,9 @@ platform::ToggleGroup* GroupOf(const Ref<platform::Transform>& container) {
     return container ? container->gameObject()->GetComponent<platform::ToggleGroup>() : nullptr;
 }
 
-std::string LabelOf(const Ref<Toggle>& toggle) {
-    platform::Text* label = toggle ? LabelColors::ChildText(toggle->gameObject()) : nullptr;
-    return label ? label->text() : std::string();
-}
-
 void SetHeadLabel(const Ref<Toggle>& head, const std::string& text) {
-    if (platform::Text* label = head ? LabelColors::ChildText(head->gameObject()) : nullptr) label->SetText(text);
+    if (platform::Text* label = head ? LabelColors::ChildText(head->gameObject()) : nullptr)
+        label->SetText(text);
 }
 
 void Activate(const std::vector<Ref<Toggle>>& toggles) {
@@ -100,7 +96,8 @@ void EquListPanel::OnCategory2(const std::shared_ptr<Category2>& category2, Ref<
     CurrentCategory2 = category2;
     SetHeadLabel(CategoryShowToggle, label ? label->text() : category2->Name);
     HideItem();
-    if (auto it = Category2Dict.find(category2->ID); it != Category2Dict.end()) ShowCategory2Content(it->second);
+    if (auto it = Category2Dict.find(category2->ID); it != Category2Dict.end())
+        ShowCategory2Content(it->second);
 }
 
 void EquListPanel::GenerateOthersItem(WebResponds responds, const std::string& key,
@@ -121,7 +118,8 @@ void EquListPanel::GenerateOthersItem(WebResponds responds, const std::string& k
     for (const auto& brand : BrandList) {
         const bool wasNew = !BrandItemDict.contains(brand->ID);
         keep(content.BrandList,
-             ValueToggle(BrandItemDict, brand, BrandToggleItem, BrandBorn, &furnish::BrandToggleItem::BrandInfo,
+             ValueToggle(BrandItemDict, brand, BrandToggleItem, BrandBorn,
+                         &furnish::BrandToggleItem::BrandInfo,
                          [self](const std::shared_ptr<Brand>& value) {
                              if (self) self->CurrentBrand = value;
                          }),
@@ -130,22 +128,24 @@ void EquListPanel::GenerateOthersItem(WebResponds responds, const std::string& k
     for (const auto& style : StyleList) {
         const bool wasNew = !StyleItemDict.contains(style->ID);
         keep(content.StyleList,
-             ValueToggle(StyleItemDict, style, StyleToggleItem, StyleBorn, &furnish::StyleToggleItem::StyleInfo,
+             ValueToggle(StyleItemDict, style, StyleToggleItem, StyleBorn,
+                         &furnish::StyleToggleItem::StyleInfo,
                          [self](const std::shared_ptr<Style>& value) {
                              if (!self) return;
                              self->CurrentStyle = value;
                              auto it = self->StyleItemDict.find(value->ID);
-                             SetHeadLabel(self->StyleShowToggle,
-                                          it != self->StyleItemDict.end() && it->second && it->second->NameText
-                                              ? it->second->NameText->text()
-                                              : value->Name);
+                             SetHeadLabel(self->StyleShowToggle, it != self->StyleItemDict.end() &&
+                                                                         it->second && it->second->NameText
+                                                                     ? it->second->NameText->text()
+                                                                     : value->Name);
                          }),
              wasNew);
     }
     for (const auto& color : FurnitureColorList) {
         const bool wasNew = !ColorItemDict.contains(color->ID);
         keep(content.FurnitureColorList,
-             ValueToggle(ColorItemDict, color, ColorToggleItem, ColorBorn, &furnish::ColorToggleItem::ColorInfo,
+             ValueToggle(ColorItemDict, color, ColorToggleItem, ColorBorn,
+                         &furnish::ColorToggleItem::ColorInfo,
                          [self](const std::shared_ptr<FurnitureColor>& value) {
                              if (self) self->CurrentFurnitureColor = value;
                          }),
@@ -236,13 +236,17 @@ void EquListPanel::ResetOtherInfo() {
             it->second->Tg->gameObject()->SetActive(true);
     };
     for (const auto& category2 : category2List)
-        for (const auto& style : category2->StyleList) show(StyleItemDict, style->ID);
+        for (const auto& style : category2->StyleList)
+            show(StyleItemDict, style->ID);
     for (const auto& category2 : category2List)
-        for (const auto& color : category2->FurnitureColorList) show(ColorItemDict, color->ID);
+        for (const auto& color : category2->FurnitureColorList)
+            show(ColorItemDict, color->ID);
     for (const auto& category2 : category2List)
-        for (const auto& service : category2->ServiceList) show(ServiceItemDict, service->ID);
+        for (const auto& service : category2->ServiceList)
+            show(ServiceItemDict, service->ID);
     for (const auto& category2 : category2List)
-        for (const auto& brand : category2->BrandList) show(BrandItemDict, brand->ID);
+        for (const auto& brand : category2->BrandList)
+            show(BrandItemDict, brand->ID);
 }
 
 void EquListPanel::ShowCategory2Content(const Category2Content& content) {

@@ -103,13 +103,13 @@ std::string LocalModelIndex::Append(const ModelInfo& info) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     std::string text;
-    if (std::filesystem::exists(path, ec) && !ReadWhole(path, text))
-        return "cannot read " + path.string();
+    if (std::filesystem::exists(path, ec) && !ReadWhole(path, text)) return "cannot read " + path.string();
     // A last line without its line feed (a hand edit) keeps its own line.
     if (!text.empty() && text.back() != '\n') text.push_back('\n');
     text += WriteJson(ToJson(info));
     text.push_back('\n');
-    return LocalFile::Replace(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return LocalFile::Replace(path,
+                              std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace furnish
