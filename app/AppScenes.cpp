@@ -4,7 +4,9 @@
 
 #include "account/LoginPanel.h"
 #include "account/OtherPanel.h"
+#include "app/ArScreens.h"
 #include "app/SignInScreens.h"
+#include "app/SlamScene.h"
 #include "app/UiStyle.h"
 #include "app/UiBuilder.h"
 #include "ar/ScanPanel.h"
@@ -17,7 +19,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/EventSystem.h"
 #include "platform/widgets/Slider.h"
-#include "service/WWWManager.h"
+#include "app/ServiceManagerObject.h"
 #include "ui/AlphaLerp.h"
 #include "ui/LoadingPanel.h"
 #include "ui/MobileManager.h"
@@ -73,7 +75,7 @@ LoadingPanel* BuildLoadingPanel(Transform* uiRoot) {
 }  // namespace
 
 void AppScenes::BuildFirstScene() {
-    GameObject::Create("WWWManager")->AddComponent<WWWManager>();
+    CreateServiceManagerObject();
 
     // The interface root: one canvas with the panel manager, surviving every scene load.
     GameObject* root = GameObject::Create("UIManager");
@@ -85,8 +87,8 @@ void AppScenes::BuildFirstScene() {
     Transform* ui = root->transform();
 
     SignInScreens::BuildLoginPanel(ui);
-    PlainPanel<ScanPanel>(ui, PanelType::ScanPanel);
-    PlainPanel(ui, PanelType::GamePanel);
+    ArScreens::BuildScanPanel(ui);
+    ArScreens::BuildGamePanel(ui);
     PlainPanel(ui, PanelType::PersonalPanel);
     PlainPanel(ui, PanelType::ProjectPlanPanel);
     PlainPanel(ui, PanelType::ImageCloudPanel);
@@ -105,18 +107,7 @@ void AppScenes::BuildFirstScene() {
 }
 
 void AppScenes::BuildSlamScene() {
-    // A shell until the AR controller arrives: the AR camera at eye height and the scene light.
-    GameObject* camera = GameObject::Create("AR Camera");
-    camera->tag = "MainCamera";
-    camera->transform()->SetPosition({0.0f, 1.5f, 0.0f});
-    auto* cam = camera->AddComponent<platform::Camera>();
-    cam->backgroundColor = UiStyle::CameraBackdrop;
-    cam->nearClipPlane = 0.05f;
-    cam->farClipPlane = 100.0f;
-
-    GameObject* light = GameObject::Create("Directional Light");
-    light->transform()->SetRotation(platform::Quaternion::Euler(50.0f, -30.0f, 0.0f));
-    light->AddComponent<platform::Light>();
+    SlamScene::Build();
 }
 
 }  // namespace furnish

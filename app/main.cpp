@@ -4,6 +4,7 @@
 #include "app/AppScenes.h"
 #include "app/EmbeddedService.h"
 #include "app/Options.h"
+#include "ar/HostActivity.h"
 #include "platform/device/DeviceAutomationHooks.h"
 #include "platform/device/DeviceService.h"
 #include "platform/engine/Application.h"
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
     platform::Application::SetDataRoot(options.dataDir);
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
     platform::DeviceService device(engine);
+
+    // The host activity's exit: nothing to tidy up here; the app quits right after, which ends
+    // the headless run with status 0 (and closes the window on the desktop).
+    furnish::HostActivity::SetMethod("ExitGame", [] { std::fputs("furnish: ExitGame\n", stderr); });
 
     furnish::AppScenes::Register();
     platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);

@@ -1,0 +1,109 @@
+#include "app/ArScreens.h"
+
+#include <string>
+
+#include "app/UiStyle.h"
+#include "app/UiBuilder.h"
+#include "ar/GamePanel.h"
+#include "ar/GamePanelWindow.h"
+#include "ar/ScanPanel.h"
+#include "platform/engine/GameObject.h"
+
+namespace furnish {
+
+using platform::GameObject;
+using platform::TextAnchor;
+using platform::Transform;
+using B = UiBuilder;
+
+namespace {
+
+constexpr float kRoundButton = 96.0f;
+
+// A round button over the camera picture: surface with a soft shadow and a glyph label.
+platform::Button* RoundButton(Transform* parent, std::string name, std::string_view glyph) {
+    platform::Button* button = B::SecondaryButton(parent, std::move(name), glyph);
+    return button;
+}
+
+}  // namespace
+
+ScanPanel* ArScreens::BuildScanPanel(Transform* uiRoot) {
+    GameObject* go = B::Element(uiRoot, "ScanPanel");
+    B::Fill(go);
+    auto* panel = go->AddComponent<ScanPanel>();
+    panel->PanelType = PanelType::ScanPanel;
+
+    // The tap prompt over the found floor: a hand glyph and a short line on a translucent pill.
+    platform::Image* prompt = B::Fill(go->transform(), "TouchLogo", UiStyle::Toast, 48.0f);
+    B::Place(prompt->gameObject(), {0.5f, 0.0f}, {0.0f, 300.0f}, {420.0f, 150.0f});
+    platform::Text* hand = B::Label(prompt->transform(), "Hand", "☝", UiStyle::TitleSize, UiStyle::OnAccent,
+                                    TextAnchor::MiddleCenter);
+    B::PlaceTop(hand->gameObject(), 16.0f, 64.0f);
+    platform::Text* line = B::Label(prompt->transform(), "Text", "点击地面放置家具", UiStyle::BodySize,
+                                    UiStyle::OnAccent, TextAnchor::MiddleCenter);
+    B::PlaceBottom(line->gameObject(), 16.0f, 48.0f);
+    prompt->gameObject()->SetActive(false);
+    panel->TouchLogo = prompt->gameObject();
+
+    platform::Button* quit = RoundButton(go->transform(), "QuitBt", "退出");
+    B::Place(quit->gameObject(), {0.0f, 1.0f}, {UiStyle::Margin, -UiStyle::Margin}, {140.0f, kRoundButton});
+    panel->QuitBt = quit;
+    return panel;
+}
+
+GamePanel* ArScreens::BuildGamePanel(Transform* uiRoot) {
+    GameObject* go = B::Element(uiRoot, "GamePanel");
+    B::Fill(go);
+    auto* panel = go->AddComponent<GamePanel>();
+    panel->PanelType = PanelType::GamePanel;
+
+    // The toolbar window: a row of buttons along the bottom that slides out to the left, and a
+    // large catalogue button above it. Its own buttons join with the main toolbar.
+    GameObject* mainGo = B::Element(go->transform(), "MainWindow");
+    B::Fill(mainGo);
+    auto* mainWindow = mainGo->AddComponent<GamePanelWindow>();
+    panel->MainWindow = mainWindow;
+
+    // The row rests at (0, 0) in its strip; sliding moves it by its anchored position.
+    GameObject* strip = B::Element(mainGo->transform(), "Toolbar");
+    B::PlaceBottom(strip, UiStyle::Margin, kRoundButton, UiStyle::Margin);
+    GameObject* row = B::Element(strip->transform(), "BtLayout");
+    B::Fill(row);
+    panel->BtLayout = B::RectOf(row);
+
+    platform::Button* equ = B::PrimaryButton(mainGo->transform(), "EquListShowBt", "家具");
+    B::Place(equ->gameObject(), {0.5f, 0.0f}, {0.0f, UiStyle::Margin + kRoundButton + UiStyle::Gap},
+             {240.0f, UiStyle::ButtonHeight});
+    panel->EquListShowBt = equ;
+
+    platform::Button* hide = RoundButton(row->transform(), "LayoutHideBt", "‹");
+    B::Place(hide->gameObject(), {0.0f, 0.5f}, {0.0f, 0.0f}, {kRoundButton, kRoundButton});
+    panel->LayoutHideBt = hide;
+
+    // Outside the row, so that it stays in reach while the row is away.
+    platform::Button* show = RoundButton(mainGo->transform(), "LayoutShowBt", "›");
+    B::Place(show->gameObject(), {0.0f, 0.0f}, {UiStyle::Margin, UiStyle::Margin}, {kRoundButton, kRoundButton});
+    show->gameObject()->SetActive(false);
+    panel->LayoutShowBt = show;
+
+    // The catalogue browser's place: a sheet from the right, all but an 8-unit strip.
+    GameObject* sheet = B::Element(go->transform(), "EquListPanel");
+    B::Fill(sheet);
+    B::RectOf(sheet)->sizeDelta = {-8.0f, 0.0f};
+    B::RectOf(sheet)->anchoredPosition = {4.0f, 0.0f};
+    B::Fill(sheet->transform(), "Sheet", UiStyle::Background)->raycastTarget = true;
+    auto* browser = sheet->AddComponent<GamePanelWindow>();
+    sheet->SetActive(false);
+    panel->EquListPanel = browser;
+
+    platform::Button* close = RoundButton(go->transform(), "EquListWindowHideBt", "×");
+    B::Place(close->gameObject(), {1.0f, 1.0f}, {-UiStyle::Margin, -UiStyle::Margin}, {kRoundButton, kRoundButton});
+    close->gameObject()->SetActive(false);
+    panel->EquListWindowHideBt = close;
+
+    panel->AllWindows = {platform::Ref<BaseUIWindow>(mainWindow), platform::Ref<BaseUIWindow>(browser)};
+    return panel;
+}
+
+}  // namespace furnish
