@@ -55,8 +55,8 @@ platform::Toggle* Chip(Transform* parent, std::string name, std::string_view tex
     box->style.borderWidth = UiStyle::BorderWidth;
     GameObject* go = box->gameObject();
     B::RectOf(go)->sizeDelta = {width, UiStyle::ChipHeight};
-    platform::Text* label =
-        B::Label(go->transform(), "Text", text, UiStyle::CaptionSize, LabelColors::Plain, TextAnchor::MiddleCenter);
+    platform::Text* label = B::Label(go->transform(), "Text", text, UiStyle::CaptionSize, LabelColors::Plain,
+                                     TextAnchor::MiddleCenter);
     label->wrap = false;
     label->ellipsis = true;
     auto* toggle = go->AddComponent<platform::Toggle>();
@@ -101,8 +101,8 @@ AlphaLerp* DropDown(Transform* parent, std::string name, float height) {
 platform::Toggle* Head(Transform* parent, std::string name, std::string_view text, float x, float width) {
     platform::Toggle* head = Chip(parent, std::move(name), text, width);
     B::Place(head->gameObject(), {0.0f, 1.0f}, {x, 0.0f}, {width, UiStyle::ChipHeight});
-    platform::Text* mark = B::Label(head->transform(), "NormalMark", "▾", UiStyle::CaptionSize, UiStyle::Text2,
-                                    TextAnchor::MiddleRight);
+    platform::Text* mark = B::Label(head->transform(), "NormalMark", "▾", UiStyle::CaptionSize,
+                                    UiStyle::Text2, TextAnchor::MiddleRight);
     B::Fill(mark->gameObject(), 0.0f);
     B::RectOf(mark->gameObject())->sizeDelta = {-2.0f * UiStyle::Gap, 0.0f};
     return head;
@@ -144,8 +144,8 @@ GameObject* ItemTemplate(Transform* templates) {
     item->LoadingSlider = slider;
 
     platform::Image* veil = B::Fill(go->transform(), "Mask", UiStyle::Veil, UiStyle::CardRadius);
-    platform::Text* glyph = B::Label(veil->transform(), "Glyph", "↓", UiStyle::TitleSize * 1.5f, UiStyle::OnAccent,
-                                     TextAnchor::MiddleCenter);
+    platform::Text* glyph = B::Label(veil->transform(), "Glyph", "↓", UiStyle::TitleSize * 1.5f,
+                                     UiStyle::OnAccent, TextAnchor::MiddleCenter);
     B::PlaceTop(glyph->gameObject(), 0.0f, ThumbHeight);
     item->Mask = veil->gameObject();
 
@@ -160,9 +160,7 @@ GameObject* ItemTemplate(Transform* templates) {
 
 }  // namespace
 
-CatalogueScreens::Built CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
-    Built built;
-
+EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
     // The sheet covers the canvas but a strip on the left, and starts out of sight on the right.
     platform::Image* sheet = B::Fill(gamePanel, "EquListPanel", UiStyle::Background);
     sheet->raycastTarget = true;
@@ -173,18 +171,12 @@ CatalogueScreens::Built CatalogueScreens::BuildEquListPanel(Transform* gamePanel
     rect->sizeDelta = {-SheetInset, 0.0f};
     rect->anchoredPosition = {1666.0f, 0.0f};
     auto* window = go->AddComponent<EquListPanel>();
-    built.window = window;
     Transform* t = go->transform();
 
-    platform::Text* title =
-        B::Label(t, "CategoryTitle", "家 具 目 录", UiStyle::TitleSize, UiStyle::Text, TextAnchor::MiddleLeft);
+    platform::Text* title = B::Label(t, "CategoryTitle", "家 具 目 录", UiStyle::TitleSize, UiStyle::Text,
+                                     TextAnchor::MiddleLeft);
     B::PlaceTop(title->gameObject(), TitleTop, TitleHeight, UiStyle::Margin);
     window->CategoryTitle = title;
-    built.EquListWindowHideBt =
-        B::TextButton(t, "EquListWindowHideBt", "✕", UiStyle::TitleSize, UiStyle::Text, TextAnchor::MiddleCenter);
-    B::Place(built.EquListWindowHideBt->gameObject(), {1.0f, 1.0f}, {-UiStyle::Margin, -TitleTop},
-             {TitleHeight, TitleHeight});
-    built.EquListWindowHideBt->gameObject()->SetActive(false);
 
     // The tabs: a row that scrolls sideways.
     GameObject* tabView = B::Element(t, "EquTypeScroll");
@@ -291,13 +283,15 @@ CatalogueScreens::Built CatalogueScreens::BuildEquListPanel(Transform* gamePanel
         const char* name;
         float top;
     };
-    const Section sections[] = {{"品 牌", "BrandBorn", 0.0f}, {"颜 色", "ColorBorn", 232.0f}, {"服 务", "ServiceBorn", 416.0f}};
+    const Section sections[] = {
+        {"品 牌", "BrandBorn", 0.0f}, {"颜 色", "ColorBorn", 232.0f}, {"服 务", "ServiceBorn", 416.0f}};
     Transform* borns[3] = {};
     platform::Toggle* alls[3] = {};
     for (int i = 0; i < 3; ++i) {
         platform::Text* heading = B::Label(otherLayout->transform(), std::string(sections[i].name) + "Title",
                                            sections[i].title, UiStyle::CaptionSize, UiStyle::Text2);
-        B::PlaceTop(heading->gameObject(), UiStyle::CardPadding + sections[i].top, 40.0f, UiStyle::CardPadding);
+        B::PlaceTop(heading->gameObject(), UiStyle::CardPadding + sections[i].top, 40.0f,
+                    UiStyle::CardPadding);
         borns[i] = ChipGrid(otherLayout->transform(), sections[i].name, alls[i], columns);
         B::PlaceTop(borns[i]->gameObject(), UiStyle::CardPadding + sections[i].top + 48.0f, 0.0f,
                     UiStyle::CardPadding);
@@ -319,10 +313,10 @@ CatalogueScreens::Built CatalogueScreens::BuildEquListPanel(Transform* gamePanel
     window->CategoryShowToggle = Head(heads->transform(), "CategoryShowToggle", "品 类", 0.0f, headWidth);
     window->StyleShowToggle =
         Head(heads->transform(), "StyleShowToggle", "风 格", headWidth + UiStyle::GapSmall, headWidth);
-    window->OtherShowToggle =
-        Head(heads->transform(), "OtherShowToggle", "筛 选", 2.0f * (headWidth + UiStyle::GapSmall), headWidth);
-    for (platform::Toggle* head : {window->CategoryShowToggle.Get(), window->StyleShowToggle.Get(),
-                                   window->OtherShowToggle.Get()})
+    window->OtherShowToggle = Head(heads->transform(), "OtherShowToggle", "筛 选",
+                                   2.0f * (headWidth + UiStyle::GapSmall), headWidth);
+    for (platform::Toggle* head :
+         {window->CategoryShowToggle.Get(), window->StyleShowToggle.Get(), window->OtherShowToggle.Get()})
         head->SetGroup(headGroup);
 
     // Tapping the scrim closes the open drop-down.
@@ -358,20 +352,17 @@ CatalogueScreens::Built CatalogueScreens::BuildEquListPanel(Transform* gamePanel
         item->NameText = LabelColors::ChildText(go2);
         return go2;
     };
-    window->BrandToggleItem = filterTemplate("BrandToggleItem", static_cast<furnish::BrandToggleItem*>(nullptr));
-    window->StyleToggleItem = filterTemplate("StyleToggleItem", static_cast<furnish::StyleToggleItem*>(nullptr));
-    window->ColorToggleItem = filterTemplate("ColorToggleItem", static_cast<furnish::ColorToggleItem*>(nullptr));
+    window->BrandToggleItem =
+        filterTemplate("BrandToggleItem", static_cast<furnish::BrandToggleItem*>(nullptr));
+    window->StyleToggleItem =
+        filterTemplate("StyleToggleItem", static_cast<furnish::StyleToggleItem*>(nullptr));
+    window->ColorToggleItem =
+        filterTemplate("ColorToggleItem", static_cast<furnish::ColorToggleItem*>(nullptr));
     window->ServiceToggleItem =
         filterTemplate("ServiceToggleItem", static_cast<furnish::ServiceToggleItem*>(nullptr));
     window->ARObjItem = ItemTemplate(templates->transform());
 
-    // The panel's button that opens the catalogue, above the toolbar.
-    platform::Button* open = B::PrimaryButton(gamePanel, "EquListShowBt", "家 具 目 录");
-    B::Place(open->gameObject(), {0.5f, 0.0f}, {0.0f, 200.0f}, {320.0f, UiStyle::ButtonHeight});
-    built.EquListShowBt = open;
-    // Drawn over the panel's other content, the sheet last.
-    open->transform()->SetSiblingIndex(go->transform()->GetSiblingIndex());
-    return built;
+    return window;
 }
 
 }  // namespace furnish

@@ -1,6 +1,7 @@
 #include "catalogue/ARObjItem.h"
 
-#include "catalogue/CatalogueHost.h"
+#include "ar/GamePanel.h"
+#include "ar/SlamControl.h"
 #include "catalogue/EquListPanel.h"
 #include "catalogue/LabelColors.h"
 #include "catalogue/LocalModelIndex.h"
@@ -8,14 +9,6 @@
 #include "service/WWWManager.h"
 
 namespace furnish {
-namespace {
-
-CatalogueHost* HostOf(const platform::Ref<furnish::EquListPanel>& panel) {
-    return panel ? panel->Host() : nullptr;
-}
-
-}  // namespace
-
 DownLoadModelAssetCallBack ARObjItem::DownloadCallBackFor(platform::Ref<ARObjItem> item) {
     return [item](DownLoadResponds responds, float progress, platform::Ref<platform::GameObject> go,
                   const std::string& filePath, const std::string& fileName) {
@@ -30,16 +23,18 @@ DownLoadTextureCallBack ARObjItem::TextureCallBackFor(platform::Ref<ARObjItem> i
         };
 }
 
+furnish::GamePanel* ARObjItem::GamePanelOf() const {
+    return EquListPanel ? EquListPanel->GamePanel.Get() : nullptr;
+}
+
 void ARObjItem::BtClick() {
     if (!Info) return;
     if (Info->isLocal) {
-        CatalogueHost* host = HostOf(EquListPanel);
-        if (!host) {
-            platform::Debug::LogWarning("模型无法放置：目录窗口不在游戏面板中");
-            return;
-        }
-        StartRoutine(host->LoadARContent(Info, {0.0f, 0.0f, 0.0f}));
-        host->HideEquListWindow();
+        if (SlamControl* control = SlamControl::Instance())
+            StartRoutine(control->LoadARContent(Info, {0.0f, 0.0f, 0.0f}));
+        else
+            platform::Debug::LogWarning("模型无法放置：AR 场景未加载");
+        if (furnish::GamePanel* panel = GamePanelOf()) panel->HideEquListWindow();
         return;
     }
     WWWManager* manager = WWWManager::Instance();
@@ -75,7 +70,7 @@ void ARObjItem::ABDownloadCallBack(DownLoadResponds responds, float progress,
             if (Info->isLocal) return;
             Info->isLocal = true;
             WriteDataToLocal(*Info);
-            if (CatalogueHost* host = HostOf(EquListPanel)) host->AddUsedObjItem(this);
+            if (furnish::GamePanel* panel = GamePanelOf()) panel->UsedObjItemList.emplace_back(this);
             break;
         }
     }

@@ -18,6 +18,7 @@
 namespace furnish {
 
 class EquListPanel;
+class GamePanel;
 
 // One model of the catalogue list: its thumbnail and name, under a veil while the model is not on
 // the device. Its button first downloads the model (with a progress bar; the fail text if that
@@ -50,6 +51,9 @@ public:
     // The download callback for this item, safe to hold after the item has gone.
     static DownLoadModelAssetCallBack DownloadCallBackFor(platform::Ref<ARObjItem> item);
     static DownLoadTextureCallBack TextureCallBackFor(platform::Ref<ARObjItem> item);
+
+private:
+    furnish::GamePanel* GamePanelOf() const;
 };
 
 }  // namespace furnish

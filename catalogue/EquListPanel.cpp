@@ -1,6 +1,6 @@
 #include "catalogue/EquListPanel.h"
 
-#include "catalogue/CatalogueHost.h"
+#include "ar/GamePanel.h"
 #include "catalogue/LabelColors.h"
 #include "catalogue/LocalModelIndex.h"
 #include "platform/engine/Object.h"
@@ -34,10 +34,6 @@ void SetText(const Ref<AlphaLerp>& fader, const std::string& text) {
 }
 
 }  // namespace
-
-CatalogueHost* EquListPanel::Host() const {
-    return dynamic_cast<CatalogueHost*>(GamePanel.Get());
-}
 
 GameObject* EquListPanel::CopyInto(const Ref<GameObject>& original, const Ref<platform::Transform>& parent) {
     if (!original || !parent) return nullptr;
@@ -247,7 +243,7 @@ void EquListPanel::GenerateModelItem(const std::vector<std::shared_ptr<ModelInfo
         if (item->NameText) item->NameText->SetText(model->Name);
         if (manager) manager->DownloadTexture2(model->PicPath, furnish::ARObjItem::TextureCallBackFor(item));
         if (model->isLocal) {
-            if (CatalogueHost* host = Host()) host->AddUsedObjItem(item);
+            if (GamePanel) GamePanel->UsedObjItemList.emplace_back(item);
             if (item->Mask) item->Mask->SetActive(false);
             if (item->NameText) item->NameText->color = LabelColors::Plain;
         }

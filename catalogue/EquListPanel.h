@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ar/GamePanelWindow.h"
 #include "catalogue/ARObjItem.h"
 #include "catalogue/BrandToggleItem.h"
 #include "catalogue/Category2Content.h"
@@ -26,12 +27,8 @@
 #include "service/ModelInfo.h"
 #include "service/WebResponds.h"
 #include "ui/AlphaLerp.h"
-#include "ui/BasePanel.h"
-#include "ui/BaseUIWindow.h"
 
 namespace furnish {
-
-class CatalogueHost;
 
 // The furniture catalogue window of the game panel: first-level categories as tabs, the filter
 // bar's three drop-downs, and the list of model items filled six at a time from the service,
@@ -41,10 +38,9 @@ class CatalogueHost;
 //
 // The interface objects and the templates are set by the scene. The filter bar's operations
 // are in EquListPanelFilters.cpp.
-class EquListPanel : public BaseUIWindow {
+class EquListPanel : public GamePanelWindow {
 public:
-    // The panel that holds the window, set by that panel's Init; it implements CatalogueHost.
-    platform::Ref<BasePanel> GamePanel;
+    // GamePanel, the panel that holds the window, is set by that panel's Init.
 
     // Templates copied to make the tabs, the filter toggles and the list items.
     platform::Ref<platform::GameObject> TypeToggleItem;
@@ -109,9 +105,6 @@ public:
     // One item per model id for the whole run.
     std::map<std::string, platform::Ref<furnish::ARObjItem>> ARObjItemDict;
 
-    // The game panel as the catalogue sees it; none when the window is not in one.
-    CatalogueHost* Host() const;
-
     void Init() override;
     void Show() override;
     void Hide() override;
@@ -119,7 +112,8 @@ public:
 
     // Chooses the first tab again (its handler runs even when it is on already): filters reset,
     // page 1 reloaded.
-    void ResetSearch();
+    void ResetSearch() override;
+    bool HasFirstLevelTabs() const override { return !AllItemList.empty(); }
     // Asks for page `index` with the current choices; with isHideOther the list is emptied first.
     // Nothing is asked while the window is inactive.
     void GetARModelListByPage(int index, bool isHideOther);
