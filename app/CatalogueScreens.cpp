@@ -35,7 +35,7 @@ namespace {
 constexpr float SheetInset = 8.0f;  // the strip of the game panel left in view
 constexpr float SheetWidth = UiStyle::CanvasWidth - SheetInset;
 constexpr float TitleTop = UiStyle::Margin;
-constexpr float TitleHeight = 64.0f;
+constexpr float TitleHeight = 96.0f;  // clear of the panel's close button in the corner
 constexpr float TabsTop = TitleTop + TitleHeight + UiStyle::GapSmall;
 constexpr float HeadsTop = TabsTop + UiStyle::ChipHeight + UiStyle::GapSmall;
 constexpr float ListTop = HeadsTop + UiStyle::ChipHeight + UiStyle::GapSmall;
@@ -44,7 +44,7 @@ constexpr float ListBottom = ButtonsBottom + UiStyle::ButtonHeight + UiStyle::Ga
 constexpr float ItemWidth = 320.0f;
 constexpr float ItemHeight = 400.0f;
 constexpr float ThumbHeight = 280.0f;
-constexpr float ChipWidth = 148.0f;
+constexpr float ChipWidth = 138.0f;  // four across a drop-down's card
 constexpr float TabWidth = 128.0f;
 
 // A chip toggle whose label, the child "Text", is coloured by the catalogue's own handlers; the
@@ -54,7 +54,7 @@ platform::Toggle* Chip(Transform* parent, std::string name, std::string_view tex
     box->raycastTarget = true;
     box->style.borderWidth = UiStyle::BorderWidth;
     GameObject* go = box->gameObject();
-    B::RectOf(go)->sizeDelta = {width, UiStyle::ChipHeight};
+    B::Place(go, {0.0f, 1.0f}, {0.0f, 0.0f}, {width, UiStyle::ChipHeight});
     platform::Text* label = B::Label(go->transform(), "Text", text, UiStyle::CaptionSize, LabelColors::Plain,
                                      TextAnchor::MiddleCenter);
     label->wrap = false;
@@ -90,9 +90,16 @@ Transform* ChipGrid(Transform* parent, std::string name, platform::Toggle*& all,
 }
 
 // A drop-down's card below the heads: a fader over the scrim.
-AlphaLerp* DropDown(Transform* parent, std::string name, float height) {
+AlphaLerp* DropDown(Transform* parent, std::string name) {
     platform::Image* card = B::Card(parent, std::move(name));
-    B::PlaceTop(card->gameObject(), ListTop, height, UiStyle::Margin);
+    B::PlaceTop(card->gameObject(), ListTop, 0.0f, UiStyle::Margin);
+    auto* column = card->gameObject()->AddComponent<platform::LayoutGroup>();
+    column->kind = platform::LayoutGroup::Kind::Vertical;
+    column->paddingLeft = column->paddingRight = column->paddingTop = column->paddingBottom =
+        UiStyle::CardPadding;
+    column->spacing = {0.0f, UiStyle::GapSmall};
+    column->controlChildWidth = true;
+    column->fitContent = true;
     card->gameObject()->AddComponent<platform::CanvasGroup>();
     return card->gameObject()->AddComponent<AlphaLerp>();
 }
@@ -100,6 +107,8 @@ AlphaLerp* DropDown(Transform* parent, std::string name, float height) {
 // A drop-down head: a chip with its label and the closed-state mark.
 platform::Toggle* Head(Transform* parent, std::string name, std::string_view text, float x, float width) {
     platform::Toggle* head = Chip(parent, std::move(name), text, width);
+    // An open head stays light, so that its red label reads; its border turns accent.
+    head->GetComponent<ToggleLook>()->onFill = UiStyle::Surface;
     B::Place(head->gameObject(), {0.0f, 1.0f}, {x, 0.0f}, {width, UiStyle::ChipHeight});
     platform::Text* mark = B::Label(head->transform(), "NormalMark", "▾", UiStyle::CaptionSize,
                                     UiStyle::Text2, TextAnchor::MiddleRight);
@@ -143,10 +152,11 @@ GameObject* ItemTemplate(Transform* templates) {
     track->gameObject()->SetActive(false);
     item->LoadingSlider = slider;
 
+    // The veil darkens the picture; the grey name below it stays on the card's white, where it reads.
     platform::Image* veil = B::Fill(go->transform(), "Mask", UiStyle::Veil, UiStyle::CardRadius);
-    platform::Text* glyph = B::Label(veil->transform(), "Glyph", "↓", UiStyle::TitleSize * 1.5f,
-                                     UiStyle::OnAccent, TextAnchor::MiddleCenter);
-    B::PlaceTop(glyph->gameObject(), 0.0f, ThumbHeight);
+    B::PlaceTop(veil->gameObject(), 0.0f, ThumbHeight);
+    B::Label(veil->transform(), "Glyph", "↓", UiStyle::TitleSize * 1.5f, UiStyle::OnAccent,
+             TextAnchor::MiddleCenter);
     item->Mask = veil->gameObject();
 
     platform::Image* failPill = B::Fill(go->transform(), "FailText", UiStyle::Surface, 20.0f);
@@ -258,43 +268,35 @@ EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
     scrim->gameObject()->AddComponent<platform::CanvasGroup>();
     window->UpdateLayout = scrim->gameObject()->AddComponent<AlphaLerp>();
 
-    const float dropWidth = SheetWidth - 2.0f * UiStyle::Margin;
     const int columns = 4;
-    AlphaLerp* categoryLayout = DropDown(t, "CategoryLayout", 400.0f);
+    AlphaLerp* categoryLayout = DropDown(t, "CategoryLayout");
     window->CategoryLayout = categoryLayout;
     platform::Toggle* categoryAll = nullptr;
     Transform* categoryBorn = ChipGrid(categoryLayout->transform(), "CategoryBorn", categoryAll, columns);
-    B::PlaceTop(categoryBorn->gameObject(), UiStyle::CardPadding, 0.0f, UiStyle::CardPadding);
     window->CategoryBorn = categoryBorn;
     window->CategoryToggle_All = categoryAll;
 
-    AlphaLerp* styleLayout = DropDown(t, "StyleLayout", 400.0f);
+    AlphaLerp* styleLayout = DropDown(t, "StyleLayout");
     window->StyleLayout = styleLayout;
     platform::Toggle* styleAll = nullptr;
     Transform* styleBorn = ChipGrid(styleLayout->transform(), "StyleBorn", styleAll, columns);
-    B::PlaceTop(styleBorn->gameObject(), UiStyle::CardPadding, 0.0f, UiStyle::CardPadding);
     window->StyleBorn = styleBorn;
     window->StyleToggle_All = styleAll;
 
-    AlphaLerp* otherLayout = DropDown(t, "OtherLayout", 640.0f);
+    AlphaLerp* otherLayout = DropDown(t, "OtherLayout");
     window->OtherLayout = otherLayout;
     struct Section {
         const char* title;
         const char* name;
-        float top;
     };
-    const Section sections[] = {
-        {"品 牌", "BrandBorn", 0.0f}, {"颜 色", "ColorBorn", 232.0f}, {"服 务", "ServiceBorn", 416.0f}};
+    const Section sections[] = {{"品 牌", "BrandBorn"}, {"颜 色", "ColorBorn"}, {"服 务", "ServiceBorn"}};
     Transform* borns[3] = {};
     platform::Toggle* alls[3] = {};
     for (int i = 0; i < 3; ++i) {
         platform::Text* heading = B::Label(otherLayout->transform(), std::string(sections[i].name) + "Title",
                                            sections[i].title, UiStyle::CaptionSize, UiStyle::Text2);
-        B::PlaceTop(heading->gameObject(), UiStyle::CardPadding + sections[i].top, 40.0f,
-                    UiStyle::CardPadding);
+        B::PlaceTop(heading->gameObject(), 0.0f, 40.0f);
         borns[i] = ChipGrid(otherLayout->transform(), sections[i].name, alls[i], columns);
-        B::PlaceTop(borns[i]->gameObject(), UiStyle::CardPadding + sections[i].top + 48.0f, 0.0f,
-                    UiStyle::CardPadding);
     }
     window->BrandBorn = borns[0];
     window->BrandToggle_All = alls[0];
@@ -302,7 +304,6 @@ EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
     window->ColorToggle_All = alls[1];
     window->ServiceBorn = borns[2];
     window->ServiceToggle_All = alls[2];
-    (void)dropWidth;
 
     // The heads of the three drop-downs, in one group that lets all be closed: one open at a time.
     GameObject* heads = B::Element(t, "Heads");
