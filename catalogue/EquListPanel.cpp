@@ -145,6 +145,7 @@ void EquListPanel::GenerateCategoryItem(WebResponds responds, const std::string&
         GameObject* copy = CopyInto(TypeToggleItem, EquTypeBorn);
         auto* tab = copy ? copy->GetComponent<furnish::TypeToggleItem>() : nullptr;
         if (!tab || !tab->Tg) continue;
+        copy->name = "TypeToggleItem_" + category->ID;  // automation paths name the category
         tab->CategoryInfo = category;
         tab->Tg->SetGroup(GroupOf(EquTypeBorn));
         if (tab->NameText) tab->NameText->SetText(category->Name);
@@ -238,6 +239,7 @@ void EquListPanel::GenerateModelItem(const std::vector<std::shared_ptr<ModelInfo
         GameObject* copy = CopyInto(ARObjItem, EquListBorn);
         auto* item = copy ? copy->GetComponent<furnish::ARObjItem>() : nullptr;
         if (!item) continue;
+        copy->name = "ARObjItem_" + model->ID;
         item->Info = model;
         item->EquListPanel = this;
         if (item->NameText) item->NameText->SetText(model->Name);

@@ -41,6 +41,7 @@ Ref<Toggle> ValueToggle(std::map<std::string, Ref<Item>>& items, const std::shar
     auto* item = copy ? copy->template GetComponent<Item>() : nullptr;
     if (!item || !item->Tg) return nullptr;
     copy->SetActive(true);
+    copy->name = original->name + "_" + value->ID;  // automation paths name the value
     item->*info = value;
     item->Tg->SetGroup(GroupOf(container));
     if (!item->NameText) item->NameText = LabelColors::ChildText(copy);
@@ -74,6 +75,7 @@ void EquListPanel::GenerateCategory2Item(WebResponds responds, const std::string
         auto* item = copy ? copy->GetComponent<furnish::CategoryToggleItem>() : nullptr;
         if (!item || !item->Tg) continue;
         copy->SetActive(true);
+        copy->name = "CategoryToggleItem_" + category2->ID;
         item->Category2Info = category2;
         item->Tg->SetGroup(GroupOf(CategoryBorn));
         if (item->NameText) item->NameText->SetText(category2->Name);

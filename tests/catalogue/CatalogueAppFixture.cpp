@@ -91,7 +91,7 @@ ARObjItem* CatalogueAppTest::ItemFor(const std::string& id) {
 
 void CatalogueAppTest::PullPastEnd(AppRun& app) {
     // Far enough up to pass the end of a few rows of items, against the list's resistance.
-    auto dragged = app.driver.Drag("EquListPanel/EquListScroll", 0.0f, 2400.0f, 0.5);
+    auto dragged = app.driver.Drag("EquListLayout/EquListScroll", 0.0f, 2400.0f, 0.5);
     ASSERT_TRUE(dragged.ok) << dragged.message;
     app.driver.Frames(2);
 }
