@@ -1,8 +1,12 @@
 #include "tests/catalogue/CatalogueAppFixture.h"
 
+#include <algorithm>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/widgets/RectTransform.h"
 #include "ui/ScrollRectRef.h"
@@ -52,12 +56,66 @@ void CatalogueAppTest::SignInToGamePanel(AppRun& app) {
     ASSERT_TRUE(app.RunUntilVisible("MainWindow/EquListShowBt"));
 }
 
+void CatalogueAppTest::ResumeToGamePanel(AppRun& app) {
+    ASSERT_TRUE(app.RunUntil([&] {
+        return platform::SceneManager::ActiveSceneName() == "Slam" &&
+               app.driver.ExpectVisible("ScanPanel", true).ok;
+    }));
+    UIManager::Instance()->GetPanel<ScanPanel>(false, false)->GameMod();
+}
+
 void CatalogueAppTest::OpenCatalogue(AppRun& app) {
     // The tree has arrived when every second-level category has reported its filters.
     ASSERT_TRUE(app.RunUntil([] { return Window() && Window()->Category2Dict.size() == 25; }));
     auto tapped = app.driver.Tap("MainWindow/EquListShowBt");
     ASSERT_TRUE(tapped.ok) << tapped.message;
     ASSERT_TRUE(app.RunUntil([] { return ShownItems().size() >= 6; }));
+    app.driver.Wait(0.8);  // the slide in
+}
+
+void CatalogueAppTest::StallBody(const std::string& part, std::shared_ptr<testsupport::Gate> gate, bool cut) {
+    proxy->AddRule([part, gate, cut](const httplib::Request& request, httplib::Response& response,
+                                     const std::function<httplib::Result()>& upstream) {
+        if (request.target.find(part) == std::string::npos) return false;
+        httplib::Result real = upstream();
+        if (!real || real->status != 200) return false;
+        auto body = std::make_shared<const std::string>(real->body);
+        response.set_content_provider(
+            body->size(), "application/octet-stream",
+            [body, gate, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                const size_t half = body->size() / 2;
+                if (offset < half) return sink.write(body->data() + offset, std::min(length, half - offset));
+                if (gate) gate->Wait();
+                if (cut) return false;
+                return sink.write(body->data() + offset, std::min(length, body->size() - offset));
+            });
+        return true;
+    });
+}
+
+void CatalogueAppTest::RewriteModelPaths(std::map<std::string, std::string> paths) {
+    proxy->AddRule([paths](const httplib::Request& request, httplib::Response& response,
+                           const std::function<httplib::Result()>& upstream) {
+        if (request.path.find(PageQuery) == std::string::npos) return false;
+        httplib::Result real = upstream();
+        if (!real) return false;
+        auto reply = nlohmann::ordered_json::parse(real->body, nullptr, false);
+        if (reply.is_discarded()) return false;
+        for (auto& model : reply["Data"]["Data"])
+            if (auto it = paths.find(model["Id"].get<std::string>()); it != paths.end())
+                model["AndroidModelPath"] = it->second;
+        response.status = real->status;
+        response.set_content(reply.dump(), "application/json");
+        return true;
+    });
+}
+
+std::vector<std::string> CatalogueAppTest::DataFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(DataFolder()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 EquListPanel* CatalogueAppTest::Window() {
@@ -87,6 +145,13 @@ ARObjItem* CatalogueAppTest::ItemFor(const std::string& id) {
     if (!window) return nullptr;
     auto it = window->ARObjItemDict.find(id);
     return it == window->ARObjItemDict.end() ? nullptr : it->second.Get();
+}
+
+void CatalogueAppTest::ScrollListTo(AppRun& app, float position) {
+    auto* scroll = Window()->EquListLayout->gameObject()->GetComponentInChildren<ScrollRectRef>();
+    scroll->SetVerticalNormalizedPosition(position);
+    scroll->StopMovement();
+    app.driver.Frames(2);
 }
 
 void CatalogueAppTest::PullPastEnd(AppRun& app) {

@@ -80,8 +80,9 @@ TEST_F(CatalogueAppTest, TabSecondLevelStyleAndBrandGoIntoTheQuery) {
 
     ASSERT_TRUE(d.Tap("UpdateListBt").ok);
     ASSERT_TRUE(app->RunUntil([&] { return proxy->Queries(PageQuery).size() == 3; }));
-    EXPECT_EQ(WithoutToken(proxy->Queries(PageQuery)[2]),
-              "PCategoryId=2&CategoryId=201&BrandId=" + brandId + "&StyleId=" + styleId + "&PageIndex=1&PageSize=6");
+    EXPECT_EQ(WithoutToken(proxy->Queries(PageQuery)[2]), "PCategoryId=2&CategoryId=201&BrandId=" + brandId +
+                                                              "&StyleId=" + styleId +
+                                                              "&PageIndex=1&PageSize=6");
     ASSERT_TRUE(app->RunUntil([] { return !ShownItems().empty(); }));
 
     // The style's all-toggle lifts the restriction but leaves the head's label; reset lifts them all.

@@ -24,6 +24,14 @@ std::string CatalogueProxy::Rebase(const std::string& serviceUrl) const {
     return server_->Url("") + serviceUrl.substr(origin.size());
 }
 
+httplib::Result CatalogueProxy::Fetch(const std::string& target) const {
+    httplib::SSLClient client("127.0.0.1", servicePort_);
+    client.set_ca_cert_path(serviceCaFile_.c_str());
+    client.enable_server_certificate_verification(true);
+    client.set_read_timeout(30, 0);
+    return client.Get(target);
+}
+
 void CatalogueProxy::AddRule(Rule rule) {
     std::lock_guard lock(mutex_);
     rules_.push_back(std::move(rule));
@@ -33,7 +41,8 @@ std::vector<std::string> CatalogueProxy::Queries(const std::string& pathEnd) con
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     for (const auto& [path, query] : records_)
-        if (path.size() >= pathEnd.size() && path.compare(path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
+        if (path.size() >= pathEnd.size() &&
+            path.compare(path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
             out.push_back(query);
     return out;
 }

@@ -31,6 +31,8 @@ public:
     const std::filesystem::path& CaFile() const { return authority_.CaFile(); }
 
     void AddRule(Rule rule);
+    // A GET of `target` at the service, as the proxy passes requests on.
+    httplib::Result Fetch(const std::string& target) const;
     // The query texts of the requests whose path ends with `pathEnd`, in arrival order.
     std::vector<std::string> Queries(const std::string& pathEnd) const;
     std::vector<std::string> Paths() const;
