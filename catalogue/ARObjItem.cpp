@@ -1,5 +1,7 @@
 #include "catalogue/ARObjItem.h"
 
+#include <algorithm>
+
 #include "ar/GamePanel.h"
 #include "ar/SlamControl.h"
 #include "catalogue/EquListPanel.h"
@@ -70,7 +72,13 @@ void ARObjItem::ABDownloadCallBack(DownLoadResponds responds, float progress,
             if (Info->isLocal) return;
             Info->isLocal = true;
             WriteDataToLocal(*Info);
-            if (furnish::GamePanel* panel = GamePanelOf()) panel->UsedObjItemList.emplace_back(this);
+            // An item downloaded again after the cache was cleared is in the list already.
+            if (furnish::GamePanel* panel = GamePanelOf()) {
+                auto& list = panel->UsedObjItemList;
+                if (std::none_of(list.begin(), list.end(),
+                                 [this](const auto& ref) { return ref.Get() == this; }))
+                    list.emplace_back(this);
+            }
             break;
         }
     }
