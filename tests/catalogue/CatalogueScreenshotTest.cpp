@@ -12,7 +12,8 @@
 namespace furnish::testing {
 namespace {
 
-// Pictures of the catalogue for the notes, written only when FURNISH_SCREENSHOT_DIR names a folder.
+// Pictures of the catalogue for the notes (half size), written only when FURNISH_SCREENSHOT_DIR
+// names a folder.
 TEST_F(CatalogueAppTest, Screenshots) {
     const char* folder = std::getenv("FURNISH_SCREENSHOT_DIR");
     if (!folder) GTEST_SKIP() << "FURNISH_SCREENSHOT_DIR is not set";
@@ -20,7 +21,7 @@ TEST_F(CatalogueAppTest, Screenshots) {
     platform::Input::State().SetScreenSize(720, 1280);
     platform::WidgetScreenshot screenshots;
     app->driver.SetScreenshotter([&screenshots](const std::string& out, std::string& error) {
-        return screenshots.Capture(720, 1280, platform::WidgetDrawList::Build(), out, error);
+        return screenshots.Capture(360, 640, platform::WidgetDrawList::Build(), out, error);
     });
     SignInToGamePanel(*app);
     OpenCatalogue(*app);
