@@ -36,8 +36,21 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
         }
         if (arg == "--help" || arg == "-h") {
             o.help = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
+        } else if (arg == "--window" || arg == "--headless" || arg == "--no-gpu") {
+            HostMode mode = arg == "--window"     ? HostMode::Window
+                            : arg == "--headless" ? HostMode::Headless
+                                                  : HostMode::NoGpu;
+            // --no-gpu is a kind of headless run, so the two go together.
+            if (o.host && *o.host != mode) {
+                bool headlessPair = (*o.host == HostMode::Headless && mode == HostMode::NoGpu) ||
+                                    (*o.host == HostMode::NoGpu && mode == HostMode::Headless);
+                if (!headlessPair) {
+                    o.error = "--window cannot be combined with --headless or --no-gpu";
+                    return o;
+                }
+                mode = HostMode::NoGpu;
+            }
+            o.host = mode;
         } else if (arg == "--frames" || arg.starts_with("--frames=")) {
             std::string_view value;
             if (arg == "--frames") {
@@ -70,7 +83,6 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
                 o.error = "--script needs a script file";
                 return o;
             }
-            o.headless = true;
         } else if (arg == "--data" || arg.starts_with("--data=")) {
             if (arg == "--data") {
                 if (i + 1 >= argc) {
@@ -91,27 +103,42 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
         }
     }
     if (o.help) return o;
+    if (!o.script.empty() && o.host == HostMode::Window) {
+        o.error = "--script runs headless; it cannot be combined with --window";
+        return o;
+    }
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir(getenv);
     o.error = o.service.Complete();
     return o;
 }
 
 std::string Options::HelpText() {
-    return "Usage: furnish [--headless] [--frames N] [--script FILE] [--data DIR] [service settings]\n"
+    return "Usage: furnish [--window | --headless | --no-gpu] [--frames N] [--script FILE] [--data DIR]\n"
+           "               [service settings]\n"
            "\n"
-           "Runs Furnish. For now it always runs headless (no window).\n"
+           "Runs Furnish: in a desktop window when a display is there, else headless.\n"
            "\n"
-           "  --headless    run without a window\n"
-           "  --frames N    stop after N frames (default: run until interrupted)\n"
+           "  --window      open the desktop window (a phone-shaped screen; the mouse is a finger)\n"
+           "  --headless    run without a window, drawing frames offscreen (screenshots work)\n"
+           "  --no-gpu      run without a window and without drawing anything\n"
+           "  --frames N    stop after N frames (default: run until quit or interrupted)\n"
            "  --script FILE run an automation script headless; exit status 0 when every step\n"
            "                passed, 1 at the first failing step (reported on stderr with what\n"
            "                was looked for and what was there), 2 when it cannot be read\n"
            "  --data DIR    the app's data folder (default: $XDG_DATA_HOME/furnish) [FURNISH_DATA]\n"
            "  -h, --help    show this text\n"
            "\n"
+           "In the window: left button = one finger; hold Ctrl and drag = two fingers mirrored\n"
+           "around where Ctrl went down (twist, pinch); F5 / F6 = five / six fingers on and off.\n"
+           "\n"
            "Service settings (a flag wins over its environment variable). With no service address\n"
            "the app uses its embedded reference service.\n" +
            ServiceSettings::HelpText();
+}
+
+HostMode Options::ResolveHost(bool displayAvailable) const {
+    if (host) return *host;
+    return displayAvailable ? HostMode::Window : HostMode::Headless;
 }
 
 }  // namespace furnish

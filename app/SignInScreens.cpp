@@ -65,8 +65,9 @@ LoginWindow* BuildLoginWindow(Transform* panel, LoginPanel* loginPanel) {
     B::PlaceTop(username->gameObject(), top, UiStyle::InputHeight, Inner);
     top += UiStyle::InputHeight + UiStyle::GapSmall;
 
+    // No length cap on the password: whatever a registration accepted must be typeable here.
     platform::InputField* password =
-        B::Input(t, "PasswordInput", "请输入密码", platform::InputContentType::Password, 32);
+        B::Input(t, "PasswordInput", "请输入密码", platform::InputContentType::Password);
     B::PlaceTop(password->gameObject(), top, UiStyle::InputHeight, Inner);
     top += UiStyle::InputHeight + 8.0f;
 

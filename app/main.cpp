@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/AppScenes.h"
@@ -9,29 +11,34 @@
 #include "platform/device/DeviceService.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/InputState.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/host/AutomationDriver.h"
 #include "platform/host/AutomationScript.h"
+#include "platform/host/DesktopHost.h"
 #include "platform/host/HeadlessHost.h"
-#include "platform/host/WidgetScreenshot.h"
-#include "platform/widgets/WidgetDrawList.h"
+#include "platform/host/HostGraphics.h"
+#include "platform/host/PhoneViewport.h"
+#include "platform/host/ScreenCapture.h"
 #include "service/WebParameter.h"
 
 namespace {
 
+bool DisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
 // Runs an automation script against the app; 0 when every step passed, 1 at a failing step,
-// 2 when the script cannot be read.
+// 2 when the script cannot be read. Screenshots are the host's screen as last drawn.
 int RunScript(platform::Engine& engine, platform::DeviceService& device, const std::string& file) {
     platform::AutomationDriver driver(engine);
     platform::DeviceAutomationHooks hooks(device);
     driver.SetDeviceHooks(&hooks);
-    platform::WidgetScreenshot screenshots;
-    driver.SetScreenshotter([&screenshots](const std::string& out, std::string& error) {
-        const platform::InputState& screen = platform::Input::State();
-        return screenshots.Capture(screen.screenWidth(), screen.screenHeight(),
-                                   platform::WidgetDrawList::Build(), out, error);
+    driver.SetScreenshotter([](const std::string& out, std::string& error) {
+        return platform::ScreenCapture::CaptureToFile(out, error);
     });
     platform::AutomationScript::Result result = platform::AutomationScript::RunFile(driver, file);
     if (result.ok) {
@@ -46,7 +53,13 @@ int RunScript(platform::Engine& engine, platform::DeviceService& device, const s
     return 1;
 }
 
+void StartApp() {
+    furnish::AppScenes::Register();
+    platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
+}
+
 }  // namespace
+
 int main(int argc, char** argv) {
     furnish::Options options = furnish::Options::Parse(argc, argv);
     if (!options.error.empty()) {
@@ -58,6 +71,9 @@ int main(int argc, char** argv) {
         std::fputs(furnish::Options::HelpText().c_str(), stdout);
         return 0;
     }
+    const bool chosen = options.host.has_value();
+    // Scripts run headless: their timing is the driver's, not a window's.
+    furnish::HostMode mode = options.ResolveHost(DisplayAvailable() && options.script.empty());
 
     // Declared before the engine so that it stops after everything that talks to it is gone.
     furnish::EmbeddedService embedded;
@@ -84,10 +100,33 @@ int main(int argc, char** argv) {
     // the headless run with status 0 (and closes the window on the desktop).
     furnish::HostActivity::SetMethod("ExitGame", [] { std::fputs("furnish: ExitGame\n", stderr); });
 
-    furnish::AppScenes::Register();
-    platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
-
+    std::string error;
+    if (mode == furnish::HostMode::Window) {
+        auto host = platform::DesktopHost::Create(engine, {}, error);
+        if (host) {
+            StartApp();
+            host->Run(options.frames);
+            return 0;
+        }
+        if (chosen) {
+            std::fprintf(stderr, "furnish: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "furnish: %s; running headless instead\n", error.c_str());
+        mode = furnish::HostMode::Headless;
+    }
+    std::unique_ptr<platform::HostGraphics> graphics;
+    if (mode == furnish::HostMode::Headless) {
+        graphics = platform::HostGraphics::Create(engine, platform::PhoneViewport::LogicalWidth,
+                                                  platform::PhoneViewport::LogicalHeight, error);
+        if (!graphics) {
+            std::fprintf(stderr, "furnish: cannot draw headless: %s (--no-gpu runs without drawing)\n",
+                         error.c_str());
+            return 1;
+        }
+    }
     platform::HeadlessHost host(engine);
+    StartApp();
     if (!options.script.empty()) return RunScript(engine, device, options.script);
     host.Run(options.frames);
     return 0;

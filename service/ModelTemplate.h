@@ -8,8 +8,9 @@
 namespace furnish {
 
 // Turns a model read from a bundle into the scene-object template that the caches keep and the
-// AR scene copies: kept inactive outside the scenes, a root named after the model carrying a
-// ModelSource, whose first child "Model" is the visible model.
+// AR scene copies: the renderer's model object (a root named after the model with a box collider
+// of its bounds, whose first child "Model" is the visible model), kept inactive outside the
+// scenes, with a ModelSource on its root.
 class ModelTemplate {
 public:
     // None (and an error logged) for no model.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -78,10 +77,6 @@ public:
     static inline std::unordered_map<std::string, platform::Ref<platform::GameObject>> ModelAssetDict;
     // Decoded pictures by full address, for the whole run. Main thread only.
     static inline std::unordered_map<std::string, std::shared_ptr<const platform::Picture>> TextureDict;
-
-    // Shows a notice with one button that only closes it: the phone's single-button dialog once
-    // the host sets it; until then the notice goes to the log.
-    static inline std::function<void(const std::string& des, const std::string& button)> ShowMessageDialog;
 
     // The model bundle at `url` into the persistent data folder, under the URL's last segment as
     // a plain file name (see LocalFile::ModelFileName). Reports Success with no model, the full

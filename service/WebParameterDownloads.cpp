@@ -1,7 +1,9 @@
 // The downloads and loads of models and pictures, with their caches.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 #include "platform/assets/ModelBundle.h"
@@ -13,6 +15,7 @@
 #include "service/PendingRequest.h"
 #include "service/WebClient.h"
 #include "service/WebParameter.h"
+#include "ui/MobileManager.h"
 
 namespace furnish {
 namespace {
@@ -52,10 +55,8 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     void WrittenBy(std::shared_ptr<platform::HttpRequest> writer) { writer_ = std::move(writer); }
-    std::string CommitTo(const std::filesystem::path& target) {
-        committed_ = true;
-        return LocalFile::Commit(path_, target);
-    }
+    // Hands the complete file over to LocalFile::Commit, from then on its owner.
+    void Committed() { committed_ = true; }
 
 private:
     static void Remove(const std::filesystem::path& path) {
@@ -69,10 +70,10 @@ private:
 };
 
 void ShowLoadError() {
-    if (WebParameter::ShowMessageDialog)
-        WebParameter::ShowMessageDialog("模型加载出错", "确定");
+    if (MobileManager* mobile = MobileManager::Instance())
+        mobile->OnMessageSingleButtonDialog("模型加载出错", nullptr, "确定");
     else
-        Debug::LogWarning("模型加载出错");
+        Debug::LogWarning("模型加载出错 (no MobileManager to show it)");
 }
 
 // The first object of an opened bundle as a model template (none when it is not a model), or
@@ -121,7 +122,16 @@ Routine WebParameter::DownLoadAB(std::string url, DownLoadModelAssetCallBack cal
         Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
         co_return;
     }
-    if (std::string failed = partial.CommitTo(target); !failed.empty()) {
+    // Making a large file durable takes a while: it is done beside the frame loop, which goes
+    // on showing the bar full but not finished.
+    partial.Committed();
+    std::future<std::string> committing =
+        std::async(std::launch::async, LocalFile::Commit, partial.Path(), target);
+    while (committing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        Call(callBack, DownLoadResponds::Loading, LoadingProgress(1.0f), Ref<GameObject>(), "", "");
+        co_await NextFrame{};
+    }
+    if (std::string failed = committing.get(); !failed.empty()) {
         Debug::LogError("模型下载失败：" + url + ": " + failed);
         Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
         co_return;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/xr/ARPlane.h"
 #include "platform/xr/ARPlaneMeshDisplay.h"
 #include "platform/xr/XrSession.h"
@@ -51,7 +54,12 @@ std::vector<Point> ConvexHull(std::vector<Point> points) {
 void ARPlaneManager::BuildDefaultPlane(GameObject& plane) {
     plane.layer = LayerMask::NameToLayer("ARScanPlane");
     plane.AddComponent<ARPlane>();
-    plane.AddComponent<ARPlaneMeshDisplay>();
+    auto* display = plane.AddComponent<ARPlaneMeshDisplay>();
+    auto material = std::make_shared<Material>();
+    material->kind = MaterialKind::Unlit;
+    material->baseColor = display->color;
+    material->transparent = true;
+    plane.AddComponent<MeshRenderer>(nullptr, std::move(material));
     plane.AddComponent<BoxCollider>();
 }
 

@@ -39,7 +39,8 @@ public:
 
     XrEvent<ARPlanesChangedEventArgs> planesChanged;
 
-    // The built-in plane: an ARPlane, an ARPlaneMeshDisplay and a BoxCollider, on "ARScanPlane".
+    // The built-in plane on "ARScanPlane": an ARPlane, an ARPlaneMeshDisplay, a see-through white
+    // MeshRenderer and a BoxCollider.
     static void BuildDefaultPlane(GameObject& plane);
 
     std::vector<ARPlane*> trackables() const;

@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/xr/ARPlane.h"
 
 namespace platform {
@@ -12,7 +13,7 @@ void ARPlaneMeshDisplay::Rebuild(const ARPlane& plane) {
     const auto& boundary = plane.boundary();
     auto mesh = std::make_shared<MeshData>();
     mesh->name = "ARPlane";
-    mesh->baseColor = color;
+    mesh->baseColor = {color.r, color.g, color.b, color.a};
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     for (std::size_t i = 0; i < boundary.size(); ++i) {
         const auto& b = boundary[i];
@@ -29,6 +30,7 @@ void ARPlaneMeshDisplay::Rebuild(const ARPlane& plane) {
     }
     mesh_ = std::move(mesh);
     builtVersion_ = plane.version();
+    if (auto* renderer = GetComponent<MeshRenderer>()) renderer->sharedMesh = mesh_;
 
     if (auto* box = GetComponent<BoxCollider>()) {
         box->center = {(minX + maxX) / 2, -colliderThickness / 2, (minZ + maxZ) / 2};

@@ -10,10 +10,10 @@
 
 namespace platform {
 
-// One drawable part of the room in world coordinates (no transform): its mesh, its colour and,
-// where it has one, its picture. A scene-rendering system draws these, lit by the room's
-// lighting, before any app content; they sit on kRoomLayer, a layer no app ray cast or camera
-// mask names, and carry no collider.
+// One drawable part of the room in world coordinates (no transform): its mesh (flat faces of
+// four vertices each), its colour and, where it has one, its picture. A scene-rendering system draws these,
+// lit by the room's lighting, before any app content; they sit on kRoomLayer, a layer no app ray cast or
+// camera mask names, and carry no collider.
 struct RoomDrawItem {
     std::string name;
     std::shared_ptr<const MeshData> mesh;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -15,7 +16,8 @@ namespace platform {
 
 namespace {
 
-XrSession* current = nullptr;
+// Live sessions in the order they were made; the last is the current one.
+std::vector<XrSession*> live;
 
 float NormalisedYaw(float yaw) {
     float y = std::fmod(yaw, 360.0f);
@@ -28,17 +30,16 @@ XrSession::XrSession(Engine& engine, std::shared_ptr<const RoomDescription> room
     : engine_(engine), room_(std::move(room)), geometry_(*room_), seed_(seed) {
     SetCameraPose(room_->camera.position, room_->camera.yaw, room_->camera.pitch);
     systemId_ = engine_.AddSystem(SystemPhase::Input, [this] { Track(); });
-    previous_ = current;
-    current = this;
+    live.push_back(this);
 }
 
 XrSession::~XrSession() {
     if (Engine::Current() == &engine_) engine_.RemoveSystem(systemId_);
-    if (current == this) current = previous_;
+    std::erase(live, this);
 }
 
 XrSession* XrSession::Current() {
-    return current;
+    return live.empty() ? nullptr : live.back();
 }
 
 void XrSession::SetCameraPose(Vector3 position, float yaw, float pitch) {

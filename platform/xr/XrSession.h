@@ -63,7 +63,6 @@ private:
     XrFrame frame_;
     bool tracked_ = false;
     int systemId_ = 0;
-    XrSession* previous_ = nullptr;
 };
 
 }  // namespace platform

@@ -207,3 +207,30 @@ TEST_F(AppTest, AgreementOpensOnlyOnceMoreThanFiveCharactersHaveArrived) {
 
 }  // namespace
 }  // namespace furnish::testing
+
+namespace furnish::testing {
+namespace {
+
+TEST_F(AppTest, FormLinksOpenTheOtherWindowsAndReturnEmptiesTheForm) {
+    auto app = Start();
+    auto& d = app->driver;
+    d.Frames(2);
+    EXPECT_TRUE(d.ExpectVisible("LoginPanel/RegisterWindow", false).ok);
+    EXPECT_TRUE(d.ExpectVisible("LoginPanel/ForgetPasswordWindow", false).ok);
+    ASSERT_TRUE(d.Type("UsernameInput", DemoPhone).ok);
+
+    for (const char* link : {"ToRegisterBt", "ForgetBt"}) {
+        const std::string window =
+            link == std::string("ToRegisterBt") ? "RegisterWindow" : "ForgetPasswordWindow";
+        ASSERT_TRUE(d.Tap(std::string("LoginWindow/") + link).ok) << link;
+        EXPECT_TRUE(d.ExpectVisible("LoginPanel/LoginWindow", false).ok) << link;
+        EXPECT_TRUE(d.ExpectVisible("LoginPanel/" + window, true).ok) << link;
+        ASSERT_TRUE(d.Tap(window + "/BackBt").ok) << link;
+        ASSERT_TRUE(app->RunUntilVisible("LoginWindow/LoginBt")) << link;
+        EXPECT_TRUE(d.ExpectVisible("LoginPanel/" + window, false).ok) << link;
+    }
+    EXPECT_TRUE(d.ExpectText("UsernameInput", "").ok) << "going back empties the forms";
+}
+
+}  // namespace
+}  // namespace furnish::testing

@@ -45,7 +45,7 @@ struct TreeLoad {
     }
 };
 
-class CatalogueQueryTest : public ServiceTest {
+class ServiceCatalogueQueryTest : public ServiceTest {
 protected:
     void SetUp() override {
         StartServer();
@@ -87,7 +87,7 @@ protected:
     std::map<std::string, std::string> level2Replies;
 };
 
-TEST_F(CatalogueQueryTest, TreeLoadFansOutToEveryBranchAndFillsTheRecords) {
+TEST_F(ServiceCatalogueQueryTest, TreeLoadFansOutToEveryBranchAndFillsTheRecords) {
     ScriptTree();
     TreeLoad load;
     load.Start(*manager);
@@ -126,7 +126,7 @@ TEST_F(CatalogueQueryTest, TreeLoadFansOutToEveryBranchAndFillsTheRecords) {
     EXPECT_EQ(three.ServiceList[0]->Name, "免费安装");
 }
 
-TEST_F(CatalogueQueryTest, FailedBranchesReportEmptyListsAndTheOthersGoOn) {
+TEST_F(ServiceCatalogueQueryTest, FailedBranchesReportEmptyListsAndTheOthersGoOn) {
     ScriptTree();
     level2Replies["2"] = Refusal;
     SetHandler("/ar/Api/BaseData/GetBaseDataByCategoryId",
@@ -149,7 +149,7 @@ TEST_F(CatalogueQueryTest, FailedBranchesReportEmptyListsAndTheOthersGoOn) {
     EXPECT_EQ(manager->CategorieList[0]->Category2List[0]->BrandList.size(), 1u);
 }
 
-TEST_F(CatalogueQueryTest, FailedFirstLevelReportsOnceAndAsksNothingMore) {
+TEST_F(ServiceCatalogueQueryTest, FailedFirstLevelReportsOnceAndAsksNothingMore) {
     SetReply("/ar/Api/VRModel/GetVRModelCategory", {200, Refusal});
     TreeLoad load;
     load.Start(*manager);
@@ -161,7 +161,7 @@ TEST_F(CatalogueQueryTest, FailedFirstLevelReportsOnceAndAsksNothingMore) {
     EXPECT_TRUE(RequestsTo("/ar/Api/VRModel/GetVRModelCategoryLevel2").empty());
 }
 
-TEST_F(CatalogueQueryTest, ALaterLoadReplacesTheTree) {
+TEST_F(ServiceCatalogueQueryTest, ALaterLoadReplacesTheTree) {
     ScriptTree();
     TreeLoad first;
     first.Start(*manager);
@@ -190,7 +190,7 @@ TEST_F(CatalogueQueryTest, ALaterLoadReplacesTheTree) {
     EXPECT_EQ(old->Category2List.size(), 2u);  // records handed out earlier stay as they were
 }
 
-TEST_F(CatalogueQueryTest, PageQuerySendsItsFiltersInOrderLeavingEmptyOnesOut) {
+TEST_F(ServiceCatalogueQueryTest, PageQuerySendsItsFiltersInOrderLeavingEmptyOnesOut) {
     struct Case {
         std::vector<std::string> arguments;  // pCategory, category, brand, style, color, service, index, size
         std::string query;
@@ -215,7 +215,7 @@ TEST_F(CatalogueQueryTest, PageQuerySendsItsFiltersInOrderLeavingEmptyOnesOut) {
     }
 }
 
-TEST_F(CatalogueQueryTest, PageRepliesBecomeModelsWithFullAddresses) {
+TEST_F(ServiceCatalogueQueryTest, PageRepliesBecomeModelsWithFullAddresses) {
     SetReply(
         "/ar/Api/VRModel/GetVRModelListByPage",
         {200,
@@ -249,7 +249,7 @@ TEST_F(CatalogueQueryTest, PageRepliesBecomeModelsWithFullAddresses) {
     EXPECT_EQ(models[1]->ID, "7");
 }
 
-TEST_F(CatalogueQueryTest, PageOutcomesAlwaysComeWithAList) {
+TEST_F(ServiceCatalogueQueryTest, PageOutcomesAlwaysComeWithAList) {
     struct Case {
         Reply reply;
         WebResponds result;
@@ -278,7 +278,7 @@ TEST_F(CatalogueQueryTest, PageOutcomesAlwaysComeWithAList) {
     }
 }
 
-TEST_F(CatalogueQueryTest, DetailQueryOnlyWritesTheReplyToTheLog) {
+TEST_F(ServiceCatalogueQueryTest, DetailQueryOnlyWritesTheReplyToTheLog) {
     SetReply("/ar/Api/VRModel/GetDetail", {200, Envelope(R"({"Id":"sofa-1","Kind":"sofa"})")});
     Screen* screen = MakeScreen();
     int calls = 0;

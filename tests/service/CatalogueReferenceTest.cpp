@@ -1,5 +1,5 @@
-// The catalogue against the reference service running in this process: the demo tree, paging
-// with filters, and a model file and thumbnail downloaded from it.
+// The catalogue against the reference service running in this process, seeded with the build's
+// demo furniture: the demo tree, paging with filters, and a model downloaded, loaded and cached.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "server/Service.h"
 #include "service/Category.h"
 #include "service/ModelInfo.h"
+#include "service/ModelTemplate.h"
 #include "service/WWWManager.h"
 #include "tests/service/ServiceFixture.h"
 #include "tests/support/TempDir.h"
@@ -25,6 +26,7 @@ TEST(ServiceReferenceTest, DemoCatalogueLoadsPagesAndDownloads) {
     options.dataDir = (dir.Path() / "service").string();
     options.passwordIterations = 1000;
     options.log = [](std::string_view) {};
+    options.demoAssetsDir = FURNISH_DEMO_ASSETS_DIR;
     server::Service service(options);
     server::StartResult started = service.Start();
     ASSERT_TRUE(started.ok) << started.error;
@@ -132,7 +134,19 @@ TEST(ServiceReferenceTest, DemoCatalogueLoadsPagesAndDownloads) {
         EXPECT_EQ(filePath, platform::Application::persistentDataPath() + "/" + model.ID + ".bundle");
         EXPECT_GT(std::filesystem::file_size(filePath), 0u);
         EXPECT_EQ(pictureResult, DownLoadResponds::Success);
+
+        // The downloaded file loads as the model's template, which the record caches.
+        ModelInfo& record = *narrowed[0];
+        screen->StartRoutine(WebParameter::LoadABLocal(
+            filePath, record.ID, [&](DownLoadResponds r, float p, auto go, auto& f, auto& n) {
+                record.ABDownloadCallBack(r, p, go, f, n);
+            }));
+        ASSERT_TRUE(runUntil([&] { return record.DownLoadValue == 1.0f; }));
+        ASSERT_TRUE(record.ARObject);
+        EXPECT_EQ(WebParameter::ModelAssetDict[record.ID].Get(), record.ARObject.Get());
+        EXPECT_GT(ModelTemplate::ModelOf(record.ARObject)->triangleCount, 0u);
     }
+    WebParameter::ModelAssetDict.clear();
     WebParameter::TextureDict.clear();
     service.Stop();
     WebParameter::Configure(ServiceSettings{});

@@ -7,6 +7,7 @@
 #include "platform/assets/PictureCodec.h"
 #include "platform/engine/Application.h"
 #include "service/WebParameter.h"
+#include "ui/MobileManager.h"
 
 namespace furnish::testing {
 
@@ -72,26 +73,40 @@ DownLoadModelAssetCallBack ModelReports::Record() {
     };
 }
 
-void DownloadTest::SetUp() {
+void ServiceDownloadTest::SetUp() {
     StartServer();
     WebParameter::ModelAssetDict.clear();
     WebParameter::TextureDict.clear();
-    WebParameter::ShowMessageDialog = [this](const std::string& des, const std::string& button) {
-        dialogs.push_back(des + "|" + button);
-    };
+    platform::DeviceSettings settings;
+    settings.picturesFolder = dir.Path();
+    device = std::make_unique<platform::DeviceService>(*engine, settings);
+    platform::GameObject::Create("MobileManager")->AddComponent<MobileManager>();
 }
 
-void DownloadTest::TearDown() {
+void ServiceDownloadTest::TearDown() {
     WebParameter::ModelAssetDict.clear();
     WebParameter::TextureDict.clear();
-    WebParameter::ShowMessageDialog = nullptr;
+    device.reset();
 }
 
-std::filesystem::path DownloadTest::DataFolder() const {
+std::vector<std::string> ServiceDownloadTest::TakeDialogs() {
+    std::vector<std::string> out;
+    for (const auto& dialog : device->OpenDialogs()) {
+        std::string text = dialog.message;
+        for (const auto& button : dialog.buttons)
+            text += "|" + button;
+        out.push_back(text);
+    }
+    while (device->DismissTopmost()) {
+    }
+    return out;
+}
+
+std::filesystem::path ServiceDownloadTest::DataFolder() const {
     return platform::Application::persistentDataPath();
 }
 
-std::vector<std::string> DownloadTest::DataFiles() const {
+std::vector<std::string> ServiceDownloadTest::DataFiles() const {
     std::vector<std::string> names;
     std::error_code error;
     for (auto& entry : std::filesystem::directory_iterator(DataFolder(), error))

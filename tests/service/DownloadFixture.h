@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/DeviceService.h"
 #include "service/CallBacks.h"
 #include "tests/service/ServiceFixture.h"
 
@@ -36,8 +37,9 @@ struct ModelReports {
     DownLoadModelAssetCallBack Record();
 };
 
-// The download tests' service, with the caches and the dialog seam emptied around each case.
-class DownloadTest : public ServiceTest {
+// The download tests' service and a device stand-in for the notices, with the caches emptied
+// around each case.
+class ServiceDownloadTest : public ServiceTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -46,7 +48,10 @@ protected:
     // The names in the data folder, sorted.
     std::vector<std::string> DataFiles() const;
 
-    std::vector<std::string> dialogs;
+    // The open dialogs as "message|button|button...", closing them.
+    std::vector<std::string> TakeDialogs();
+
+    std::unique_ptr<platform::DeviceService> device;
 };
 
 }  // namespace furnish::testing

@@ -23,7 +23,7 @@ void WriteAll(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-TEST(LocalFileTest, ModelFileNamesAreReducedToPlainNamesOfTheDataFolder) {
+TEST(ServiceLocalFileTest, ModelFileNamesAreReducedToPlainNamesOfTheDataFolder) {
     struct Case {
         std::string url;
         std::string name;
@@ -44,7 +44,7 @@ TEST(LocalFileTest, ModelFileNamesAreReducedToPlainNamesOfTheDataFolder) {
         EXPECT_EQ(LocalFile::ModelFileName(c.url), c.name) << c.url;
 }
 
-TEST_F(DownloadTest, DownloadReportsRisingProgressAndReplacesTheEarlierFile) {
+TEST_F(ServiceDownloadTest, DownloadReportsRisingProgressAndReplacesTheEarlierFile) {
     const std::string body(3 << 20, 'm');
     auto midway = std::make_shared<testsupport::Gate>();
     SetHandler("/ar/Models/Android/sofa.bundle", Streamed(body, midway));
@@ -72,7 +72,7 @@ TEST_F(DownloadTest, DownloadReportsRisingProgressAndReplacesTheEarlierFile) {
     EXPECT_TRUE(log->Contains("成功保存到本地:" + reports.filePath));
 }
 
-TEST_F(DownloadTest, FailedTransfersLeaveTheEarlierFileAndNoPartialOne) {
+TEST_F(ServiceDownloadTest, FailedTransfersLeaveTheEarlierFileAndNoPartialOne) {
     struct Case {
         const char* what;
         ReplyHandler handler;
@@ -104,7 +104,7 @@ TEST_F(DownloadTest, FailedTransfersLeaveTheEarlierFileAndNoPartialOne) {
     EXPECT_TRUE(log->Contains("模型下载失败：" + WebParameter::ArIP + "Models/Android/sofa.bundle"));
 }
 
-TEST_F(DownloadTest, ANameThatWouldLeaveTheDataFolderIsRefusedUnsent) {
+TEST_F(ServiceDownloadTest, ANameThatWouldLeaveTheDataFolderIsRefusedUnsent) {
     WWWManager* manager = MakeManager();
     ModelReports reports;
     manager->DownLoadAB(WebParameter::ArIP + "Models/Android/..", reports.Record());
@@ -117,7 +117,7 @@ TEST_F(DownloadTest, ANameThatWouldLeaveTheDataFolderIsRefusedUnsent) {
     EXPECT_TRUE(DataFiles().empty());
 }
 
-TEST_F(DownloadTest, SeparatorsInTheLastSegmentStayInsideTheDataFolder) {
+TEST_F(ServiceDownloadTest, SeparatorsInTheLastSegmentStayInsideTheDataFolder) {
     SetReply("/ar/Models/Android/..\\..\\escape.bundle", {200, "bundle bytes"});
     WWWManager* manager = MakeManager();
     ModelReports reports;
@@ -129,7 +129,7 @@ TEST_F(DownloadTest, SeparatorsInTheLastSegmentStayInsideTheDataFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "escape.bundle"));
 }
 
-TEST_F(DownloadTest, BlanksAreDroppedFromTheFileName) {
+TEST_F(ServiceDownloadTest, BlanksAreDroppedFromTheFileName) {
     SetReply("/ar/Models/Android/tea table.bundle", {200, "table"});
     WWWManager* manager = MakeManager();
     ModelReports reports;
@@ -140,7 +140,7 @@ TEST_F(DownloadTest, BlanksAreDroppedFromTheFileName) {
     EXPECT_EQ(ReadAll(DataFolder() / "teatable.bundle"), "table");
 }
 
-TEST_F(DownloadTest, ADownloadStoppedWithItsScreenLeavesNoPartialFile) {
+TEST_F(ServiceDownloadTest, ADownloadStoppedWithItsScreenLeavesNoPartialFile) {
     auto midway = std::make_shared<testsupport::Gate>();
     SetHandler("/ar/Models/Android/sofa.bundle", Streamed(std::string(2 << 20, 'm'), midway));
     Screen* screen = MakeScreen();
@@ -155,7 +155,7 @@ TEST_F(DownloadTest, ADownloadStoppedWithItsScreenLeavesNoPartialFile) {
     EXPECT_EQ(reports.finals, 0);
 }
 
-TEST_F(DownloadTest, CreatFileWritesOnlyPlainNamesAndReplacesWhole) {
+TEST_F(ServiceDownloadTest, CreatFileWritesOnlyPlainNamesAndReplacesWhole) {
     const std::string folder = DataFolder().string();
     std::filesystem::create_directories(folder);
     const std::string text = "0123456789";

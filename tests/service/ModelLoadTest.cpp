@@ -3,6 +3,8 @@
 
 #include "platform/assets/BundleWriter.h"
 #include "platform/engine/Object.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/ModelObject.h"
 #include "service/ModelInfo.h"
 #include "service/ModelTemplate.h"
 #include "service/WebParameter.h"
@@ -11,7 +13,7 @@
 namespace furnish::testing {
 namespace {
 
-class ModelLoadTest : public DownloadTest {
+class ServiceModelLoadTest : public ServiceDownloadTest {
 protected:
     std::string WriteDataFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         std::filesystem::create_directories(DataFolder());
@@ -21,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(ModelLoadTest, FileLoadGivesATemplateThatTheRecordCachesAndLaterLoadsReuse) {
+TEST_F(ServiceModelLoadTest, FileLoadGivesATemplateThatTheRecordCachesAndLaterLoadsReuse) {
     const std::string path = WriteDataFile("sofa.bundle", ModelBundleBytes("sofa"));
     Screen* screen = MakeScreen();
     ModelInfo info("sofa-1", "沙发", "Models/Android/sofa.bundle", "sofa.png", "", path, "sofa.bundle");
@@ -40,12 +42,13 @@ TEST_F(ModelLoadTest, FileLoadGivesATemplateThatTheRecordCachesAndLaterLoadsReus
     ASSERT_TRUE(reports.model);
 
     // The template: inactive, outside the scenes, named after the model, its first child the
-    // visible model, and the model it was made from on its root.
+    // visible model, a collider, and the model it was made from on its root.
     platform::GameObject* model = reports.model;
     EXPECT_FALSE(model->activeSelf() && model->ActiveInHierarchy());
     EXPECT_EQ(model->name, "sofa");
     ASSERT_EQ(model->transform()->childCount(), 1);
-    EXPECT_EQ(model->transform()->GetChild(0)->gameObject()->name, "Model");
+    EXPECT_EQ(platform::ModelObject::VisibleModel(model), model->transform()->GetChild(0)->gameObject());
+    EXPECT_NE(model->GetComponent<platform::BoxCollider>(), nullptr);
     ASSERT_NE(ModelTemplate::ModelOf(model), nullptr);
     EXPECT_EQ(ModelTemplate::ModelOf(model)->data.parts.size(), 1u);
     // Copies carry the same model.
@@ -67,10 +70,10 @@ TEST_F(ModelLoadTest, FileLoadGivesATemplateThatTheRecordCachesAndLaterLoadsReus
     EXPECT_EQ(again.last, DownLoadResponds::Success);
     EXPECT_EQ(again.model.Get(), model);
     EXPECT_EQ(again.filePath, path);
-    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(TakeDialogs().empty());
 }
 
-TEST_F(ModelLoadTest, UnreadableFilesFailWithTheNotice) {
+TEST_F(ServiceModelLoadTest, UnreadableFilesFailWithTheNotice) {
     struct Case {
         const char* what;
         std::string path;
@@ -83,7 +86,6 @@ TEST_F(ModelLoadTest, UnreadableFilesFailWithTheNotice) {
     };
     Screen* screen = MakeScreen();
     for (const Case& c : cases) {
-        dialogs.clear();
         ModelInfo info("m", "m", "", "", "", c.path, "");
         ModelReports reports;
         auto record = reports.Record();
@@ -97,13 +99,13 @@ TEST_F(ModelLoadTest, UnreadableFilesFailWithTheNotice) {
         EXPECT_EQ(reports.progress, 1.0f);
         EXPECT_EQ(reports.filePath, c.path);
         EXPECT_FALSE(reports.model);
-        EXPECT_EQ(dialogs, std::vector<std::string>{"模型加载出错|确定"}) << c.what;
+        EXPECT_EQ(TakeDialogs(), std::vector<std::string>{"模型加载出错|确定"}) << c.what;
         EXPECT_LT(info.DownLoadValue, 1.0f);  // nobody waiting for the model goes on
         EXPECT_TRUE(WebParameter::ModelAssetDict.empty());
     }
 }
 
-TEST_F(ModelLoadTest, ABundleWhoseFirstObjectIsNoModelLoadsWithoutOne) {
+TEST_F(ServiceModelLoadTest, ABundleWhoseFirstObjectIsNoModelLoadsWithoutOne) {
     const std::string path = WriteDataFile("thumb.bundle", PictureBundleBytes());
     Screen* screen = MakeScreen();
     ModelInfo info("t", "t", "", "", "", path, "");
@@ -121,7 +123,7 @@ TEST_F(ModelLoadTest, ABundleWhoseFirstObjectIsNoModelLoadsWithoutOne) {
     EXPECT_EQ(info.DownLoadValue, 1.0f);
 }
 
-TEST_F(ModelLoadTest, MemoryDownloadOpensTheBundleWithoutAFile) {
+TEST_F(ServiceModelLoadTest, MemoryDownloadOpensTheBundleWithoutAFile) {
     const std::vector<std::uint8_t> bundle = ModelBundleBytes("chair");
     struct Case {
         const char* what;
@@ -148,10 +150,10 @@ TEST_F(ModelLoadTest, MemoryDownloadOpensTheBundleWithoutAFile) {
         EXPECT_FALSE(reports.loading.empty());
         EXPECT_TRUE(DataFiles().empty()) << c.what;
     }
-    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(TakeDialogs().empty());
 }
 
-TEST(ModelInfoTest, RecordFollowsItsLoadAndForgetsItsLocalCopy) {
+TEST(ServiceModelInfoTest, RecordFollowsItsLoadAndForgetsItsLocalCopy) {
     platform::Engine engine;
     WebParameter::ArIP = "https://ar/";
     WebParameter::PicIP = "https://pic/";

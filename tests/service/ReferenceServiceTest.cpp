@@ -84,7 +84,8 @@ TEST(ServiceReferenceTest, DemoAccountSignsInAndReadsItsRecord) {
         EXPECT_EQ(user.result, WebResponds::Success);
         ASSERT_NE(manager->UserInfo, nullptr);
         EXPECT_EQ(manager->UserInfo->PhoneNo, "13800138000");
-        EXPECT_GT(manager->Protocol.size(), 5u);
+        // The agreement is fetched at start-up, independently of the sign-in requests.
+        EXPECT_TRUE(runUntil([&] { return manager->Protocol.size() > 5u; }));
     }
     service.Stop();
     WebParameter::Configure(ServiceSettings{});

@@ -25,12 +25,12 @@ struct PictureReports {
     }
 };
 
-class TextureDownloadTest : public DownloadTest {
+class ServiceTextureDownloadTest : public ServiceDownloadTest {
 protected:
     std::string Address(const std::string& name) const { return server->Url("/Upload/Images/" + name); }
 };
 
-TEST_F(TextureDownloadTest, APictureIsDownloadedOnceAndThenServedFromTheCache) {
+TEST_F(ServiceTextureDownloadTest, APictureIsDownloadedOnceAndThenServedFromTheCache) {
     SetReply("/Upload/Images/sofa.png", {200, PngBytes(4, 3)});
     WWWManager* manager = MakeManager();
     PictureReports first;
@@ -52,7 +52,7 @@ TEST_F(TextureDownloadTest, APictureIsDownloadedOnceAndThenServedFromTheCache) {
     EXPECT_EQ(RequestsTo("/Upload/Images/sofa.png").size(), 1u);
 }
 
-TEST_F(TextureDownloadTest, OverlappingDownloadsOfOneAddressShareThePicture) {
+TEST_F(ServiceTextureDownloadTest, OverlappingDownloadsOfOneAddressShareThePicture) {
     auto gate = std::make_shared<testsupport::Gate>();
     SetReply("/Upload/Images/sofa.png", {200, PngBytes(), gate});
     WWWManager* manager = MakeManager();
@@ -68,7 +68,7 @@ TEST_F(TextureDownloadTest, OverlappingDownloadsOfOneAddressShareThePicture) {
     EXPECT_EQ(WebParameter::TextureDict.size(), 1u);
 }
 
-TEST_F(TextureDownloadTest, WhatIsNoPictureFailsAndIsNotCached) {
+TEST_F(ServiceTextureDownloadTest, WhatIsNoPictureFailsAndIsNotCached) {
     struct Case {
         const char* name;
         Reply reply;
@@ -99,7 +99,7 @@ TEST_F(TextureDownloadTest, WhatIsNoPictureFailsAndIsNotCached) {
     EXPECT_TRUE(WebParameter::TextureDict.empty());
 }
 
-TEST_F(TextureDownloadTest, UncachedDownloadSucceedsOnlyWithAPicture) {
+TEST_F(ServiceTextureDownloadTest, UncachedDownloadSucceedsOnlyWithAPicture) {
     SetReply("/Upload/Images/avatar.png", {200, PngBytes(5, 5)});
     SetReply("/Upload/Images/text.png", {200, "not a picture"});
     SetReply("/Upload/Images/missing.png", {404, "missing"});

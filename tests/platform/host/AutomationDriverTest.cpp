@@ -269,8 +269,10 @@ TEST(AutomationBinaryTest, FurnishRunsAScriptAndExitsWithItsOutcome) {
         std::ofstream(path) << text;
         return path;
     };
-    auto run = [](const std::string& args, std::string& output) {
-        std::string command = std::string(FURNISH_BINARY) + " " + args + " 2>&1";
+    // The program keeps its data (and its embedded service's) in the test's own folder.
+    auto run = [&dir](const std::string& args, std::string& output) {
+        std::string command = std::string(FURNISH_BINARY) + " --data '" + (dir.Path() / "data").string() +
+                              "' " + args + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[512];
         while (pipe && fgets(buffer, sizeof buffer, pipe))
@@ -281,10 +283,11 @@ TEST(AutomationBinaryTest, FurnishRunsAScriptAndExitsWithItsOutcome) {
     std::string out;
     EXPECT_EQ(run("--script " + write("pass.txt", "frames 2\nwait 0.05\n"), out), 0) << out;
     out.clear();
-    std::string failing =
-        write("fail.txt", "frames 1\n\n# look for the sign-in button\nexpect visible LoginBt\n");
+    std::string failing = write(
+        "fail.txt", "frames 1\n\n# look for a widget the app does not have\nexpect visible NoSuchWidget\n");
     EXPECT_EQ(run("--script " + failing, out), 1);
-    EXPECT_NE(out.find("fail.txt:4: expect visible LoginBt\n  no object matches LoginBt"), std::string::npos)
+    EXPECT_NE(out.find("fail.txt:4: expect visible NoSuchWidget\n  no object matches NoSuchWidget"),
+              std::string::npos)
         << out;
     out.clear();
     EXPECT_EQ(run("--script " + (dir.Path() / "none.txt").string(), out), 2);

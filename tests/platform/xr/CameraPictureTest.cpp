@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -97,6 +98,18 @@ TEST_F(XrCameraPictureTest, DemoRoomThroughTheCameraWithContentInFront) {
     Rgb before = At(roomOnly, 10, 10);
     EXPECT_EQ(corner.r, before.r);
     EXPECT_EQ(corner.g, before.g);
+
+    // An overview from a corner, for the eye: sofa, table, sideboard and all three pictures.
+    XrCameraPose overview{{2.1f, 1.6f, -1.75f}, 0.0f, 0.0f};
+    Vector3 target{-0.7f, 0.9f, 0.9f};
+    Vector3 d = target - overview.position;
+    overview.yaw = std::atan2(d.x, d.z) * 57.29578f;
+    overview.pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * 57.29578f;
+    ASSERT_TRUE(context->Resize(480, 360));
+    renderer->BeginFrame();
+    picture->Draw(*renderer, overview, 60.0f);
+    renderer->EndFrame();
+    Save(renderer->CaptureScreen(), "XrCameraPicture.DemoRoomOverview");
 }
 
 }  // namespace

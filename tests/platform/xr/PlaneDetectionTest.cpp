@@ -4,6 +4,7 @@
 #include "platform/engine/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/xr/ARPlane.h"
 #include "platform/xr/ARPlaneMeshDisplay.h"
 #include "tests/platform/xr/XrFixture.h"
@@ -87,6 +88,9 @@ TEST_F(XrPlaneDetection, PlanesAndTheirCollidersAreOnTheScanLayerAndCatchRays) {
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->builtVersion(), floor->version());
     EXPECT_EQ(display->mesh()->positions.size(), floor->boundary().size());
+    auto* shown = floor->GetComponent<MeshRenderer>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->sharedMesh, display->mesh()) << "the display follows the boundary";
 
     // The app's scan ray: along the camera's forward, against "ARScanPlane" only.
     engine->RunFrame();
@@ -152,6 +156,7 @@ TEST_F(XrPlaneDetection, FloorHeightFollowsTheRoom) {
     auto bedroom = RoomLoader::LoadNamed("bedroom").room;
     session.reset();
     session = std::make_unique<XrSession>(*engine, bedroom, 1);
+    EXPECT_EQ(XrSession::Current(), session.get());
     session->SetCameraPose({0.9f, 1.9f, -1.3f}, 0.0f, 50.0f);
     engine->RunSeconds(4);
     ASSERT_FALSE(planes->trackables().empty());

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/assets/Picture.h"
+
+namespace platform {
+
+class Engine;
+class GpuContext;
+class Renderer;
+class SceneRenderSystem;
+class WidgetRenderer;
+
+// The frame's pixels for a host: an EGL surfaceless context (Mesa; llvmpipe when there is no
+// GPU, and no X either way) drawing into an offscreen target of the app's screen size. Each
+// frame, in the engine's Render phase, the scene's cameras are drawn (SceneRenderSystem) and the
+// interface's draw list on top (WidgetRenderer); the FrameEnd phase finishes the frame. The
+// headless host shows nothing of it; the desktop host copies each finished frame into its
+// window. Both capture the same way, and while this lives it is the ScreenCapture source.
+class HostGraphics {
+public:
+    static std::unique_ptr<HostGraphics> Create(Engine& engine, int width, int height, std::string& error);
+    ~HostGraphics();
+    HostGraphics(const HostGraphics&) = delete;
+    HostGraphics& operator=(const HostGraphics&) = delete;
+
+    // A new screen size, taken from the next frame on; false (and the old size kept) when the
+    // size is refused.
+    bool Resize(int width, int height);
+    int Width() const;
+    int Height() const;
+
+    // The last finished frame: RGB, 8 bits per channel, rows top to bottom.
+    Picture Capture();
+    // The same frame written straight into 32-bit pixels in B, G, R, X byte order (a window
+    // surface's usual layout), rows top to bottom `pitch` bytes apart: one copy, no conversion.
+    void ReadFrameBgrx(std::uint8_t* topLeft, int pitch);
+
+    Renderer& renderer() { return *renderer_; }
+    GpuContext& context() { return *context_; }
+
+private:
+    explicit HostGraphics(Engine& engine);
+    void DrawInterface();
+
+    Engine& engine_;
+    // Declared in the order they are made; torn down the other way, with the context current.
+    std::unique_ptr<GpuContext> context_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SceneRenderSystem> scene_;
+    std::unique_ptr<WidgetRenderer> widgets_;
+    std::vector<int> systemIds_;
+    int captureToken_ = 0;
+    std::vector<std::uint8_t> readBack_;
+};
+
+}  // namespace platform
