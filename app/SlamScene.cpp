@@ -15,12 +15,12 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/RenderMath.h"
 #include "platform/widgets/Text.h"
 #include "platform/xr/ARPlaneManager.h"
 #include "platform/xr/ARPointCloudManager.h"
 #include "platform/xr/ARPoseDriver.h"
 #include "ui/LoadingObject.h"
-#include "platform/render/RenderMath.h"
 
 namespace furnish {
 

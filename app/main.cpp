@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
     platform::DeviceService device(engine);
 
-    // The host activity's exit: nothing to tidy up here; the app quits right after, which ends
-    // the headless run with status 0 (and closes the window on the desktop).
+    // The host activity's exit: nothing to tidy up here; the app quits right after, which ends a
+    // headless run with status 0 and closes the desktop window.
     furnish::HostActivity::SetMethod("ExitGame", [] { std::fputs("furnish: ExitGame\n", stderr); });
 
     std::string error;

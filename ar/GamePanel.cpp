@@ -22,20 +22,24 @@ void GamePanel::Init() {
     for (const auto& window : AllWindows) {
         if (BaseUIWindow* w = window.Get()) w->Init();
     }
-    if (EquListShowBt) EquListShowBt->onClick.AddListener([self] {
-        if (self) self->ShowEquListWindow();
-    });
-    if (LayoutHideBt) LayoutHideBt->onClick.AddListener([self] {
-        if (self) self->SlideButtonRow(SlideOutX, true);
-    });
-    if (LayoutShowBt) LayoutShowBt->onClick.AddListener([self] {
-        if (self) self->SlideButtonRow(0.0f, false);
-    });
-    if (EquListWindowHideBt) EquListWindowHideBt->onClick.AddListener([self] {
-        if (!self || !self->isShowEquList) return;
-        SetShown(self->EquListWindowHideBt, false);
-        self->HideEquListWindow();
-    });
+    if (EquListShowBt)
+        EquListShowBt->onClick.AddListener([self] {
+            if (self) self->ShowEquListWindow();
+        });
+    if (LayoutHideBt)
+        LayoutHideBt->onClick.AddListener([self] {
+            if (self) self->SlideButtonRow(SlideOutX, true);
+        });
+    if (LayoutShowBt)
+        LayoutShowBt->onClick.AddListener([self] {
+            if (self) self->SlideButtonRow(0.0f, false);
+        });
+    if (EquListWindowHideBt)
+        EquListWindowHideBt->onClick.AddListener([self] {
+            if (!self || !self->isShowEquList) return;
+            SetShown(self->EquListWindowHideBt, false);
+            self->HideEquListWindow();
+        });
 }
 
 // A press during a slide takes over from it, so the last press decides where the row ends.
@@ -44,7 +48,8 @@ void GamePanel::SlideButtonRow(float x, bool out) {
     if (platform::RectTransform* row = BtLayout.Get()) {
         platform::Ref<platform::RectTransform> target(row);
         slide_ = platform::DOValue<platform::Vector2>(
-            platform::Ref<platform::Object>(row), [target] { return target ? target->anchoredPosition : platform::Vector2{}; },
+            platform::Ref<platform::Object>(row),
+            [target] { return target ? target->anchoredPosition : platform::Vector2{}; },
             [target](platform::Vector2 v) {
                 if (target) target->anchoredPosition = v;
             },

@@ -37,7 +37,9 @@ void ScanPanel::Update() {
     SlamControl* control = SlamControl::Instance();
     const bool found = control && control->GuideGrid && control->GuideGrid->gameObject()->ActiveInHierarchy();
     if (logo->activeSelf() != found) logo->SetActive(found);
-    if (!found || platform::Input::touchCount() == 0) return;
+    // Only the panel on screen hands over: the grid stays up for one more frame after the tap,
+    // and a hidden scan panel must not show the game panel a second time.
+    if (!found || !isShow || platform::Input::touchCount() == 0) return;
     const platform::EventSystem* events = platform::EventSystem::current();
     if (events && events->IsPointerOverGameObject()) return;
     GameMod();

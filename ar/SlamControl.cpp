@@ -39,7 +39,8 @@ GamePanel* TheGamePanel() {
 
 void ShowLoadError() {
     if (MobileManager* mobile = MobileManager::Instance())
-        mobile->OnMessageSingleButtonDialog(SlamControl::LoadErrorText, [] {}, "确定");
+        mobile->OnMessageSingleButtonDialog(
+            SlamControl::LoadErrorText, [] {}, "确定");
     else
         platform::Debug::LogWarning(SlamControl::LoadErrorText);
 }
@@ -53,8 +54,8 @@ void FaceAtOwnHeight(platform::Transform* t, Vector3 target) {
 // A copy of a loaded model. Templates that carry only the model they were read from (the
 // service keeps such templates) are built into full model objects; anything else is copied.
 GameObject* CopyModel(const GameObject* model) {
-    const GameObject* visible = model->transform()->childCount() > 0 ? model->transform()->GetChild(0)->gameObject()
-                                                                     : nullptr;
+    const GameObject* visible =
+        model->transform()->childCount() > 0 ? model->transform()->GetChild(0)->gameObject() : nullptr;
     const bool bare = !visible || (visible->transform()->childCount() == 0 &&
                                    !visible->GetComponent<platform::MeshRenderer>());
     if (bare) {
@@ -108,7 +109,8 @@ void SlamControl::ARPlaneSet() {
     if (grid) {
         grid->gameObject()->SetActive(true);
         grid->SetPosition(hit.point);
-        if (platform::Camera* main = platform::Camera::main()) FaceAtOwnHeight(grid, main->transform()->position());
+        if (platform::Camera* main = platform::Camera::main())
+            FaceAtOwnHeight(grid, main->transform()->position());
     }
     if (Input::touchCount() == 1 && Input::GetTouch(0).phase == TouchPhase::Began &&
         !OverInterface(Input::GetTouch(0).fingerId))
@@ -245,7 +247,8 @@ platform::Routine SlamControl::LoadRoutine(Ref<SlamControl> self, std::shared_pt
     self->CreatePiece(model, arContent, startPoint);
 }
 
-GameObject* SlamControl::SetSpawnedObject(GameObject* go, std::shared_ptr<ModelInfo> info, Vector3 startPoint) {
+GameObject* SlamControl::SetSpawnedObject(GameObject* go, std::shared_ptr<ModelInfo> info,
+                                          Vector3 startPoint) {
     if (!go) {
         platform::Debug::LogError("SlamControl::SetSpawnedObject: no model");
         ShowLoadError();
@@ -268,7 +271,8 @@ GameObject* SlamControl::CreatePiece(const GameObject* model, std::shared_ptr<Mo
     auto* piece = copy->AddComponent<ARObject>();
     piece->Info = std::move(info);
     if (GamePanel* panel = TheGamePanel()) panel->UsedObjList.emplace_back(piece);
-    if (platform::Camera* camera = ARCamera.Get()) FaceAtOwnHeight(copy->transform(), camera->transform()->position());
+    if (platform::Camera* camera = ARCamera.Get())
+        FaceAtOwnHeight(copy->transform(), camera->transform()->position());
     piece->Init(startPoint);
     arObjectList.emplace_back(piece);
     return copy;

@@ -80,8 +80,8 @@ private:
     float FloorHeight() const;
     platform::GameObject* CreatePiece(const platform::GameObject* model, std::shared_ptr<ModelInfo> info,
                                       platform::Vector3 startPoint);
-    static platform::Routine LoadRoutine(platform::Ref<SlamControl> self, std::shared_ptr<ModelInfo> arContent,
-                                         platform::Vector3 startPoint);
+    static platform::Routine LoadRoutine(platform::Ref<SlamControl> self,
+                                         std::shared_ptr<ModelInfo> arContent, platform::Vector3 startPoint);
 };
 
 }  // namespace furnish

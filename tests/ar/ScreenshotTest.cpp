@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/assets/PictureCodec.h"
+#include "platform/render/GpuContext.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SceneRenderSystem.h"
+#include "platform/xr/XrCameraPicture.h"
+#include "tests/ar/ArSceneFixture.h"
+
+namespace furnish::test {
+namespace {
+
+using platform::Vector3;
+
+int Difference(const platform::Picture& a, const platform::Picture& b, int x, int yFromTop) {
+    const size_t i = (static_cast<size_t>(yFromTop) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) *
+                     static_cast<size_t>(a.channels);
+    int d = 0;
+    for (int c = 0; c < 3; ++c)
+        d += std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c]));
+    return d;
+}
+
+void Save(const platform::Picture& picture, const std::string& file) {
+    std::filesystem::create_directories("ar-output");
+    auto png = platform::PictureCodec::EncodePng(picture);
+    ASSERT_TRUE(png) << png.Error();
+    std::ofstream("ar-output/" + file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+// Three demo pieces placed in the demo room and looked at, drawn headless over the camera
+// picture (ar-output/ar-room.png, two thirds of the full size).
+TEST_F(ArSceneFixture, ArScreenshotOfThreePiecesInTheRoom) {
+    constexpr int kWidth = 540, kHeight = 960;
+    std::string error;
+    auto context = platform::GpuContext::CreateHeadless(kWidth, kHeight, error);
+    if (!context) GTEST_SKIP() << "no headless OpenGL here: " << error;
+    auto renderer = platform::Renderer::Create(*context, nullptr, error);
+    ASSERT_TRUE(renderer) << error;
+    auto cameraPicture = platform::XrCameraPicture::Create(session->room(), error);
+    ASSERT_TRUE(cameraPicture) << error;
+
+    FixFloor();
+    auto place = [&](const char* code, Vector3 at) {
+        auto info = std::make_shared<ModelInfo>();
+        info->ID = code;
+        info->LocalModelPath = std::string(FURNISH_DEMO_ASSETS_DIR) + "/" + code + ".bundle";
+        ASSERT_NE(PlaceFromCatalogue(info, at), nullptr) << code;
+    };
+    Pose(0.2f, 1.6f, -1.9f, 0.0f, 30.0f);
+    Frame();
+    place("armchair-club", {-0.45f, 0.0f, 1.15f});
+    place("lamp-floor-arc", {0.85f, 0.0f, 1.55f});
+    place("chair-dining-wood", {0.35f, 0.0f, 0.65f});
+    ASSERT_TRUE(driver->CameraLook(0.2f, 0.55f, 1.1f).ok);
+    Frame(70);  // grown
+    // The armchair picked and turned a little by two fingers: its ring shows.
+    ARObject* armchair = control->arObjectList[0].Get();
+    const platform::Vector3 seat =
+        platform::Camera::main()->WorldToScreenPoint(armchair->transform()->position() + Vector3(0, 0.4f, 0));
+    ASSERT_TRUE(driver->TouchDown(0, seat.x, seat.y).ok);
+    ASSERT_TRUE(driver->TouchUp(0).ok);
+    ASSERT_EQ(armchair->touchHandler->enabled(), true);
+    ASSERT_TRUE(driver->TouchDown(0, 300, 300).ok);
+    ASSERT_TRUE(driver->TouchDown(1, 500, 300).ok);
+    ASSERT_TRUE(driver->TouchMove(1, 500, 320).ok);
+    Frame();
+
+    // The room as the camera sees it, then the scene over it as its background.
+    renderer->BeginFrame();
+    cameraPicture->Draw(*renderer, session->cameraPose(), session->fieldOfView);
+    renderer->EndFrame();
+    const platform::Picture room = renderer->CaptureScreen();
+    platform::Camera::main()->backgroundPicture = std::make_shared<const platform::Picture>(room);
+    platform::SceneRenderSystem system(*engine, renderer.get(), {.present = false});
+    engine->RunFrame();
+    const platform::Picture shot = renderer->CaptureScreen();
+    Save(shot, "ar-room-full.png");
+    auto small = platform::PictureCodec::Resize(shot, kWidth * 2 / 3, kHeight * 2 / 3);
+    ASSERT_TRUE(small) << small.Error();
+    Save(small.Value(), "ar-room.png");
+
+    // Every piece covers the room where it stands.
+    for (const auto& piece : control->arObjectList) {
+        const Vector3 p = platform::Camera::main()->WorldToScreenPoint(piece->transform()->position() +
+                                                                       Vector3(0, 0.3f, 0));
+        ASSERT_GT(p.z, 0.0f);
+        EXPECT_GT(Difference(shot, room, int(p.x), kHeight - 1 - int(p.y)), 30) << piece->gameObject()->name;
+    }
+    ASSERT_TRUE(armchair->RotationIndicator->activeSelf());
+    ASSERT_TRUE(driver->TouchUp(0).ok);
+    ASSERT_TRUE(driver->TouchUp(1).ok);
+}
+
+}  // namespace
+}  // namespace furnish::test
