@@ -32,7 +32,9 @@ TEST_F(CatalogueAppTest, OpeningListsTheFirstTabsFirstPage) {
     EXPECT_TRUE(app->driver.UntilVisible("EquListPanel/CategoryLayout", false, 5).ok);
     // Opening the window again keeps the search.
     ASSERT_TRUE(app->driver.Tap("EquListWindowHideBt").ok);
-    ASSERT_TRUE(app->driver.Tap("MainWindow/EquListShowBt").ok);
+    app->driver.Wait(0.8);  // the slide out
+    auto reopened = app->driver.Tap("MainWindow/EquListShowBt");
+    ASSERT_TRUE(reopened.ok) << reopened.message;
     app->driver.Frames(5);
     EXPECT_EQ(proxy->Queries(PageQuery).size(), 1u);
 }
