@@ -21,7 +21,7 @@ Usage:
 
 Reads {"Models":[{"Code", "Kind", "Size":[width, height, depth], "Rgb", "Style", ...}]} and
 writes FOLDER/<Code>.bundle for each model: procedural, true to Size in metres, standing on the
-floor with its front towards -Z, each under 1 MB and 40,000 triangles.
+floor with its front towards +Z (the engine's forward), each under 1 MB and 40,000 triangles.
 Kinds: sofa, armchair, dining-table, coffee-table, chair, bed, wardrobe, shelf, lamp, rug.
 
   --glb         also write FOLDER/<Code>.glb

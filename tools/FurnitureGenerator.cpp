@@ -123,7 +123,7 @@ void Sofa(Parts& p, float w, float h, float d, int maxSeats) {
     p.main.AddRoundedBox({0, (legH + seatBase) / 2, 0}, {w - 0.02f, seatBase - legH, d - 0.02f}, r * 0.5f);
     for (float sx : {-1.0f, 1.0f})
         p.main.AddRoundedBox({sx * (w / 2 - armW / 2), (legH + armH) / 2, 0}, {armW, armH - legH, d}, r);
-    p.main.AddRoundedBox({0, (seatBase + h) / 2, d / 2 - backD / 2}, {w - 0.01f, h - seatBase, backD}, r);
+    p.main.AddRoundedBox({0, (seatBase + h) / 2, backD / 2 - d / 2}, {w - 0.01f, h - seatBase, backD}, r);
     const float inner = w - 2 * armW;
     const int seats = std::clamp(int(std::lround(inner / 0.62f)), 1, maxSeats);
     const float seatW = inner / float(seats);
@@ -131,10 +131,10 @@ void Sofa(Parts& p, float w, float h, float d, int maxSeats) {
     const float backCushion = std::min(0.16f, seatD * 0.3f);
     for (int i = 0; i < seats; ++i) {
         const float x = -inner / 2 + seatW * (float(i) + 0.5f);
-        p.soft.AddRoundedBox({x, (seatBase + seatTop) / 2, -d / 2 + seatD / 2},
+        p.soft.AddRoundedBox({x, (seatBase + seatTop) / 2, d / 2 - seatD / 2},
                              {seatW - 0.01f, cushion, seatD}, r);
         const float top = seatTop + (h - seatTop) * 0.88f;
-        p.soft.AddRoundedBox({x, (seatTop + top) / 2, d / 2 - backD - backCushion / 2},
+        p.soft.AddRoundedBox({x, (seatTop + top) / 2, backD + backCushion / 2 - d / 2},
                              {seatW - 0.02f, top - seatTop, backCushion}, r * 1.2f);
     }
 }
@@ -163,14 +163,14 @@ void Chair(Parts& p, float w, float h, float d) {
     const float leg = 0.04f;
     const float inset = leg / 2 + 0.01f;
     for (float sx : {-1.0f, 1.0f}) {
-        Leg(p, sx * (w / 2 - inset), -(d / 2 - inset), seatY - seatT, leg);
+        Leg(p, sx * (w / 2 - inset), d / 2 - inset, seatY - seatT, leg);
         // Rear legs run up into the back posts.
-        p.accent.AddBox({sx * (w / 2 - inset), h / 2, d / 2 - inset}, {leg, h, leg});
+        p.accent.AddBox({sx * (w / 2 - inset), h / 2, inset - d / 2}, {leg, h, leg});
     }
     p.accent.AddBox({0, seatY - seatT / 2, 0}, {w, seatT, d});
-    p.soft.AddRoundedBox({0, seatY + 0.02f, -0.01f}, {w - 0.04f, 0.04f, d - 0.06f}, 0.015f);
+    p.soft.AddRoundedBox({0, seatY + 0.02f, 0.01f}, {w - 0.04f, 0.04f, d - 0.06f}, 0.015f);
     const float backH = std::max(0.12f, (h - seatY) * 0.45f);
-    p.main.AddRoundedBox({0, h - backH / 2, d / 2 - inset}, {w - 2 * leg, backH, 0.03f}, 0.01f, 2);
+    p.main.AddRoundedBox({0, h - backH / 2, inset - d / 2}, {w - 2 * leg, backH, 0.03f}, 0.01f, 2);
 }
 
 void Bed(Parts& p, float w, float h, float d) {
@@ -179,37 +179,37 @@ void Bed(Parts& p, float w, float h, float d) {
     const float mattressTop = std::min(frameTop + 0.22f, h * 0.6f);
     const float head = 0.08f;
     FourLegs(p, w, d, 0.06f, legH, 0.06f);
-    p.main.AddRoundedBox({0, (legH + frameTop) / 2, -head / 2}, {w, frameTop - legH, d - head}, 0.02f);
-    p.main.AddRoundedBox({0, (legH + h) / 2, d / 2 - head / 2}, {w, h - legH, head}, p.look.rounding);
+    p.main.AddRoundedBox({0, (legH + frameTop) / 2, head / 2}, {w, frameTop - legH, d - head}, 0.02f);
+    p.main.AddRoundedBox({0, (legH + h) / 2, head / 2 - d / 2}, {w, h - legH, head}, p.look.rounding);
     const float mw = w - 0.06f, md = d - head - 0.04f;
-    p.light.AddRoundedBox({0, (frameTop + mattressTop) / 2, -head / 2}, {mw, mattressTop - frameTop, md},
+    p.light.AddRoundedBox({0, (frameTop + mattressTop) / 2, head / 2}, {mw, mattressTop - frameTop, md},
                           0.05f);
     const int pillows = w >= 1.2f ? 2 : 1;
     for (int i = 0; i < pillows; ++i) {
         const float pw = mw / float(pillows) - 0.08f;
         const float x = -mw / 2 + (mw / float(pillows)) * (float(i) + 0.5f);
-        p.light.AddRoundedBox({x, mattressTop + 0.06f, d / 2 - head - 0.25f}, {pw, 0.12f, 0.38f}, 0.05f);
+        p.light.AddRoundedBox({x, mattressTop + 0.06f, head + 0.25f - d / 2}, {pw, 0.12f, 0.38f}, 0.05f);
     }
     // A throw across the foot end, in the main colour's lighter tone.
-    p.soft.AddRoundedBox({0, mattressTop - 0.05f, -d / 2 + 0.02f + md * 0.18f},
+    p.soft.AddRoundedBox({0, mattressTop - 0.05f, d / 2 - 0.02f - md * 0.18f},
                          {mw + 0.02f, 0.12f, md * 0.36f}, 0.04f);
 }
 
 void Wardrobe(Parts& p, float w, float h, float d) {
     const float plinth = 0.06f, door = 0.02f, handle = 0.025f;
     const float carcassD = d - door - handle;
-    p.accent.AddBox({0, plinth / 2, d / 2 - carcassD / 2 + 0.01f}, {w - 0.04f, plinth, carcassD - 0.02f});
-    p.main.AddBox({0, (plinth + h) / 2, d / 2 - carcassD / 2}, {w, h - plinth, carcassD});
+    p.accent.AddBox({0, plinth / 2, carcassD / 2 - d / 2 - 0.01f}, {w - 0.04f, plinth, carcassD - 0.02f});
+    p.main.AddBox({0, (plinth + h) / 2, carcassD / 2 - d / 2}, {w, h - plinth, carcassD});
     const int doors = std::clamp(int(std::lround(w / 0.5f)), 1, 4);
     const float doorW = w / float(doors);
-    const float z = -d / 2 + handle + door / 2;
+    const float z = d / 2 - handle - door / 2;
     const float handleY = std::min(h * 0.5f, 1.05f);
     for (int i = 0; i < doors; ++i) {
         const float x = -w / 2 + doorW * (float(i) + 0.5f);
         p.main.AddBox({x, (plinth + h) / 2, z}, {doorW - 0.004f, h - plinth - 0.01f, door});
         // Handles sit at the edge where two doors meet, or at the inner edge of a single door.
         const float side = (i % 2 == 0) ? 1.0f : -1.0f;
-        p.accent.AddBox({x + side * (doorW / 2 - 0.05f), handleY, -d / 2 + handle / 2},
+        p.accent.AddBox({x + side * (doorW / 2 - 0.05f), handleY, d / 2 - handle / 2},
                         {0.015f, 0.22f, handle});
     }
 }
@@ -223,7 +223,7 @@ void Shelf(Parts& p, float w, float h, float d) {
         const float y = 0.04f + (h - 0.04f - t) * float(i) / float(levels) + t / 2;
         p.main.AddBox({0, std::min(y, h - t / 2), 0}, {w - 2 * t, t, d - 0.01f});
     }
-    p.accent.AddBox({0, h / 2, d / 2 - 0.004f}, {w - 2 * t, h - 0.02f, 0.008f});
+    p.accent.AddBox({0, h / 2, 0.004f - d / 2}, {w - 2 * t, h - 0.02f, 0.008f});
     // A few books on the middle shelves, for scale.
     for (int i = 1; i < levels; ++i) {
         const float y = 0.04f + (h - 0.04f - t) * float(i) / float(levels) + t;

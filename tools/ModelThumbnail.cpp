@@ -17,7 +17,9 @@ constexpr int kSupersample = 2;
 constexpr float kFieldOfView = 28.0f;  // a long lens keeps furniture from looking distorted
 constexpr float kPitch = 22.0f;        // looking down a little
 constexpr float kFlatPitch = 40.0f;
-constexpr float kYaw = -32.0f;  // from the front, a little from the model's left side
+// Models face +Z, so the camera stands on the +Z side looking back: 180 degrees, less a little
+// to see the model's left side (-X).
+constexpr float kYaw = 148.0f;
 constexpr float kFill = 0.86f;  // share of the picture's width or height the model spans
 constexpr float kShadowStrength = 0.4f;
 

@@ -80,9 +80,9 @@ AssetResult<Mat4> LocalMatrix(const tinygltf::Node& node) {
     return m;
 }
 
-// Right-handed glTF to the left-handed engine: negate Z.
+// Right-handed glTF to the left-handed engine: negate X, so that glTF's +Z front stays +Z.
 Vec3 Flip(double x, double y, double z) {
-    return {float(x), float(y), float(-z)};
+    return {float(-x), float(y), float(z)};
 }
 
 Vec3 TransformPoint(const Mat4& m, const Vec3& p) {
@@ -171,12 +171,12 @@ bool Decompose(const Mat4& m, ModelPart& part) {
     return true;
 }
 
-// Engine space = C * glTF space, C = diag(1, 1, -1); a glTF matrix M becomes C * M * C.
+// Engine space = C * glTF space, C = diag(-1, 1, 1); a glTF matrix M becomes C * M * C.
 Mat4 ToEngine(const Mat4& m) {
     Mat4 r = m;
     for (int c = 0; c < 4; ++c)
         for (int row = 0; row < 4; ++row)
-            if ((row == 2) != (c == 2)) r[c * 4 + row] = -r[c * 4 + row];
+            if ((row == 0) != (c == 0)) r[c * 4 + row] = -r[c * 4 + row];
     return r;
 }
 
@@ -488,7 +488,7 @@ private:
             for (std::size_t i = 0; i < vertexCount; ++i)
                 out.uvs[i] = {float(uvs->Component(i, 0)), float(uvs->Component(i, 1))};
         }
-        // Negating Z mirrors the mesh, which turns every triangle's winding; a mirroring node
+        // Negating X mirrors the mesh, which turns every triangle's winding; a mirroring node
         // transform that was baked in turns it once more.
         const bool reverse = Determinant3(geometry) >= 0;
         out.indices.reserve(triangles.size() * 3);

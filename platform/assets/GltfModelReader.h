@@ -21,11 +21,11 @@ struct GltfReadOptions {
 };
 
 // glTF binary (GLB) to ModelData in engine coordinates. glTF is right-handed with Y up and the
-// model's front towards +Z; the engine is left-handed with Y up and Z forward, so Z is negated
+// model's front towards +Z; the engine is left-handed with Y up and Z forward, so X is negated
 // and every triangle's winding reversed, so that front faces wind clockwise as the engine's
-// left-handed convention has it. A model's front thus faces the engine's -Z, towards a
-// camera that looks along +Z. Texture coordinates stay as glTF has them: v = 0 is the top row of
-// the picture, as Picture stores it.
+// left-handed convention has it. A model's front thus stays at +Z, the engine's forward, and its
+// own right (glTF -X) becomes the engine's +X. Texture coordinates stay as glTF has them: v = 0 is the top
+// row of the picture, as Picture stores it.
 class GltfModelReader {
 public:
     static AssetResult<ModelAsset> ReadBinary(std::span<const std::uint8_t> glb, std::string name,

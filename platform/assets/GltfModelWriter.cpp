@@ -62,7 +62,7 @@ std::vector<double> GltfRotation(const std::array<float, 3>& euler) {
                       {-sy * cz + cy * sx * sz, sy * sz + cy * sx * cz, cy * cx}};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            if ((i == 2) != (j == 2)) r[i][j] = -r[i][j];
+            if ((i == 0) != (j == 0)) r[i][j] = -r[i][j];
     double q[4];  // x, y, z, w
     const double trace = r[0][0] + r[1][1] + r[2][2];
     if (trace > 0) {
@@ -119,7 +119,7 @@ AssetResult<std::vector<std::uint8_t>> GltfModelWriter::WriteBinary(const ModelD
         positions.reserve(n * 3);
         std::vector<double> lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
         for (const auto& p : mesh.positions) {
-            const float v[3] = {p[0], p[1], -p[2]};
+            const float v[3] = {-p[0], p[1], p[2]};
             for (int k = 0; k < 3; ++k) {
                 positions.push_back(v[k]);
                 lo[k] = std::min<double>(lo[k], v[k]);
@@ -138,7 +138,7 @@ AssetResult<std::vector<std::uint8_t>> GltfModelWriter::WriteBinary(const ModelD
             std::vector<float> normals;
             normals.reserve(n * 3);
             for (const auto& v : mesh.normals)
-                normals.insert(normals.end(), {v[0], v[1], -v[2]});
+                normals.insert(normals.end(), {-v[0], v[1], v[2]});
             prim.attributes["NORMAL"] =
                 buffer.Accessor(buffer.View(normals.data(), normals.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
                                 TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
@@ -195,7 +195,7 @@ AssetResult<std::vector<std::uint8_t>> GltfModelWriter::WriteBinary(const ModelD
         node.name = mesh.name;
         node.mesh = int(model.meshes.size()) - 1;
         if (part.position != std::array<float, 3>{0, 0, 0})
-            node.translation = {part.position[0], part.position[1], -part.position[2]};
+            node.translation = {-part.position[0], part.position[1], part.position[2]};
         if (part.eulerDegrees != std::array<float, 3>{0, 0, 0})
             node.rotation = GltfRotation(part.eulerDegrees);
         if (part.scale != std::array<float, 3>{1, 1, 1})

@@ -80,23 +80,50 @@ TEST(DemoFurniture, EveryKindAndStyleIsTrueToSizeAndWithinBudget) {
     }
 }
 
-TEST(DemoFurniture, BacksAndDoorsFaceTheRightWay) {
-    // The sofa's back rest is behind the seat (+Z); the wardrobe's handles are in front (-Z).
-    auto sofa = FurnitureGenerator::Build({"s", "", "sofa", "北欧", "", {2, 0.9f, 1}}).Value();
-    double z = 0;
-    int count = 0;
-    for (const auto& part : sofa.parts)
-        for (const auto& p : part.mesh.positions)
-            if (p[1] > 0.8f) z += p[2], ++count;
-    ASSERT_GT(count, 0);
-    EXPECT_GT(z / count, 0.2);
-
-    auto wardrobe = FurnitureGenerator::Build({"w", "", "wardrobe", "现代", "", {1.2f, 2, 0.6f}}).Value();
-    float front = 1;
-    for (const auto& part : wardrobe.parts)
-        for (const auto& p : part.mesh.positions)
-            if (std::abs(p[1] - 1.0f) < 0.12f) front = std::min(front, p[2]);
-    EXPECT_NEAR(front, -0.3f, 1e-4);
+// Fronts face +Z, the engine's forward, as placed pieces and stored plans expect, after the
+// trip through GLB and the reader: what stands high on a seat or bed (backrest, headboard) and a
+// shelf's back panel are at -Z, a wardrobe's handles and a sofa's seat front at +Z.
+TEST(DemoFurniture, FrontsFacePlusZAfterTheRoundTrip) {
+    struct Case {
+        const char* kind;
+        std::array<float, 3> size;
+        const char* part;  // name suffix, or "" for every part
+        float minHeight;   // share of the height above which vertices count
+        float maxHeight;
+        int side;  // +1: the counted vertices lie towards +Z (front), -1: towards -Z (back)
+    };
+    const Case cases[] = {
+        {"sofa", {2, 0.9f, 1}, "", 0.85f, 1, -1},
+        {"sofa", {2, 0.9f, 1}, "-soft", 0.3f, 0.48f, +1},  // seat cushions reach the front edge
+        {"armchair", {0.8f, 0.9f, 0.85f}, "", 0.85f, 1, -1},
+        {"chair", {0.45f, 0.85f, 0.5f}, "", 0.85f, 1, -1},
+        {"bed", {1.6f, 1.1f, 2.1f}, "", 0.85f, 1, -1},
+        {"bed", {1.6f, 1.1f, 2.1f}, "-soft", 0, 1, +1},  // the throw lies across the foot end
+        {"wardrobe", {1.2f, 2, 0.6f}, "-frame", 0.2f, 1, +1},
+        {"shelf", {0.8f, 1.8f, 0.3f}, "-frame", 0.1f, 1, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.kind) + " " + c.part;
+        auto model = FurnitureGenerator::Build({"t", "", c.kind, "现代", "", c.size});
+        ASSERT_TRUE(model) << what;
+        auto glb = platform::GltfModelWriter::WriteBinary(model.Value());
+        ASSERT_TRUE(glb) << what;
+        auto back = platform::GltfModelReader::ReadBinary(glb.Value(), "t");
+        ASSERT_TRUE(back) << what << ": " << back.Error();
+        double z = 0;
+        int count = 0;
+        for (const auto& part : back->data.parts) {
+            const std::string& name = part.mesh.name;
+            const std::string suffix = c.part;
+            if (name.size() < suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix))
+                continue;
+            for (const auto& p : part.mesh.positions)
+                if (p[1] >= c.minHeight * c.size[1] && p[1] <= c.maxHeight * c.size[1]) z += p[2], ++count;
+        }
+        ASSERT_GT(count, 0) << what;
+        EXPECT_GT(c.side * z / count, 0.05 * c.size[2]) << what << ": mean z " << z / count;
+    }
 }
 
 TEST(DemoFurniture, CatalogueSkipsEntriesThatCannotBeBuiltSafely) {

@@ -125,14 +125,17 @@ TEST(GltfModelReader, ConvertsToLeftHandedCoordinates) {
     ASSERT_TRUE(model) << model.Error();
     ASSERT_EQ(model->data.parts.size(), 1u);
     const auto& mesh = model->data.parts[0].mesh;
-    ExpectNear(mesh.positions[0], {0, 0, -1}, "a");
-    ExpectNear(mesh.positions[1], {1, 0, -1}, "b");
-    ExpectNear(mesh.normals[0], {0, 0, -1}, "normal");
-    // The front, towards glTF's +Z, now faces the engine's -Z and winds clockwise from there.
+    ExpectNear(mesh.positions[0], {0, 0, 1}, "a");
+    ExpectNear(mesh.positions[1], {-1, 0, 1}, "b");
+    ExpectNear(mesh.positions[2], {0, 1, 1}, "c");
+    ExpectNear(mesh.normals[0], {0, 0, 1}, "normal");
+    // The front, towards glTF's +Z, stays towards the engine's +Z (forward) and winds clockwise
+    // seen from there.
     ExpectWindingMatchesNormals(mesh);
+    EXPECT_GT(assettest::FaceNormal(mesh, 0)[2], 0);
     EXPECT_EQ(model->triangleCount, 1u);
-    ExpectNear(model->bounds.min, {0, 0, -1}, "min");
-    ExpectNear(model->bounds.max, {1, 1, -1}, "max");
+    ExpectNear(model->bounds.min, {-1, 0, 1}, "min");
+    ExpectNear(model->bounds.max, {0, 1, 1}, "max");
 }
 
 TEST(GltfModelReader, BakesOrKeepsNodeTransforms) {
@@ -149,15 +152,15 @@ TEST(GltfModelReader, BakesOrKeepsNodeTransforms) {
     ASSERT_TRUE(baked) << baked.Error();
     ASSERT_TRUE(kept) << kept.Error();
 
-    // Worked by hand in glTF space, then Z negated.
+    // Worked by hand in glTF space, then X negated.
     const auto& b = baked->data.parts[0];
-    ExpectNear(b.mesh.positions[0], {1, 0, 2}, "p0");
-    ExpectNear(b.mesh.positions[1], {1, 2, 0}, "p1");
-    ExpectNear(b.mesh.positions[2], {3, 0, 0}, "p2");
+    ExpectNear(b.mesh.positions[0], {-1, 0, -2}, "p0");
+    ExpectNear(b.mesh.positions[1], {-1, 2, 0}, "p1");
+    ExpectNear(b.mesh.positions[2], {-3, 0, 0}, "p2");
     ExpectNear(b.position, {0, 0, 0}, "baked offset");
 
     const auto& k = kept->data.parts[0];
-    ExpectNear(k.position, {1, 0, 0}, "kept offset");
+    ExpectNear(k.position, {-1, 0, 0}, "kept offset");
     ExpectNear(k.eulerDegrees, {0, 270, 0}, "kept rotation");
     ExpectNear(k.scale, {2, 2, 2}, "kept scale");
     for (std::size_t i = 0; i < 3; ++i)
@@ -178,7 +181,7 @@ TEST(GltfModelReader, MirroringNodeKeepsFacesOutward) {
         ASSERT_TRUE(model) << model.Error();
         const auto& part = model->data.parts[0];
         ExpectNear(part.scale, {1, 1, 1}, "a mirror is always baked");
-        ExpectNear(part.mesh.positions[1], {-1, 0, -1}, "mirrored");
+        ExpectNear(part.mesh.positions[1], {1, 0, 1}, "mirrored");
         ExpectWindingMatchesNormals(part.mesh);
     }
 }
@@ -195,14 +198,16 @@ TEST(GltfModelReader, ReadsBackAWrittenBoxWithItsTexture) {
     auto glb = platform::GltfModelWriter::WriteBinary(source);
     ASSERT_TRUE(glb) << glb.Error();
 
-    // The file is in glTF's own coordinates: Z from -0.8 to 0.2.
+    // The file is in glTF's own coordinates: X mirrored to -1.5 .. 0.5, Z (front) as it was.
     tinygltf::Model raw;
     std::string err, warn;
     ASSERT_TRUE(
         tinygltf::TinyGLTF().LoadBinaryFromMemory(&raw, &err, &warn, glb->data(), unsigned(glb->size())));
     const auto& accessor = raw.accessors[raw.meshes[0].primitives[0].attributes["POSITION"]];
-    EXPECT_NEAR(accessor.minValues[2], -0.8, 1e-6);
-    EXPECT_NEAR(accessor.maxValues[2], 0.2, 1e-6);
+    EXPECT_NEAR(accessor.minValues[0], -1.5, 1e-6);
+    EXPECT_NEAR(accessor.maxValues[0], 0.5, 1e-6);
+    EXPECT_NEAR(accessor.minValues[2], -0.2, 1e-6);
+    EXPECT_NEAR(accessor.maxValues[2], 0.8, 1e-6);
 
     auto model = GltfModelReader::ReadBinary(glb.Value(), "box");
     ASSERT_TRUE(model) << model.Error();
@@ -218,12 +223,44 @@ TEST(GltfModelReader, ReadsBackAWrittenBoxWithItsTexture) {
     EXPECT_EQ(mesh.baseColorTexture->pixels, part.mesh.baseColorTexture->pixels);
 }
 
+// A part that keeps its transform must come back with the same one, and baking it must put the
+// vertices where the engine would: the writer's mirror of the rotation has to match the reader's.
+TEST(GltfModelReader, WrittenPartTransformsReadBackUnchanged) {
+    platform::ModelData source;
+    source.name = "turned";
+    platform::ModelPart part;
+    part.mesh = assettest::Box({0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f});
+    part.position = {0.7f, -0.2f, 1.5f};
+    part.eulerDegrees = {30, 50, 20};
+    part.scale = {1, 2, 0.5f};
+    source.parts.push_back(part);
+    auto glb = platform::GltfModelWriter::WriteBinary(source);
+    ASSERT_TRUE(glb) << glb.Error();
+
+    GltfReadOptions keep;
+    keep.bakeTransforms = false;
+    auto kept = GltfModelReader::ReadBinary(glb.Value(), "turned", keep);
+    auto baked = GltfModelReader::ReadBinary(glb.Value(), "turned");
+    ASSERT_TRUE(kept) << kept.Error();
+    ASSERT_TRUE(baked) << baked.Error();
+    const auto& k = kept->data.parts[0];
+    ExpectNear(k.position, part.position, "position");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(k.eulerDegrees[i], part.eulerDegrees[i], 1e-3) << "rotation axis " << i;
+    ExpectNear(k.scale, part.scale, "scale");
+    const auto& b = baked->data.parts[0].mesh;
+    ASSERT_EQ(b.positions.size(), part.mesh.positions.size());
+    for (std::size_t i = 0; i < b.positions.size(); ++i)
+        ExpectNear(b.positions[i], Compose(part, part.mesh.positions[i]), "baked vertex");
+    ExpectWindingMatchesNormals(b);
+}
+
 TEST(GltfModelReader, ComputesNormalsWhenTheFileHasNone) {
     Triangle t;
     t.document["meshes"][0]["primitives"][0]["attributes"].erase("NORMAL");
     auto model = GltfModelReader::ReadBinary(t.Bytes(), "m");
     ASSERT_TRUE(model) << model.Error();
-    ExpectNear(model->data.parts[0].mesh.normals[2], {0, 0, -1}, "computed normal");
+    ExpectNear(model->data.parts[0].mesh.normals[2], {0, 0, 1}, "computed normal");
 }
 
 TEST(GltfModelReader, RefusesBrokenOrUnsafeFiles) {
