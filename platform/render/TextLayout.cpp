@@ -191,7 +191,8 @@ TextLayoutResult TextLayout::Layout(Font& font, std::string_view text, float box
     return result;
 }
 
-Vec2 TextLayout::Measure(Font& font, std::string_view text, float size, float maxWidth, float lineSpacing) {
+Vector2 TextLayout::Measure(Font& font, std::string_view text, float size, float maxWidth,
+                            float lineSpacing) {
     TextStyle style;
     style.size = size;
     style.lineSpacing = lineSpacing;

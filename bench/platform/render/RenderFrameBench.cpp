@@ -19,14 +19,14 @@ namespace {
 using namespace platform;
 
 // Appends `part` moved and scaled into `into`.
-void Merge(MeshData& into, const MeshData& part, Vec3 offset, Vec3 scale) {
+void Merge(MeshData& into, const MeshData& part, Vector3 offset, Vector3 scale) {
     auto base = static_cast<std::uint32_t>(into.positions.size());
     for (std::size_t i = 0; i < part.positions.size(); ++i) {
         const auto& p = part.positions[i];
         into.positions.push_back(
             {p[0] * scale.x + offset.x, p[1] * scale.y + offset.y, p[2] * scale.z + offset.z});
         const auto& n = part.normals[i];
-        Vec3 normal = Vec3{n[0] / scale.x, n[1] / scale.y, n[2] / scale.z}.Normalized();
+        Vector3 normal = Vector3{n[0] / scale.x, n[1] / scale.y, n[2] / scale.z}.normalized();
         into.normals.push_back({normal.x, normal.y, normal.z});
         into.uvs.push_back(part.uvs[i]);
     }
@@ -97,12 +97,13 @@ struct Room {
             materials[static_cast<std::size_t>(i)].baseColor = {0.3f + 0.01f * static_cast<float>(i), 0.4f,
                                                                 0.6f, 1};
         }
-        draws.push_back({floor.get(), &floorMaterial, Mat4{}, {}, false});
+        draws.push_back({floor.get(), &floorMaterial, Matrix4x4{}, {}, false});
         for (int i = 0; i < 50; ++i) {
             float x = static_cast<float>(i % 5) * 2.2f - 4.4f, z = static_cast<float>(i / 5) * 1.4f;
             MeshDraw draw{meshes[static_cast<std::size_t>(i)].get(),
                           &materials[static_cast<std::size_t>(i)],
-                          Mat4::TRS({x, 0, z}, {0, static_cast<float>(i * 37 % 360), 0}, {1, 1, 1}),
+                          Matrix4x4::TRS({x, 0, z}, Quaternion::Euler(0, static_cast<float>(i * 37 % 360), 0),
+                                         {1, 1, 1}),
                           {},
                           true};
             if (i == 7) draw.outline = Color{1, 0.8f, 0, 1};

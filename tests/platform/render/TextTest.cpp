@@ -98,13 +98,13 @@ protected:
 };
 
 TEST_F(RenderTextLayout, MeasuresWithoutAGpu) {
-    Vec2 size = TextLayout::Measure(*font, kAgreement, 28);
+    Vector2 size = TextLayout::Measure(*font, kAgreement, 28);
     EXPECT_NEAR(size.x, 8 * 28, 1.0f);  // ideographs are one em wide
     EXPECT_NEAR(size.y, 28 * 1.35f, 0.01f);
-    Vec2 twoLines = TextLayout::Measure(*font, "用户\n协议", 28);
+    Vector2 twoLines = TextLayout::Measure(*font, "用户\n协议", 28);
     EXPECT_NEAR(twoLines.x, 2 * 28, 1.0f);
     EXPECT_NEAR(twoLines.y, 2 * 28 * 1.35f, 0.01f);
-    Vec2 wrapped = TextLayout::Measure(*font, kAgreement, 28, 100);
+    Vector2 wrapped = TextLayout::Measure(*font, kAgreement, 28, 100);
     EXPECT_NEAR(wrapped.y, 3 * 28 * 1.35f, 0.01f);
     EXPECT_LE(wrapped.x, 100.0f);
 }
