@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "platform/render/RichText.h"
 #include "platform/render/Shaders.h"
+#include "platform/widgets/RichTextParser.h"
 
 namespace platform {
 
@@ -163,7 +163,7 @@ void Canvas2D::DrawPicture(const Texture& picture, const RectF& rect, const Rect
 }
 
 TextLayoutResult Canvas2D::DrawText(std::string_view text, const RectF& box, const TextStyle& style,
-                                    std::span<const ColorSpan> spans) {
+                                    std::span<const TextColorSpan> spans) {
     TextLayoutResult layout = TextLayout::Layout(*font_, text, box.width, box.height, style, spans, scale_);
     for (const PlacedGlyph& placed : layout.glyphs) {
         const AtlasGlyph* glyph = atlas_->Get(placed.face, placed.glyph, layout.pixelSize);
@@ -183,7 +183,7 @@ TextLayoutResult Canvas2D::DrawText(std::string_view text, const RectF& box, con
 }
 
 TextLayoutResult Canvas2D::DrawRichText(std::string_view markup, const RectF& box, const TextStyle& style) {
-    RichText rich = ParseRichText(markup);
+    ParsedRichText rich = RichTextParser::Parse(markup);
     return DrawText(rich.text, box, style, rich.spans);
 }
 

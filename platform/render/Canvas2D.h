@@ -52,7 +52,7 @@ public:
     void DrawPicture(const Texture& picture, const RectF& rect, const RectF& uv = {0, 0, 1, 1},
                      Color tint = {1, 1, 1, 1}, float radius = 0);
     TextLayoutResult DrawText(std::string_view text, const RectF& box, const TextStyle& style,
-                              std::span<const ColorSpan> spans = {});
+                              std::span<const TextColorSpan> spans = {});
     // Text with "<color=…>" tags.
     TextLayoutResult DrawRichText(std::string_view markup, const RectF& box, const TextStyle& style);
 

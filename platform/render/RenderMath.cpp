@@ -1,35 +1,8 @@
 #include "platform/render/RenderMath.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace platform {
-
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
-bool ColorFromHex(const char* text, Color& out) {
-    if (text == nullptr || text[0] != '#') return false;
-    std::size_t len = std::strlen(text + 1);
-    if (len != 6 && len != 8) return false;
-    float channels[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i < len / 2; ++i) {
-        int hi = HexDigit(text[1 + 2 * i]);
-        int lo = HexDigit(text[2 + 2 * i]);
-        if (hi < 0 || lo < 0) return false;
-        channels[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    out = {channels[0], channels[1], channels[2], channels[3]};
-    return true;
-}
 
 RectF RectF::Intersect(const RectF& o) const {
     float left = std::max(x, o.x);

@@ -17,8 +17,6 @@ namespace platform {
 inline Color WithAlpha(Color c, float alpha) {
     return {c.r, c.g, c.b, alpha};
 }
-// "#RRGGBB" or "#RRGGBBAA"; returns false and leaves `out` alone on anything else.
-bool ColorFromHex(const char* text, Color& out);
 
 // An axis-aligned rectangle: x, y at its top-left corner in the canvas (y grows downwards).
 struct RectF {
