@@ -5,12 +5,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/support/RatioReporter.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/Renderer.h"
 
@@ -223,49 +222,15 @@ BENCHMARK(BM_FullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_EmptyFrameWithCapture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullFrameWithCapture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints the full frames as multiples of their empty peers after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the median stands for the benchmark; without, its single run.
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                millis_[name] = run.GetAdjustedRealTime();
-                medians_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
-                millis_[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        Ratio("BM_FullFrame/0/real_time", "BM_EmptyFrame/real_time", "full frame / empty frame");
-        Ratio("BM_FullFrame/1/real_time", "BM_EmptyFrame/real_time", "full frame with blur / empty frame");
-        Ratio("BM_FullFrameWithCapture/real_time", "BM_EmptyFrameWithCapture/real_time",
-              "full frame + capture / empty frame + capture");
-    }
-
-private:
-    void Ratio(const std::string& full, const std::string& empty, const char* label) {
-        if (millis_.count(full) && millis_.count(empty) && millis_[empty] > 0) {
-            std::printf("%-46s %6.2f ms / %6.2f ms = %5.1fx\n", label, millis_[full], millis_[empty],
-                        millis_[full] / millis_[empty]);
-        }
-    }
-    std::map<std::string, double> millis_;
-    std::set<std::string> medians_;
-};
-
 }  // namespace
 
+// Prints the full frames as multiples of their empty peers after the usual table.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    using benchsupport::RatioReporter;
+    return RatioReporter::Main(
+        argc, argv, RatioReporter::Time::Real,
+        {{"BM_FullFrame/0/real_time", "BM_EmptyFrame/real_time", "full frame / empty frame"},
+         {"BM_FullFrame/1/real_time", "BM_EmptyFrame/real_time", "full frame with blur / empty frame"},
+         {"BM_FullFrameWithCapture/real_time", "BM_EmptyFrameWithCapture/real_time",
+          "full frame + capture / empty frame + capture"}});
 }
