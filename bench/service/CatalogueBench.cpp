@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/support/CommandTiming.h"
@@ -26,6 +27,7 @@
 #include "service/WWWManager.h"
 #include "service/WebParameter.h"
 #include "tests/support/LoopbackHttpsServer.h"
+#include "tests/support/ReferenceServiceFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCertificateAuthority.h"
 
@@ -71,17 +73,6 @@ std::string LargeCatalogue(int first, int perFirst) {
                 {{"Id", std::to_string(i)}, {"Name", std::string(member) + std::to_string(i)}});
     }
     return furnish::WriteJson(catalogue);
-}
-
-void Configure(const furnish::server::Endpoints& endpoints) {
-    furnish::ServiceSettings settings;
-    settings.userUrl = endpoints.UserIP;
-    settings.arUrl = endpoints.ArIP;
-    settings.picUrl = endpoints.PicIP;
-    settings.pictureServiceUrl = endpoints.PictureService;
-    settings.caFile = endpoints.CAFile;
-    if (std::string error = settings.Complete(); !error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
-    furnish::WebParameter::Configure(settings);
 }
 
 struct TreeRun {
@@ -137,18 +128,13 @@ TreeRun OursTree(const std::string& dataRoot, bool paced) {
 }
 
 void TreeBench(const char* title, const std::string& catalogueFile, const fs::path& root, int rounds) {
-    furnish::server::Options options;
-    options.dataDir = (root / "service").string();
+    furnish::server::Options options = testsupport::ReferenceServiceFixture::TestOptions(root / "service");
     options.catalogueFile = catalogueFile;
-    options.passwordIterations = 1000;
-    options.log = [](std::string_view) {};
-    furnish::server::Service service(options);
-    furnish::server::StartResult started = service.Start();
-    if (!started.ok) {
-        std::fprintf(stderr, "service: %s\n", started.error.c_str());
+    testsupport::ReferenceServiceFixture service;
+    if (std::string error = service.Start(std::move(options)); !error.empty()) {
+        std::fprintf(stderr, "service: %s\n", error.c_str());
         return;
     }
-    Configure(started.endpoints);
     const std::string dataRoot = (root / "app").string();
 
     TreeRun warm = OursTree(dataRoot, false);
@@ -159,7 +145,7 @@ void TreeBench(const char* title, const std::string& catalogueFile, const fs::pa
             out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
     }
     const std::vector<std::string> curl = {"curl",       "--silent",       "--show-error",
-                                           "--fail",     "--cacert",       started.endpoints.CAFile,
+                                           "--fail",     "--cacert",       service.endpoints().CAFile,
                                            "--parallel", "--parallel-max", std::to_string(kCurlParallel),
                                            "-K",         config.string()};
     std::vector<double> ours, oursPaced, curls;
