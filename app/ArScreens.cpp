@@ -2,11 +2,13 @@
 
 #include <string>
 
-#include "app/UiStyle.h"
+#include "app/CatalogueScreens.h"
 #include "app/UiBuilder.h"
+#include "app/UiStyle.h"
 #include "ar/GamePanel.h"
 #include "ar/GamePanelWindow.h"
 #include "ar/ScanPanel.h"
+#include "catalogue/EquListPanel.h"
 #include "platform/engine/GameObject.h"
 
 namespace furnish {
@@ -83,18 +85,13 @@ GamePanel* ArScreens::BuildGamePanel(Transform* uiRoot) {
 
     // Outside the row, so that it stays in reach while the row is away.
     platform::Button* show = RoundButton(mainGo->transform(), "LayoutShowBt", "›");
-    B::Place(show->gameObject(), {0.0f, 0.0f}, {UiStyle::Margin, UiStyle::Margin}, {kRoundButton, kRoundButton});
+    B::Place(show->gameObject(), {0.0f, 0.0f}, {UiStyle::Margin, UiStyle::Margin},
+             {kRoundButton, kRoundButton});
     show->gameObject()->SetActive(false);
     panel->LayoutShowBt = show;
 
-    // The catalogue browser's place: a sheet from the right, all but an 8-unit strip.
-    GameObject* sheet = B::Element(go->transform(), "EquListPanel");
-    B::Fill(sheet);
-    B::RectOf(sheet)->sizeDelta = {-8.0f, 0.0f};
-    B::RectOf(sheet)->anchoredPosition = {4.0f, 0.0f};
-    B::Fill(sheet->transform(), "Sheet", UiStyle::Background)->raycastTarget = true;
-    auto* browser = sheet->AddComponent<GamePanelWindow>();
-    sheet->SetActive(false);
+    // The catalogue browser: a sheet from the right, all but an 8-unit strip (app/CatalogueScreens).
+    EquListPanel* browser = CatalogueScreens::BuildEquListPanel(go->transform());
     panel->EquListPanel = browser;
 
     platform::Button* close = RoundButton(go->transform(), "EquListWindowHideBt", "×");

@@ -1,0 +1,369 @@
+#include "app/CatalogueScreens.h"
+
+#include <string>
+
+#include "app/ToggleLook.h"
+#include "app/UiBuilder.h"
+#include "app/UiStyle.h"
+#include "catalogue/ARObjItem.h"
+#include "catalogue/BrandToggleItem.h"
+#include "catalogue/CategoryToggleItem.h"
+#include "catalogue/ColorToggleItem.h"
+#include "catalogue/EquListPanel.h"
+#include "catalogue/LabelColors.h"
+#include "catalogue/ServiceToggleItem.h"
+#include "catalogue/StyleToggleItem.h"
+#include "catalogue/TypeToggleItem.h"
+#include "platform/engine/GameObject.h"
+#include "platform/widgets/CanvasGroup.h"
+#include "platform/widgets/LayoutGroup.h"
+#include "platform/widgets/RectMask.h"
+#include "platform/widgets/Slider.h"
+#include "platform/widgets/ToggleGroup.h"
+#include "ui/ScrollRectRef.h"
+
+namespace furnish {
+
+using platform::GameObject;
+using platform::TextAnchor;
+using platform::Transform;
+using platform::Vector2;
+using B = UiBuilder;
+
+namespace {
+
+constexpr float SheetInset = 8.0f;  // the strip of the game panel left in view
+constexpr float SheetWidth = UiStyle::CanvasWidth - SheetInset;
+constexpr float TitleTop = UiStyle::Margin;
+constexpr float TitleHeight = 96.0f;  // clear of the panel's close button in the corner
+constexpr float TabsTop = TitleTop + TitleHeight + UiStyle::GapSmall;
+constexpr float HeadsTop = TabsTop + UiStyle::ChipHeight + UiStyle::GapSmall;
+constexpr float ListTop = HeadsTop + UiStyle::ChipHeight + UiStyle::GapSmall;
+constexpr float ButtonsBottom = UiStyle::Margin;
+constexpr float ListBottom = ButtonsBottom + UiStyle::ButtonHeight + UiStyle::GapSmall;
+constexpr float ItemWidth = 320.0f;
+constexpr float ItemHeight = 400.0f;
+constexpr float ThumbHeight = 280.0f;
+constexpr float ChipWidth = 138.0f;  // four across a drop-down's card
+constexpr float TabWidth = 128.0f;
+
+// A chip toggle whose label, the child "Text", is coloured by the catalogue's own handlers; the
+// chip's fill follows its state.
+platform::Toggle* Chip(Transform* parent, std::string name, std::string_view text, float width) {
+    platform::Image* box = B::Fill(parent, std::move(name), UiStyle::Surface, UiStyle::ChipRadius);
+    box->raycastTarget = true;
+    box->style.borderWidth = UiStyle::BorderWidth;
+    GameObject* go = box->gameObject();
+    B::Place(go, {0.0f, 1.0f}, {0.0f, 0.0f}, {width, UiStyle::ChipHeight});
+    platform::Text* label = B::Label(go->transform(), "Text", text, UiStyle::CaptionSize, LabelColors::Plain,
+                                     TextAnchor::MiddleCenter);
+    label->wrap = false;
+    label->ellipsis = true;
+    auto* toggle = go->AddComponent<platform::Toggle>();
+    toggle->targetGraphic = box;
+    auto* look = go->AddComponent<ToggleLook>();
+    look->toggle = toggle;
+    look->box = box;
+    look->onFill = UiStyle::Accent;
+    look->offFill = UiStyle::Surface;
+    look->onBorder = UiStyle::Accent;
+    look->offBorder = UiStyle::Line;
+    return toggle;
+}
+
+// A container of chips with its toggle group, laid out as a grid; its first child is the all-toggle.
+Transform* ChipGrid(Transform* parent, std::string name, platform::Toggle*& all, int columns) {
+    GameObject* go = B::Element(parent, std::move(name));
+    auto* grid = go->AddComponent<platform::LayoutGroup>();
+    grid->kind = platform::LayoutGroup::Kind::Grid;
+    grid->columns = columns;
+    grid->cellSize = {ChipWidth, UiStyle::ChipHeight};
+    grid->spacing = {UiStyle::GapSmall, UiStyle::GapSmall};
+    grid->fitContent = true;
+    auto* group = go->AddComponent<platform::ToggleGroup>();
+    group->allowSwitchOff = false;
+    all = Chip(go->transform(), "All", "全 部", ChipWidth);
+    all->SetIsOnWithoutNotify(true);
+    all->SetGroup(group);
+    LabelColors::Mark(LabelColors::ChildText(all->gameObject()), true);
+    return go->transform();
+}
+
+// A drop-down's card below the heads: a fader over the scrim.
+AlphaLerp* DropDown(Transform* parent, std::string name) {
+    platform::Image* card = B::Card(parent, std::move(name));
+    B::PlaceTop(card->gameObject(), ListTop, 0.0f, UiStyle::Margin);
+    auto* column = card->gameObject()->AddComponent<platform::LayoutGroup>();
+    column->kind = platform::LayoutGroup::Kind::Vertical;
+    column->paddingLeft = column->paddingRight = column->paddingTop = column->paddingBottom =
+        UiStyle::CardPadding;
+    column->spacing = {0.0f, UiStyle::GapSmall};
+    column->controlChildWidth = true;
+    column->fitContent = true;
+    card->gameObject()->AddComponent<platform::CanvasGroup>();
+    return card->gameObject()->AddComponent<AlphaLerp>();
+}
+
+// A drop-down head: a chip with its label and the closed-state mark.
+platform::Toggle* Head(Transform* parent, std::string name, std::string_view text, float x, float width) {
+    platform::Toggle* head = Chip(parent, std::move(name), text, width);
+    // An open head stays light, so that its red label reads; its border turns accent.
+    head->GetComponent<ToggleLook>()->onFill = UiStyle::Surface;
+    B::Place(head->gameObject(), {0.0f, 1.0f}, {x, 0.0f}, {width, UiStyle::ChipHeight});
+    platform::Text* mark = B::Label(head->transform(), "NormalMark", "▾", UiStyle::CaptionSize,
+                                    UiStyle::Text2, TextAnchor::MiddleRight);
+    B::Fill(mark->gameObject(), 0.0f);
+    B::RectOf(mark->gameObject())->sizeDelta = {-2.0f * UiStyle::Gap, 0.0f};
+    return head;
+}
+
+GameObject* FilterToggleTemplate(Transform* templates, std::string name) {
+    return Chip(templates, std::move(name), "", ChipWidth)->gameObject();
+}
+
+GameObject* ItemTemplate(Transform* templates) {
+    platform::Image* card = B::Card(templates, "ARObjItem");
+    GameObject* go = card->gameObject();
+    B::RectOf(go)->sizeDelta = {ItemWidth, ItemHeight};
+    auto* item = go->AddComponent<furnish::ARObjItem>();
+    auto* button = go->AddComponent<platform::Button>();
+    button->targetGraphic = card;
+    item->Bt = button;
+
+    platform::Image* thumb = B::Fill(go->transform(), "Image", UiStyle::Line, UiStyle::CardRadius);
+    B::PlaceTop(thumb->gameObject(), 0.0f, ThumbHeight);
+    thumb->preserveAspect = true;
+    item->Image = thumb;
+
+    platform::Text* name = B::Label(go->transform(), "NameText", "", UiStyle::BodySize, LabelColors::NotLocal,
+                                    TextAnchor::MiddleCenter);
+    B::PlaceTop(name->gameObject(), ThumbHeight + UiStyle::GapSmall, 88.0f, UiStyle::CardPadding);
+    name->wrap = false;
+    name->ellipsis = true;
+    item->NameText = name;
+
+    platform::Image* track = B::Fill(go->transform(), "LoadingSlider", UiStyle::Line, 4.0f);
+    B::PlaceTop(track->gameObject(), ThumbHeight - 8.0f, 8.0f);
+    GameObject* area = B::Element(track->transform(), "Fill Area");
+    platform::Image* fill = B::Fill(area->transform(), "Fill", UiStyle::Accent, 4.0f);
+    auto* slider = track->gameObject()->AddComponent<platform::Slider>();
+    slider->fillRect = B::RectOf(fill->gameObject());
+    slider->interactable = false;
+    track->gameObject()->SetActive(false);
+    item->LoadingSlider = slider;
+
+    // The veil darkens the picture; the grey name below it stays on the card's white, where it reads.
+    platform::Image* veil = B::Fill(go->transform(), "Mask", UiStyle::Veil, UiStyle::CardRadius);
+    B::PlaceTop(veil->gameObject(), 0.0f, ThumbHeight);
+    B::Label(veil->transform(), "Glyph", "↓", UiStyle::TitleSize * 1.5f, UiStyle::OnAccent,
+             TextAnchor::MiddleCenter);
+    item->Mask = veil->gameObject();
+
+    platform::Image* failPill = B::Fill(go->transform(), "FailText", UiStyle::Surface, 20.0f);
+    B::Place(failPill->gameObject(), {0.5f, 1.0f}, {0.0f, -(ThumbHeight - 56.0f)}, {200.0f, 40.0f});
+    B::Label(failPill->transform(), "Text", "下 载 失 败", UiStyle::CaptionSize, UiStyle::Danger,
+             TextAnchor::MiddleCenter);
+    failPill->gameObject()->SetActive(false);
+    item->FailText = failPill->gameObject();
+    return go;
+}
+
+}  // namespace
+
+EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
+    // The sheet covers the canvas but a strip on the left, and starts out of sight on the right.
+    platform::Image* sheet = B::Fill(gamePanel, "EquListPanel", UiStyle::Background);
+    sheet->raycastTarget = true;
+    GameObject* go = sheet->gameObject();
+    platform::RectTransform* rect = B::RectOf(go);
+    rect->Stretch();
+    rect->pivot = {0.0f, 0.5f};
+    rect->sizeDelta = {-SheetInset, 0.0f};
+    rect->anchoredPosition = {1666.0f, 0.0f};
+    auto* window = go->AddComponent<EquListPanel>();
+    Transform* t = go->transform();
+
+    platform::Text* title = B::Label(t, "CategoryTitle", "家 具 目 录", UiStyle::TitleSize, UiStyle::Text,
+                                     TextAnchor::MiddleLeft);
+    B::PlaceTop(title->gameObject(), TitleTop, TitleHeight, UiStyle::Margin);
+    window->CategoryTitle = title;
+
+    // The tabs: a row that scrolls sideways.
+    GameObject* tabView = B::Element(t, "EquTypeScroll");
+    B::PlaceTop(tabView, TabsTop, UiStyle::ChipHeight, UiStyle::Margin);
+    tabView->AddComponent<platform::Image>()->color = platform::Color::clear();
+    tabView->AddComponent<platform::RectMask>();
+    GameObject* tabRow = B::Element(tabView->transform(), "EquTypeBorn");
+    platform::RectTransform* tabContent = B::RectOf(tabRow);
+    tabContent->anchorMin = {0.0f, 0.0f};
+    tabContent->anchorMax = {0.0f, 1.0f};
+    tabContent->pivot = {0.0f, 0.5f};
+    tabContent->sizeDelta = {0.0f, 0.0f};
+    auto* row = tabRow->AddComponent<platform::LayoutGroup>();
+    row->kind = platform::LayoutGroup::Kind::Horizontal;
+    row->spacing = {UiStyle::GapSmall, 0.0f};
+    row->fitContent = true;
+    tabRow->AddComponent<platform::ToggleGroup>();
+    auto* tabs = tabView->AddComponent<platform::ScrollRect>();
+    tabs->content = tabContent;
+    tabs->horizontal = true;
+    tabs->vertical = false;
+    window->EquTypeBorn = tabRow->transform();
+
+    // The list: a fader carrying the pull-to-load scroll view over a grid of items.
+    GameObject* listLayout = B::Element(t, "EquListLayout");
+    B::Fill(listLayout, 0.0f);
+    B::RectOf(listLayout)->anchoredPosition = {0.0f, (ListBottom - ListTop) / 2.0f};
+    B::RectOf(listLayout)->sizeDelta = {0.0f, -(ListTop + ListBottom)};
+    listLayout->AddComponent<platform::CanvasGroup>();
+    window->EquListLayout = listLayout->AddComponent<AlphaLerp>();
+    GameObject* view = B::Element(listLayout->transform(), "EquListScroll");
+    view->AddComponent<platform::Image>()->color = platform::Color::clear();
+    view->AddComponent<platform::RectMask>();
+    GameObject* content = B::Element(view->transform(), "EquListBorn");
+    B::PlaceTop(content, 0.0f, 0.0f);
+    auto* grid = content->AddComponent<platform::LayoutGroup>();
+    grid->kind = platform::LayoutGroup::Kind::Grid;
+    grid->columns = 2;
+    grid->cellSize = {ItemWidth, ItemHeight};
+    grid->spacing = {UiStyle::GapSmall, UiStyle::Gap};
+    grid->paddingLeft = (SheetWidth - 2.0f * ItemWidth - UiStyle::GapSmall) / 2.0f;
+    grid->paddingTop = UiStyle::GapSmall;
+    grid->paddingBottom = UiStyle::Gap;
+    grid->fitContent = true;
+    auto* scroll = view->AddComponent<ScrollRectRef>();
+    scroll->content = B::RectOf(content);
+    scroll->horizontal = false;
+    scroll->vertical = true;
+    window->EquListBorn = content->transform();
+
+    platform::Text* pull = B::Label(t, "DragTextHint", "下 拉 刷 新", UiStyle::CaptionSize, UiStyle::Text2,
+                                    TextAnchor::MiddleCenter);
+    B::PlaceBottom(pull->gameObject(), ListBottom, 48.0f, UiStyle::Margin);
+    pull->gameObject()->AddComponent<platform::CanvasGroup>();
+    window->DragTextHint = pull->gameObject()->AddComponent<AlphaLerp>();
+
+    platform::Image* loading = B::Fill(t, "UpdateHint", UiStyle::Toast, 28.0f);
+    B::Place(loading->gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, {240.0f, 56.0f});
+    B::Label(loading->transform(), "Text", "加 载 中 …", UiStyle::CaptionSize, UiStyle::OnAccent,
+             TextAnchor::MiddleCenter);
+    loading->gameObject()->AddComponent<platform::CanvasGroup>();
+    window->UpdateHint = loading->gameObject()->AddComponent<AlphaLerp>();
+
+    // The buttons under the list.
+    platform::Button* reset = B::SecondaryButton(t, "ResetListBt", "重 置");
+    B::Place(reset->gameObject(), {0.0f, 0.0f}, {UiStyle::Margin, ButtonsBottom},
+             {(SheetWidth - 2.0f * UiStyle::Margin - UiStyle::GapSmall) / 2.0f, UiStyle::ButtonHeight});
+    window->ResetListBt = reset;
+    platform::Button* update = B::PrimaryButton(t, "UpdateListBt", "更 新");
+    B::Place(update->gameObject(), {1.0f, 0.0f}, {-UiStyle::Margin, ButtonsBottom},
+             {(SheetWidth - 2.0f * UiStyle::Margin - UiStyle::GapSmall) / 2.0f, UiStyle::ButtonHeight});
+    window->UpdateListBt = update;
+
+    // The scrim while a drop-down is open, then the drop-downs over it.
+    platform::Image* scrim = B::Fill(t, "UpdateLayout", UiStyle::Scrim);
+    scrim->raycastTarget = true;
+    B::RectOf(scrim->gameObject())->anchoredPosition = {0.0f, -ListTop / 2.0f};
+    B::RectOf(scrim->gameObject())->sizeDelta = {0.0f, -ListTop};
+    scrim->gameObject()->AddComponent<platform::CanvasGroup>();
+    window->UpdateLayout = scrim->gameObject()->AddComponent<AlphaLerp>();
+
+    const int columns = 4;
+    AlphaLerp* categoryLayout = DropDown(t, "CategoryLayout");
+    window->CategoryLayout = categoryLayout;
+    platform::Toggle* categoryAll = nullptr;
+    Transform* categoryBorn = ChipGrid(categoryLayout->transform(), "CategoryBorn", categoryAll, columns);
+    window->CategoryBorn = categoryBorn;
+    window->CategoryToggle_All = categoryAll;
+
+    AlphaLerp* styleLayout = DropDown(t, "StyleLayout");
+    window->StyleLayout = styleLayout;
+    platform::Toggle* styleAll = nullptr;
+    Transform* styleBorn = ChipGrid(styleLayout->transform(), "StyleBorn", styleAll, columns);
+    window->StyleBorn = styleBorn;
+    window->StyleToggle_All = styleAll;
+
+    AlphaLerp* otherLayout = DropDown(t, "OtherLayout");
+    window->OtherLayout = otherLayout;
+    struct Section {
+        const char* title;
+        const char* name;
+    };
+    const Section sections[] = {{"品 牌", "BrandBorn"}, {"颜 色", "ColorBorn"}, {"服 务", "ServiceBorn"}};
+    Transform* borns[3] = {};
+    platform::Toggle* alls[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        platform::Text* heading = B::Label(otherLayout->transform(), std::string(sections[i].name) + "Title",
+                                           sections[i].title, UiStyle::CaptionSize, UiStyle::Text2);
+        B::PlaceTop(heading->gameObject(), 0.0f, 40.0f);
+        borns[i] = ChipGrid(otherLayout->transform(), sections[i].name, alls[i], columns);
+    }
+    window->BrandBorn = borns[0];
+    window->BrandToggle_All = alls[0];
+    window->ColorBorn = borns[1];
+    window->ColorToggle_All = alls[1];
+    window->ServiceBorn = borns[2];
+    window->ServiceToggle_All = alls[2];
+
+    // The heads of the three drop-downs, in one group that lets all be closed: one open at a time.
+    GameObject* heads = B::Element(t, "Heads");
+    B::PlaceTop(heads, HeadsTop, UiStyle::ChipHeight, UiStyle::Margin);
+    auto* headGroup = heads->AddComponent<platform::ToggleGroup>();
+    headGroup->allowSwitchOff = true;
+    const float headWidth = (SheetWidth - 2.0f * UiStyle::Margin - 2.0f * UiStyle::GapSmall) / 3.0f;
+    window->CategoryShowToggle = Head(heads->transform(), "CategoryShowToggle", "品 类", 0.0f, headWidth);
+    window->StyleShowToggle =
+        Head(heads->transform(), "StyleShowToggle", "风 格", headWidth + UiStyle::GapSmall, headWidth);
+    window->OtherShowToggle = Head(heads->transform(), "OtherShowToggle", "筛 选",
+                                   2.0f * (headWidth + UiStyle::GapSmall), headWidth);
+    for (platform::Toggle* head :
+         {window->CategoryShowToggle.Get(), window->StyleShowToggle.Get(), window->OtherShowToggle.Get()})
+        head->SetGroup(headGroup);
+
+    // Tapping the scrim closes the open drop-down.
+    auto* close = scrim->gameObject()->AddComponent<platform::Button>();
+    close->targetGraphic = scrim;
+    platform::Ref<platform::ToggleGroup> closeGroup(headGroup);
+    close->onClick.AddListener([closeGroup] {
+        if (closeGroup) closeGroup->SetAllTogglesOff();
+    });
+
+    // Templates, kept out of sight; the window copies them.
+    GameObject* templates = B::Element(t, "Templates");
+    templates->SetActive(false);
+    {
+        platform::Toggle* tab = Chip(templates->transform(), "TypeToggleItem", "", TabWidth);
+        auto* item = tab->gameObject()->AddComponent<furnish::TypeToggleItem>();
+        item->Tg = tab;
+        item->NameText = LabelColors::ChildText(tab->gameObject());
+        window->TypeToggleItem = tab->gameObject();
+    }
+    {
+        GameObject* go2 = FilterToggleTemplate(templates->transform(), "CategoryToggleItem");
+        auto* item = go2->AddComponent<furnish::CategoryToggleItem>();
+        item->Tg = go2->GetComponent<platform::Toggle>();
+        item->NameText = LabelColors::ChildText(go2);
+        window->CategoryToggleItem = go2;
+    }
+    auto filterTemplate = [&](const char* name, auto* tag) -> GameObject* {
+        using Item = std::remove_pointer_t<decltype(tag)>;
+        GameObject* go2 = FilterToggleTemplate(templates->transform(), name);
+        auto* item = go2->AddComponent<Item>();
+        item->Tg = go2->GetComponent<platform::Toggle>();
+        item->NameText = LabelColors::ChildText(go2);
+        return go2;
+    };
+    window->BrandToggleItem =
+        filterTemplate("BrandToggleItem", static_cast<furnish::BrandToggleItem*>(nullptr));
+    window->StyleToggleItem =
+        filterTemplate("StyleToggleItem", static_cast<furnish::StyleToggleItem*>(nullptr));
+    window->ColorToggleItem =
+        filterTemplate("ColorToggleItem", static_cast<furnish::ColorToggleItem*>(nullptr));
+    window->ServiceToggleItem =
+        filterTemplate("ServiceToggleItem", static_cast<furnish::ServiceToggleItem*>(nullptr));
+    window->ARObjItem = ItemTemplate(templates->transform());
+
+    return window;
+}
+
+}  // namespace furnish
