@@ -9,8 +9,8 @@
 #include "account/OtherPanel.h"
 #include "account/RegisterWindow.h"
 #include "app/FitTextHeight.h"
-#include "app/UiStyle.h"
 #include "app/UiBuilder.h"
+#include "app/UiStyle.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "ui/AlphaLerp.h"
 
@@ -33,7 +33,8 @@ GameObject* FormCard(Transform* panel, std::string name, std::string_view headin
     GameObject* card = B::Card(panel, std::move(name))->gameObject();
     B::PlaceTop(card, CardTop, CardHeight, UiStyle::Margin);
     card->AddComponent<platform::CanvasGroup>();
-    platform::Text* title = B::Label(card->transform(), "Title", heading, UiStyle::HeadingSize, UiStyle::Text);
+    platform::Text* title =
+        B::Label(card->transform(), "Title", heading, UiStyle::HeadingSize, UiStyle::Text);
     B::PlaceTop(title->gameObject(), Inner + 8.0f, UiStyle::HeadingSize * UiStyle::LineHeight, Inner + 8.0f);
     return card;
 }
@@ -83,8 +84,8 @@ LoginWindow* BuildLoginWindow(Transform* panel, LoginPanel* loginPanel) {
     platform::Button* toRegister = B::TextButton(t, "ToRegisterBt", "注册账号", UiStyle::CaptionSize,
                                                  UiStyle::Accent, TextAnchor::MiddleLeft);
     B::Place(toRegister->gameObject(), {0.0f, 1.0f}, {Inner + 8.0f, -top}, {half, 56.0f});
-    platform::Button* forget =
-        B::TextButton(t, "ForgetBt", "忘记密码", UiStyle::CaptionSize, UiStyle::Text2, TextAnchor::MiddleRight);
+    platform::Button* forget = B::TextButton(t, "ForgetBt", "忘记密码", UiStyle::CaptionSize, UiStyle::Text2,
+                                             TextAnchor::MiddleRight);
     B::Place(forget->gameObject(), {1.0f, 1.0f}, {-Inner - 8.0f, -top}, {half, 56.0f});
 
     auto* fade = card->AddComponent<AlphaLerp>();
@@ -150,8 +151,8 @@ LoginPanel* SignInScreens::BuildLoginPanel(Transform* uiRoot) {
     sentenceButton->onClick.AddListener([toggleRef] {
         if (toggleRef) toggleRef->Press();
     });
-    platform::Button* link = B::TextButton(row->transform(), "ProtocolBt", "《用户协议》", UiStyle::CaptionSize,
-                                           UiStyle::Accent, TextAnchor::MiddleLeft);
+    platform::Button* link = B::TextButton(row->transform(), "ProtocolBt", "《用户协议》",
+                                           UiStyle::CaptionSize, UiStyle::Accent, TextAnchor::MiddleLeft);
     B::Place(link->gameObject(), {1.0f, 0.5f}, {0.0f, 0.0f}, {LinkWidth, 56.0f});
 
     panel->LoginWindow = login;
@@ -179,11 +180,11 @@ GameObject* Page(Transform* panel, std::string name, std::string_view title, std
     B::PlaceTop(bar->gameObject(), 0.0f, UiStyle::TopBarHeight);
     platform::Image* rule = B::Fill(bar->transform(), "Line", UiStyle::Line);
     B::PlaceBottom(rule->gameObject(), 0.0f, UiStyle::BorderWidth);
-    platform::Text* heading =
-        B::Label(bar->transform(), "Title", title, UiStyle::HeadingSize, UiStyle::Text, TextAnchor::MiddleCenter);
+    platform::Text* heading = B::Label(bar->transform(), "Title", title, UiStyle::HeadingSize, UiStyle::Text,
+                                       TextAnchor::MiddleCenter);
     B::Fill(heading->gameObject());
-    platform::Button* back = B::TextButton(bar->transform(), "BackBt", "‹ 返回", UiStyle::BodySize, UiStyle::Text,
-                                           TextAnchor::MiddleLeft);
+    platform::Button* back = B::TextButton(bar->transform(), "BackBt", "‹ 返回", UiStyle::BodySize,
+                                           UiStyle::Text, TextAnchor::MiddleLeft);
     B::Place(back->gameObject(), {0.0f, 0.5f}, {UiStyle::Margin, 0.0f}, {160.0f, UiStyle::TopBarHeight});
     platform::Ref<OtherPanel> panelRef(owner);
     back->onClick.AddListener([panelRef] {
@@ -195,7 +196,8 @@ GameObject* Page(Transform* panel, std::string name, std::string_view title, std
     B::Fill(cardGo);
     platform::RectTransform* cardRect = B::RectOf(cardGo);
     cardRect->anchoredPosition = {0.0f, -(UiStyle::TopBarHeight + UiStyle::Gap - UiStyle::Margin) / 2.0f};
-    cardRect->sizeDelta = {-2.0f * UiStyle::Margin, -(UiStyle::TopBarHeight + UiStyle::Gap + UiStyle::Margin)};
+    cardRect->sizeDelta = {-2.0f * UiStyle::Margin,
+                           -(UiStyle::TopBarHeight + UiStyle::Gap + UiStyle::Margin)};
 
     platform::RectTransform* content = nullptr;
     platform::ScrollRect* scroll = B::ScrollView(cardGo->transform(), "Scroll", content);

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/FocusBorder.h"
-#include "app/UiStyle.h"
 #include "app/ToggleLook.h"
+#include "app/UiStyle.h"
 #include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/RectMask.h"
 

@@ -10,8 +10,8 @@
 namespace furnish::tools {
 namespace {
 
-using platform::Mat4;
-using platform::Vec3;
+using platform::Matrix4x4;
+using platform::Vector3;
 
 constexpr int kSupersample = 2;
 constexpr float kFieldOfView = 28.0f;  // a long lens keeps furniture from looking distorted
@@ -32,8 +32,8 @@ platform::Color Background() {
 // The points that must be in the picture: the bounds' corners and the contact shadow, which
 // reaches past the footprint by its softness (as the renderer draws it); its outer part is too
 // faint to see, so framing takes in a little over half of it.
-std::vector<Vec3> FramePoints(const platform::ModelBounds& bounds) {
-    std::vector<Vec3> points;
+std::vector<Vector3> FramePoints(const platform::ModelBounds& bounds) {
+    std::vector<Vector3> points;
     for (int i = 0; i < 8; ++i) {
         points.push_back({(i & 1) ? bounds.max[0] : bounds.min[0], (i & 2) ? bounds.max[1] : bounds.min[1],
                           (i & 4) ? bounds.max[2] : bounds.min[2]});
@@ -56,25 +56,25 @@ platform::RenderCamera Frame(const platform::ModelBounds& bounds, float aspect) 
     const auto size = bounds.Size();
     const bool flat = size[1] < 0.1f * std::max(size[0], size[2]);
     camera.eulerDegrees = {flat ? kFlatPitch : kPitch, kYaw, 0};
-    const std::vector<Vec3> points = FramePoints(bounds);
+    const std::vector<Vector3> points = FramePoints(bounds);
     const auto c = bounds.Center();
-    Vec3 target{c[0], c[1], c[2]};
-    const Mat4 rotation = Mat4::RotationEuler(camera.eulerDegrees);
-    const Vec3 forward = rotation.TransformDirection({0, 0, 1});
-    const Vec3 right = rotation.TransformDirection({1, 0, 0});
-    const Vec3 up = rotation.TransformDirection({0, 1, 0});
+    Vector3 target{c[0], c[1], c[2]};
+    const platform::Quaternion rotation = platform::Quaternion::Euler(camera.eulerDegrees);
+    const Vector3 forward = rotation * Vector3::forward();
+    const Vector3 right = rotation * Vector3::right();
+    const Vector3 up = rotation * Vector3::up();
     float radius = 0.0f;
-    for (const Vec3& p : points)
-        radius = std::max(radius, (p - target).Length());
+    for (const Vector3& p : points)
+        radius = std::max(radius, (p - target).magnitude());
     const float tanY = std::tan(kFieldOfView * 3.14159265f / 360.0f), tanX = tanY * aspect;
     float distance = std::max(radius, 0.01f) / std::sin(std::atan(tanY));
     for (int round = 0; round < 6; ++round) {
-        const Vec3 eye = target - forward * distance;
+        const Vector3 eye = target - forward * distance;
         float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-        for (const Vec3& p : points) {
-            const Vec3 d = p - eye;
-            const float z = std::max(d.Dot(forward), 1e-4f);
-            const float x = d.Dot(right) / (z * tanX), y = d.Dot(up) / (z * tanY);
+        for (const Vector3& p : points) {
+            const Vector3 d = p - eye;
+            const float z = std::max(Vector3::Dot(d, forward), 1e-4f);
+            const float x = Vector3::Dot(d, right) / (z * tanX), y = Vector3::Dot(d, up) / (z * tanY);
             minX = std::min(minX, x), maxX = std::max(maxX, x);
             minY = std::min(minY, y), maxY = std::max(maxY, y);
         }
@@ -137,9 +137,10 @@ platform::AssetResult<platform::Picture> ModelThumbnail::Render(const platform::
         platform::MeshDraw draw;
         draw.mesh = meshes.back().get();
         draw.material = &materials.back();
-        draw.world = Mat4::TRS({part.position[0], part.position[1], part.position[2]},
-                               {part.eulerDegrees[0], part.eulerDegrees[1], part.eulerDegrees[2]},
-                               {part.scale[0], part.scale[1], part.scale[2]});
+        draw.world = Matrix4x4::TRS(
+            {part.position[0], part.position[1], part.position[2]},
+            platform::Quaternion::Euler(part.eulerDegrees[0], part.eulerDegrees[1], part.eulerDegrees[2]),
+            {part.scale[0], part.scale[1], part.scale[2]});
         if (material.baseColorPicture) draw.texture = textures.back().get();
         draws.push_back(draw);
     }

@@ -4,10 +4,6 @@
 //   same URLs (all known in advance, which the client's three levels are not);
 //   a 100 MB model download to the data folder (temporary file, flush, rename) vs curl -o.
 // Usage: service_bench [--rounds N] [--download-mb M]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,8 +14,10 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "bench/support/CommandTiming.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -29,51 +27,20 @@
 #include "service/WWWManager.h"
 #include "service/WebParameter.h"
 #include "tests/support/LoopbackHttpsServer.h"
+#include "tests/support/ReferenceServiceFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCertificateAuthority.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
+using benchsupport::Median;
+using benchsupport::Seconds;
+using benchsupport::TimeCommand;
 namespace fs = std::filesystem;
 
 constexpr int kCurlParallel = 32;  // the client's own connection limit
 constexpr auto kFrame = std::chrono::microseconds(16667);
-
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double TimeCommand(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto end = Clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s exited with %d\n", argv[0], WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        return -1;
-    }
-    return Seconds(end - start);
-}
 
 // A catalogue of `first` categories with `perFirst` second-level ones, one model in each.
 std::string LargeCatalogue(int first, int perFirst) {
@@ -106,17 +73,6 @@ std::string LargeCatalogue(int first, int perFirst) {
                 {{"Id", std::to_string(i)}, {"Name", std::string(member) + std::to_string(i)}});
     }
     return furnish::WriteJson(catalogue);
-}
-
-void Configure(const furnish::server::Endpoints& endpoints) {
-    furnish::ServiceSettings settings;
-    settings.userUrl = endpoints.UserIP;
-    settings.arUrl = endpoints.ArIP;
-    settings.picUrl = endpoints.PicIP;
-    settings.pictureServiceUrl = endpoints.PictureService;
-    settings.caFile = endpoints.CAFile;
-    if (std::string error = settings.Complete(); !error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
-    furnish::WebParameter::Configure(settings);
 }
 
 struct TreeRun {
@@ -172,18 +128,13 @@ TreeRun OursTree(const std::string& dataRoot, bool paced) {
 }
 
 void TreeBench(const char* title, const std::string& catalogueFile, const fs::path& root, int rounds) {
-    furnish::server::Options options;
-    options.dataDir = (root / "service").string();
+    furnish::server::Options options = testsupport::ReferenceServiceFixture::TestOptions(root / "service");
     options.catalogueFile = catalogueFile;
-    options.passwordIterations = 1000;
-    options.log = [](std::string_view) {};
-    furnish::server::Service service(options);
-    furnish::server::StartResult started = service.Start();
-    if (!started.ok) {
-        std::fprintf(stderr, "service: %s\n", started.error.c_str());
+    testsupport::ReferenceServiceFixture service;
+    if (std::string error = service.Start(std::move(options)); !error.empty()) {
+        std::fprintf(stderr, "service: %s\n", error.c_str());
         return;
     }
-    Configure(started.endpoints);
     const std::string dataRoot = (root / "app").string();
 
     TreeRun warm = OursTree(dataRoot, false);
@@ -194,7 +145,7 @@ void TreeBench(const char* title, const std::string& catalogueFile, const fs::pa
             out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
     }
     const std::vector<std::string> curl = {"curl",       "--silent",       "--show-error",
-                                           "--fail",     "--cacert",       started.endpoints.CAFile,
+                                           "--fail",     "--cacert",       service.endpoints().CAFile,
                                            "--parallel", "--parallel-max", std::to_string(kCurlParallel),
                                            "-K",         config.string()};
     std::vector<double> ours, oursPaced, curls;

@@ -48,7 +48,7 @@ void WidgetRenderer::Draw(Renderer& renderer, const WidgetDrawList& list) {
             style.ellipsis = cmd.ellipsis;
             style.lineSpacing = cmd.lineSpacing;
             style.maxLines = cmd.maxLines;
-            std::vector<ColorSpan> spans;
+            std::vector<TextColorSpan> spans;
             for (const auto& s : cmd.spans)
                 spans.push_back({s.begin, s.end, ToColor(s.color)});
             canvas.DrawText(cmd.text, rect, style, spans);

@@ -4,7 +4,6 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
-#include "platform/render/SceneMath.h"
 
 namespace platform {
 
@@ -40,8 +39,8 @@ float Camera::aspect() const {
 
 RenderCamera Camera::Describe() const {
     RenderCamera out;
-    out.position = ToVec3(transform()->position());
-    out.eulerDegrees = ToVec3(transform()->eulerAngles());
+    out.position = transform()->position();
+    out.eulerDegrees = transform()->eulerAngles();
     out.orthographic = orthographic;
     out.fieldOfView = fieldOfView;
     out.orthographicSize = orthographicSize;
@@ -52,11 +51,11 @@ RenderCamera Camera::Describe() const {
 
 Ray Camera::ScreenPointToRay(Vector3 position) const {
     RenderRay ray = Describe().ScreenPointToRay(position.x, position.y, pixelWidth(), pixelHeight());
-    return {ToVector3(ray.origin), ToVector3(ray.direction)};
+    return {ray.origin, ray.direction};
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 position) const {
-    return ToVector3(Describe().WorldToScreenPoint(ToVec3(position), pixelWidth(), pixelHeight()));
+    return Describe().WorldToScreenPoint(position, pixelWidth(), pixelHeight());
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 position) const {

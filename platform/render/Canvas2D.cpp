@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "platform/render/RichText.h"
 #include "platform/render/Shaders.h"
+#include "platform/widgets/RichTextParser.h"
 
 namespace platform {
 
@@ -84,16 +84,16 @@ void Canvas2D::Begin(GLuint framebuffer, int pixelWidth, int pixelHeight) {
     batchHasPicture_ = false;
 }
 
-Vec2 Canvas2D::ScreenToCanvas(Vec2 screen) const {
+Vector2 Canvas2D::ScreenToCanvas(Vector2 screen) const {
     float fromTop = static_cast<float>(pixelHeight_) - screen.y;
     return {(screen.x - offsetX_) / scale_, (fromTop - offsetY_) / scale_};
 }
 
-Vec2 Canvas2D::CanvasToScreen(Vec2 canvas) const {
+Vector2 Canvas2D::CanvasToScreen(Vector2 canvas) const {
     return {canvas.x * scale_ + offsetX_, static_cast<float>(pixelHeight_) - (canvas.y * scale_ + offsetY_)};
 }
 
-void Canvas2D::Quad(const RectF& rect, const RectF& uv, Vec2 halfSize, Vec2 localCenter, float radius,
+void Canvas2D::Quad(const RectF& rect, const RectF& uv, Vector2 halfSize, Vector2 localCenter, float radius,
                     float border, float softness, float kind, Color fill, Color line) {
     if (vertices_.size() / 4 >= kMaxQuads) Flush();
     const float xs[4] = {rect.x, rect.x, rect.Right(), rect.Right()};
@@ -124,7 +124,7 @@ void Canvas2D::FillRect(const RectF& rect, const RectStyle& style) {
     // Half a pixel of margin so the edge's antialiasing is not cut by the quad.
     const float pad = 1.0f / scale_;
     RectF quad{rect.x - pad, rect.y - pad, rect.width + 2 * pad, rect.height + 2 * pad};
-    Vec2 center{rect.x + rect.width / 2, rect.y + rect.height / 2};
+    Vector2 center{rect.x + rect.width / 2, rect.y + rect.height / 2};
     Quad(quad, {}, {rect.width / 2, rect.height / 2}, center, style.radius, style.borderWidth, 0, kRect,
          Faded(style.fill), Faded(style.border));
 }
@@ -137,7 +137,7 @@ void Canvas2D::DrawShadow(const RectF& rect, float radius, const ShadowStyle& sh
     RectF moved{rect.x + shadow.offset.x, rect.y + shadow.offset.y, rect.width, rect.height};
     RectF quad{moved.x - soft - 1, moved.y - soft - 1, moved.width + 2 * soft + 2,
                moved.height + 2 * soft + 2};
-    Vec2 center{moved.x + moved.width / 2, moved.y + moved.height / 2};
+    Vector2 center{moved.x + moved.width / 2, moved.y + moved.height / 2};
     Quad(quad, {}, {moved.width / 2, moved.height / 2}, center, radius, 0, soft, kShadow, Faded(shadow.color),
          {});
 }
@@ -158,12 +158,12 @@ void Canvas2D::DrawPicture(const Texture& picture, const RectF& rect, const Rect
                            float radius) {
     if (rect.width <= 0 || rect.height <= 0) return;
     UsePicture(picture.Id());
-    Vec2 center{rect.x + rect.width / 2, rect.y + rect.height / 2};
+    Vector2 center{rect.x + rect.width / 2, rect.y + rect.height / 2};
     Quad(rect, uv, {rect.width / 2, rect.height / 2}, center, radius, 0, 0, kPicture, Faded(tint), {});
 }
 
 TextLayoutResult Canvas2D::DrawText(std::string_view text, const RectF& box, const TextStyle& style,
-                                    std::span<const ColorSpan> spans) {
+                                    std::span<const TextColorSpan> spans) {
     TextLayoutResult layout = TextLayout::Layout(*font_, text, box.width, box.height, style, spans, scale_);
     for (const PlacedGlyph& placed : layout.glyphs) {
         const AtlasGlyph* glyph = atlas_->Get(placed.face, placed.glyph, layout.pixelSize);
@@ -183,7 +183,7 @@ TextLayoutResult Canvas2D::DrawText(std::string_view text, const RectF& box, con
 }
 
 TextLayoutResult Canvas2D::DrawRichText(std::string_view markup, const RectF& box, const TextStyle& style) {
-    RichText rich = ParseRichText(markup);
+    ParsedRichText rich = RichTextParser::Parse(markup);
     return DrawText(rich.text, box, style, rich.spans);
 }
 
@@ -264,7 +264,7 @@ void Canvas2D::Flush() {
     program_.Set("uUnitsPerPixel", 1.0f / scale_);
     const float w = static_cast<float>(pixelWidth_), h = static_cast<float>(pixelHeight_);
     program_.Set("uCanvasToClip",
-                 Vec4{2 * scale_ / w, -2 * scale_ / h, 2 * offsetX_ / w - 1, 1 - 2 * offsetY_ / h});
+                 Vector4{2 * scale_ / w, -2 * scale_ / h, 2 * offsetX_ / w - 1, 1 - 2 * offsetY_ / h});
     glBindVertexArray(vertexArray_.Id());
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Id());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),

@@ -22,7 +22,7 @@ struct RectStyle {
 };
 
 struct ShadowStyle {
-    Vec2 offset{0, 4};  // canvas units, y down
+    Vector2 offset{0, 4};  // canvas units, y down
     float blur = 16;
     Color color{0, 0, 0, 0.08f};
 };
@@ -42,8 +42,8 @@ public:
     float CanvasHeight() const { return canvasHeight_; }
     float Scale() const { return scale_; }  // pixels per canvas unit
     // Framebuffer pixels with y up (the engine's screen positions) to canvas units and back.
-    Vec2 ScreenToCanvas(Vec2 screen) const;
-    Vec2 CanvasToScreen(Vec2 canvas) const;
+    Vector2 ScreenToCanvas(Vector2 screen) const;
+    Vector2 CanvasToScreen(Vector2 canvas) const;
 
     void FillRect(const RectF& rect, const RectStyle& style);
     void DrawShadow(const RectF& rect, float radius, const ShadowStyle& shadow);
@@ -52,7 +52,7 @@ public:
     void DrawPicture(const Texture& picture, const RectF& rect, const RectF& uv = {0, 0, 1, 1},
                      Color tint = {1, 1, 1, 1}, float radius = 0);
     TextLayoutResult DrawText(std::string_view text, const RectF& box, const TextStyle& style,
-                              std::span<const ColorSpan> spans = {});
+                              std::span<const TextColorSpan> spans = {});
     // Text with "<color=…>" tags.
     TextLayoutResult DrawRichText(std::string_view markup, const RectF& box, const TextStyle& style);
 
@@ -71,8 +71,8 @@ private:
         float fill[4];
         float line[4];
     };
-    void Quad(const RectF& rect, const RectF& uv, Vec2 halfSize, Vec2 localCenter, float radius, float border,
-              float softness, float kind, Color fill, Color line);
+    void Quad(const RectF& rect, const RectF& uv, Vector2 halfSize, Vector2 localCenter, float radius,
+              float border, float softness, float kind, Color fill, Color line);
     void UsePicture(GLuint texture);
     void ApplyClip();
     void UploadAtlas();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
-#include "platform/render/SceneMath.h"
 
 namespace platform {
 
@@ -83,9 +82,9 @@ bool MeshRenderer::GetLocalBounds(RenderBounds& bounds) const {
 bool MeshRenderer::GetWorldBounds(Vector3& min, Vector3& max) const {
     RenderBounds local;
     if (!GetLocalBounds(local)) return false;
-    RenderBounds world = TransformBounds(local, ToMat4(transform()->localToWorldMatrix()));
-    min = ToVector3(world.min);
-    max = ToVector3(world.max);
+    RenderBounds world = TransformBounds(local, transform()->localToWorldMatrix());
+    min = world.min;
+    max = world.max;
     return true;
 }
 

@@ -2,39 +2,43 @@
 
 namespace platform {
 
-Mat4 RenderCamera::World() const {
-    return Mat4::Translation(position) * Mat4::RotationEuler(eulerDegrees);
+Matrix4x4 RenderCamera::World() const {
+    return Matrix4x4::Translate(position) * Matrix4x4::Rotate(Quaternion::Euler(eulerDegrees));
 }
 
-Mat4 RenderCamera::View() const {
+Matrix4x4 RenderCamera::View() const {
     // The rotation is orthonormal, so its inverse is its transpose.
-    Mat4 rotationInverse = Mat4::RotationEuler(eulerDegrees).Transposed();
-    return rotationInverse * Mat4::Translation(position * -1.0f);
+    Matrix4x4 rotationInverse = Matrix4x4::Rotate(Quaternion::Euler(eulerDegrees)).transpose();
+    return rotationInverse * Matrix4x4::Translate(position * -1.0f);
 }
 
-Mat4 RenderCamera::Projection(float aspect) const {
-    if (orthographic) return Mat4::OrthographicLH(orthographicSize, aspect, nearClip, farClip);
-    return Mat4::PerspectiveLH(fieldOfView, aspect, nearClip, farClip);
+Matrix4x4 RenderCamera::Projection(float aspect) const {
+    if (orthographic) {
+        const float halfWidth = orthographicSize * aspect;
+        return Matrix4x4::Orthographic(-halfWidth, halfWidth, -orthographicSize, orthographicSize, nearClip,
+                                       farClip);
+    }
+    return Matrix4x4::Perspective(fieldOfView, aspect, nearClip, farClip);
 }
 
-Vec3 RenderCamera::Forward() const {
-    return Mat4::RotationEuler(eulerDegrees).TransformDirection({0, 0, 1});
+Vector3 RenderCamera::Forward() const {
+    return Quaternion::Euler(eulerDegrees) * Vector3::forward();
 }
 
 RenderRay RenderCamera::ScreenPointToRay(float x, float y, int width, int height) const {
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     float ndcX = width > 0 ? 2.0f * x / static_cast<float>(width) - 1.0f : 0.0f;
     float ndcY = height > 0 ? 2.0f * y / static_cast<float>(height) - 1.0f : 0.0f;
-    Mat4 inverse = ViewProjection(aspect).Inverse();
-    Vec3 nearPoint = inverse.TransformPoint({ndcX, ndcY, -1.0f});
-    Vec3 farPoint = inverse.TransformPoint({ndcX, ndcY, 1.0f});
-    return {nearPoint, (farPoint - nearPoint).Normalized()};
+    Matrix4x4 inverse = ViewProjection(aspect).inverse();
+    Vector3 nearPoint = inverse.MultiplyPoint({ndcX, ndcY, -1.0f});
+    Vector3 farPoint = inverse.MultiplyPoint({ndcX, ndcY, 1.0f});
+    return {nearPoint, (farPoint - nearPoint).normalized()};
 }
 
-Vec3 RenderCamera::WorldToScreenPoint(Vec3 world, int width, int height) const {
+Vector3 RenderCamera::WorldToScreenPoint(Vector3 world, int width, int height) const {
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    Vec4 clip = ViewProjection(aspect) * Vec4{world.x, world.y, world.z, 1.0f};
-    Vec3 viewPoint = View().TransformPoint(world);
+    Vector4 clip = ViewProjection(aspect) * Vector4{world.x, world.y, world.z, 1.0f};
+    Vector3 viewPoint = View().MultiplyPoint(world);
     if (clip.w == 0) return {0, 0, viewPoint.z};
     float ndcX = clip.x / clip.w;
     float ndcY = clip.y / clip.w;

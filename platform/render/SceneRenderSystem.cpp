@@ -10,7 +10,6 @@
 #include "platform/render/ContactShadow.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/SceneMath.h"
 
 namespace platform {
 
@@ -66,7 +65,7 @@ void SceneRenderSystem::Prepare() {
     for (MeshRenderer* renderer : Object::FindObjectsOfType<MeshRenderer>()) {
         if (!renderer->enabled() || !renderer->sharedMesh || renderer->sharedMaterials().empty()) continue;
         prepared_.push_back(
-            {renderer, renderer->gameObject()->layer, ToMat4(renderer->transform()->localToWorldMatrix())});
+            {renderer, renderer->gameObject()->layer, renderer->transform()->localToWorldMatrix()});
     }
     shadows_.clear();
     shadowLayers_.clear();
@@ -77,7 +76,7 @@ void SceneRenderSystem::Prepare() {
         for (MeshRenderer* renderer : shadow->GetComponentsInChildren<MeshRenderer>()) {
             RenderBounds local;
             if (!renderer->enabled() || !renderer->GetLocalBounds(local)) continue;
-            RenderBounds world = TransformBounds(local, ToMat4(renderer->transform()->localToWorldMatrix()));
+            RenderBounds world = TransformBounds(local, renderer->transform()->localToWorldMatrix());
             total.min = {std::min(total.min.x, world.min.x), std::min(total.min.y, world.min.y),
                          std::min(total.min.z, world.min.z)};
             total.max = {std::max(total.max.x, world.max.x), std::max(total.max.y, world.max.y),
@@ -134,7 +133,7 @@ void SceneRenderSystem::DrawCamera(const Camera& camera) {
         }
     }
     if (sun) {
-        view.light.direction = ToVec3(sun->transform()->forward());
+        view.light.direction = sun->transform()->forward();
         view.light.color = sun->color;
         view.light.intensity = sun->intensity;
     } else {

@@ -47,7 +47,7 @@ private:
     struct Prepared {
         MeshRenderer* renderer;
         int layer;
-        Mat4 world;
+        Matrix4x4 world;
     };
     struct Background {
         std::weak_ptr<const Picture> shown;

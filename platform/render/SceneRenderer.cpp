@@ -88,7 +88,7 @@ void SceneRenderer::Draw(const SceneView& view, std::span<const MeshDraw> draws,
 }
 
 void SceneRenderer::FullScreen(ShaderProgram& program) {
-    program.Set("uUvRect", Vec4{0, 0, 1, 1});
+    program.Set("uUvRect", Vector4{0, 0, 1, 1});
     glBindVertexArray(emptyVertexArray_.Id());
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
@@ -112,7 +112,7 @@ void SceneRenderer::DrawBackground(const SceneView& view, int width, int height)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, picture.Id());
     // The picture's rows run top to bottom while the viewport's v runs upwards: flip v.
-    blitProgram_.Set("uUvRect", Vec4{x0, y0 + uvHeight, uvWidth, -uvHeight});
+    blitProgram_.Set("uUvRect", Vector4{x0, y0 + uvHeight, uvWidth, -uvHeight});
     glBindVertexArray(emptyVertexArray_.Id());
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
@@ -121,14 +121,14 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color color
     const Material& material = *draw.material;
     const Mesh& mesh = *draw.mesh;
     meshProgram_.Set("uModel", draw.world);
-    meshProgram_.Set("uNormalMatrix", draw.world.Inverse().Transposed());
+    meshProgram_.Set("uNormalMatrix", NormalMatrix(draw.world));
     meshProgram_.Set("uKind", kindOverride >= 0 ? kindOverride : KindOf(material.kind));
     meshProgram_.Set("uHasNormals", mesh.HasNormals() ? 1 : 0);
     meshProgram_.Set("uBaseColor", kindOverride >= 0 ? colorOverride : material.baseColor);
     if (material.kind == MaterialKind::FillLevel) {
         meshProgram_.Set("uFillColor", material.fillColor);
         meshProgram_.Set("uFillLevel", material.FillLevel());
-        meshProgram_.Set("uHeightRange", Vec2{mesh.LocalBounds().min.y, mesh.LocalBounds().max.y});
+        meshProgram_.Set("uHeightRange", Vector2{mesh.LocalBounds().min.y, mesh.LocalBounds().max.y});
     }
     const Texture* texture = draw.texture ? draw.texture : material.baseColorTexture.get();
     if (texture == nullptr || !mesh.HasUvs()) texture = white_.get();
@@ -141,13 +141,13 @@ void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> 
     meshProgram_.Use();
     meshProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
     meshProgram_.Set("uCameraPosition", view.camera.position);
-    meshProgram_.Set("uLightDirection", view.light.direction.Normalized());
+    meshProgram_.Set("uLightDirection", view.light.direction.normalized());
     const float li = view.light.intensity;
     meshProgram_.Set("uLightColor",
-                     Vec3{view.light.color.r * li, view.light.color.g * li, view.light.color.b * li});
+                     Vector3{view.light.color.r * li, view.light.color.g * li, view.light.color.b * li});
     const float ai = view.ambientIntensity;
     meshProgram_.Set("uAmbient",
-                     Vec3{view.ambientColor.r * ai, view.ambientColor.g * ai, view.ambientColor.b * ai});
+                     Vector3{view.ambientColor.r * ai, view.ambientColor.g * ai, view.ambientColor.b * ai});
     meshProgram_.Set("uTexture", 0);
 
     glEnable(GL_DEPTH_TEST);
@@ -165,10 +165,10 @@ void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> 
         }
     }
     if (order_.empty()) return;
-    const Mat4 viewMatrix = view.camera.View();
+    const Matrix4x4 viewMatrix = view.camera.View();
     auto depthOf = [&](std::size_t i) {
-        Vec3 center = TransformBounds(draws[i].mesh->LocalBounds(), draws[i].world).Center();
-        return viewMatrix.TransformPoint(center).z;
+        Vector3 center = TransformBounds(draws[i].mesh->LocalBounds(), draws[i].world).Center();
+        return viewMatrix.MultiplyPoint(center).z;
     };
     std::stable_sort(order_.begin(), order_.end(),
                      [&](std::size_t a, std::size_t b) { return depthOf(a) > depthOf(b); });
@@ -206,11 +206,11 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
     auto blob = [&](const RenderBounds& world) {
         float sizeX = world.max.x - world.min.x, sizeZ = world.max.z - world.min.z;
         float softness = std::clamp(0.15f * std::max(sizeX, sizeZ), 0.02f, 0.4f);
-        Vec2 core{sizeX / 2, sizeZ / 2};
-        Vec3 center = world.Center();
-        shadowProgram_.Set("uCenter", Vec3{center.x, world.min.y + 0.002f, center.z});
+        Vector2 core{sizeX / 2, sizeZ / 2};
+        Vector3 center = world.Center();
+        shadowProgram_.Set("uCenter", Vector3{center.x, world.min.y + 0.002f, center.z});
         shadowProgram_.Set("uCoreHalfSize", core);
-        shadowProgram_.Set("uHalfSize", Vec2{core.x + softness, core.y + softness});
+        shadowProgram_.Set("uHalfSize", Vector2{core.x + softness, core.y + softness});
         shadowProgram_.Set("uSoftness", softness);
         glDrawArrays(GL_TRIANGLES, 0, 6);
     };
@@ -257,11 +257,11 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
     glActiveTexture(GL_TEXTURE0);
     growTarget_.Bind();
     glBindTexture(GL_TEXTURE_2D, maskTarget_.ColorTexture());
-    dilateProgram_.Set("uStep", Vec2{1.0f / static_cast<float>(width), 0});
+    dilateProgram_.Set("uStep", Vector2{1.0f / static_cast<float>(width), 0});
     FullScreen(dilateProgram_);
     grownTarget_.Bind();
     glBindTexture(GL_TEXTURE_2D, growTarget_.ColorTexture());
-    dilateProgram_.Set("uStep", Vec2{0, 1.0f / static_cast<float>(height)});
+    dilateProgram_.Set("uStep", Vector2{0, 1.0f / static_cast<float>(height)});
     FullScreen(dilateProgram_);
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -313,7 +313,7 @@ void SceneRenderer::Blur(const SceneView& view, GLuint framebuffer, int width, i
     blurProgram_.Set("uSigma", sigma / tapSpacing);
     blurTarget_.Bind();
     glBindTexture(GL_TEXTURE_2D, source);
-    blurProgram_.Set("uStep", Vec2{tapSpacing / static_cast<float>(w), 0});
+    blurProgram_.Set("uStep", Vector2{tapSpacing / static_cast<float>(w), 0});
     FullScreen(blurProgram_);
     if (half) {
         blurHalfTarget_.Bind();
@@ -322,7 +322,7 @@ void SceneRenderer::Blur(const SceneView& view, GLuint framebuffer, int width, i
         glViewport(0, 0, width, height);
     }
     glBindTexture(GL_TEXTURE_2D, blurTarget_.ColorTexture());
-    blurProgram_.Set("uStep", Vec2{0, tapSpacing / static_cast<float>(h)});
+    blurProgram_.Set("uStep", Vector2{0, tapSpacing / static_cast<float>(h)});
     FullScreen(blurProgram_);
     if (half) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

@@ -2,9 +2,9 @@
 
 namespace platform {
 
-DirectionalLight DirectionalLight::FromEuler(Vec3 eulerDegrees, float intensity, Color color) {
+DirectionalLight DirectionalLight::FromEuler(Vector3 eulerDegrees, float intensity, Color color) {
     DirectionalLight light;
-    light.direction = Mat4::RotationEuler(eulerDegrees).TransformDirection({0, 0, 1});
+    light.direction = Quaternion::Euler(eulerDegrees) * Vector3::forward();
     light.intensity = intensity;
     light.color = color;
     return light;

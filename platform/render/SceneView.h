@@ -12,12 +12,12 @@
 namespace platform {
 
 struct DirectionalLight {
-    Vec3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels (normalised when used)
+    Vector3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels (normalised when used)
     Color color{1, 1, 1, 1};
     float intensity = 1.0f;
 
     // A light turned like a scene object: it shines along its local +Z.
-    static DirectionalLight FromEuler(Vec3 eulerDegrees, float intensity, Color color = {1, 1, 1, 1});
+    static DirectionalLight FromEuler(Vector3 eulerDegrees, float intensity, Color color = {1, 1, 1, 1});
 };
 
 // How one camera sees the 3D world in a frame.
@@ -45,7 +45,7 @@ struct SceneView {
 struct MeshDraw {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;
-    Mat4 world;
+    Matrix4x4 world;
     std::optional<Color> outline;      // highlight colour around the silhouette, if any
     bool contactShadow = false;        // a soft shadow on the plane under the mesh's lowest point
     const Texture* texture = nullptr;  // drawn instead of the material's texture when set

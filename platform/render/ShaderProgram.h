@@ -21,11 +21,13 @@ public:
     GLint Uniform(const char* name);
     void Set(const char* name, int value) { glUniform1i(Uniform(name), value); }
     void Set(const char* name, float value) { glUniform1f(Uniform(name), value); }
-    void Set(const char* name, Vec2 v) { glUniform2f(Uniform(name), v.x, v.y); }
-    void Set(const char* name, Vec3 v) { glUniform3f(Uniform(name), v.x, v.y, v.z); }
-    void Set(const char* name, Vec4 v) { glUniform4f(Uniform(name), v.x, v.y, v.z, v.w); }
+    void Set(const char* name, Vector2 v) { glUniform2f(Uniform(name), v.x, v.y); }
+    void Set(const char* name, Vector3 v) { glUniform3f(Uniform(name), v.x, v.y, v.z); }
+    void Set(const char* name, Vector4 v) { glUniform4f(Uniform(name), v.x, v.y, v.z, v.w); }
     void Set(const char* name, Color c) { glUniform4f(Uniform(name), c.r, c.g, c.b, c.a); }
-    void Set(const char* name, const Mat4& m) { glUniformMatrix4fv(Uniform(name), 1, GL_FALSE, m.m.data()); }
+    void Set(const char* name, const Matrix4x4& m) {
+        glUniformMatrix4fv(Uniform(name), 1, GL_FALSE, m.m.data());
+    }
 
 private:
     GlProgram program_;

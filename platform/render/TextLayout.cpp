@@ -45,9 +45,9 @@ bool CanBreakBefore(const Unit& previous, const Unit& next) {
     return IsSpace(previous.code) || IsWide(previous.code) || IsWide(next.code);
 }
 
-Color ColorAt(std::size_t offset, const Color& base, std::span<const ColorSpan> spans) {
+Color ColorAt(std::size_t offset, const Color& base, std::span<const TextColorSpan> spans) {
     Color color = base;
-    for (const ColorSpan& span : spans) {
+    for (const TextColorSpan& span : spans) {
         if (offset >= span.begin && offset < span.end) color = span.color;
     }
     return color;
@@ -72,7 +72,7 @@ float LineWidth(const std::vector<Unit>& units, std::size_t begin, std::size_t e
 }  // namespace
 
 TextLayoutResult TextLayout::Layout(Font& font, std::string_view text, float boxWidth, float boxHeight,
-                                    const TextStyle& style, std::span<const ColorSpan> spans,
+                                    const TextStyle& style, std::span<const TextColorSpan> spans,
                                     float pixelsPerUnit) {
     TextLayoutResult result;
     if (!(pixelsPerUnit > 0)) pixelsPerUnit = 1;
@@ -191,7 +191,8 @@ TextLayoutResult TextLayout::Layout(Font& font, std::string_view text, float box
     return result;
 }
 
-Vec2 TextLayout::Measure(Font& font, std::string_view text, float size, float maxWidth, float lineSpacing) {
+Vector2 TextLayout::Measure(Font& font, std::string_view text, float size, float maxWidth,
+                            float lineSpacing) {
     TextStyle style;
     style.size = size;
     style.lineSpacing = lineSpacing;

@@ -35,11 +35,11 @@ class TextLayout {
 public:
     // A box width or height of 0 or less is unbounded in that direction.
     static TextLayoutResult Layout(Font& font, std::string_view text, float boxWidth, float boxHeight,
-                                   const TextStyle& style, std::span<const ColorSpan> spans = {},
+                                   const TextStyle& style, std::span<const TextColorSpan> spans = {},
                                    float pixelsPerUnit = 1.0f);
     // Width and height of a text at a size, wrapped within maxWidth when it is above 0.
-    static Vec2 Measure(Font& font, std::string_view text, float size, float maxWidth = 0.0f,
-                        float lineSpacing = 1.35f);
+    static Vector2 Measure(Font& font, std::string_view text, float size, float maxWidth = 0.0f,
+                           float lineSpacing = 1.35f);
 };
 
 }  // namespace platform

@@ -3,18 +3,12 @@
 #include <cstddef>
 
 #include "platform/render/RenderMath.h"
+#include "platform/widgets/RichTextParser.h"
 
 namespace platform {
 
 enum class HorizontalAlign { Left, Center, Right };
 enum class VerticalAlign { Top, Middle, Bottom };
-
-// A colour for the bytes [begin, end) of a text; later spans win where spans overlap.
-struct ColorSpan {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    Color color;
-};
 
 struct TextStyle {
     float size = 28.0f;  // em size in canvas units

@@ -12,7 +12,6 @@ struct Named {
     const char* hex;
 };
 
-// The names the renderer's own markup reader knows, so that both read a label alike.
 constexpr Named kNamed[] = {
     {"aqua", "#00FFFF"},    {"black", "#000000"},    {"blue", "#0000FF"},      {"brown", "#A52A2A"},
     {"cyan", "#00FFFF"},    {"darkblue", "#0000A0"}, {"fuchsia", "#FF00FF"},   {"green", "#008000"},

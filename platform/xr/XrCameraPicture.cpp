@@ -38,16 +38,16 @@ std::unique_ptr<XrCameraPicture> XrCameraPicture::Create(const RoomDescription& 
 
 SceneView XrCameraPicture::View(const XrCameraPose& pose, float fieldOfView) const {
     SceneView view;
-    view.camera.position = Vec3{pose.position.x, pose.position.y, pose.position.z};
-    view.camera.eulerDegrees = Vec3{pose.pitch, pose.yaw, 0.0f};
+    view.camera.position = Vector3{pose.position.x, pose.position.y, pose.position.z};
+    view.camera.eulerDegrees = Vector3{pose.pitch, pose.yaw, 0.0f};
     view.camera.fieldOfView = fieldOfView;
     view.camera.nearClip = 0.05f;
     view.camera.farClip = 200.0f;
     view.clearColor = Color{0.08f, 0.08f, 0.09f, 1.0f};
     const RoomLighting& l = lighting_;
     view.light =
-        DirectionalLight::FromEuler(Vec3{l.eulerDegrees.x, l.eulerDegrees.y, l.eulerDegrees.z}, l.intensity,
-                                    Color{l.color[0], l.color[1], l.color[2], l.color[3]});
+        DirectionalLight::FromEuler(Vector3{l.eulerDegrees.x, l.eulerDegrees.y, l.eulerDegrees.z},
+                                    l.intensity, Color{l.color[0], l.color[1], l.color[2], l.color[3]});
     view.ambientColor = Color{l.ambientColor[0], l.ambientColor[1], l.ambientColor[2], l.ambientColor[3]};
     view.ambientIntensity = l.ambientIntensity;
     return view;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -15,6 +16,7 @@
 #include "service/ModelTemplate.h"
 #include "service/WWWManager.h"
 #include "tests/service/ServiceFixture.h"
+#include "tests/support/ReferenceServiceFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace furnish::testing {
@@ -22,22 +24,10 @@ namespace {
 
 TEST(ServiceReferenceTest, DemoCatalogueLoadsPagesAndDownloads) {
     testsupport::TempDir dir;
-    server::Options options;
-    options.dataDir = (dir.Path() / "service").string();
-    options.passwordIterations = 1000;
-    options.log = [](std::string_view) {};
+    server::Options options = testsupport::ReferenceServiceFixture::TestOptions(dir.Path() / "service");
     options.demoAssetsDir = FURNISH_DEMO_ASSETS_DIR;
-    server::Service service(options);
-    server::StartResult started = service.Start();
-    ASSERT_TRUE(started.ok) << started.error;
-    ServiceSettings settings;
-    settings.userUrl = started.endpoints.UserIP;
-    settings.arUrl = started.endpoints.ArIP;
-    settings.picUrl = started.endpoints.PicIP;
-    settings.pictureServiceUrl = started.endpoints.PictureService;
-    settings.caFile = started.endpoints.CAFile;
-    ASSERT_EQ(settings.Complete(), "");
-    WebParameter::Configure(settings);
+    testsupport::ReferenceServiceFixture reference;
+    ASSERT_EQ(reference.Start(std::move(options)), "");
 
     {
         platform::Engine engine;
@@ -101,8 +91,8 @@ TEST(ServiceReferenceTest, DemoCatalogueLoadsPagesAndDownloads) {
             lastSize = models.size();
             for (auto& m : models) {
                 EXPECT_TRUE(seen.insert(m->ID).second) << m->ID;
-                EXPECT_EQ(m->ModelPath, started.endpoints.ArIP + "Models/Android/" + m->ID + ".bundle");
-                EXPECT_TRUE(m->PicPath.starts_with(started.endpoints.PicIP));
+                EXPECT_EQ(m->ModelPath, reference.endpoints().ArIP + "Models/Android/" + m->ID + ".bundle");
+                EXPECT_TRUE(m->PicPath.starts_with(reference.endpoints().PicIP));
             }
         }
         EXPECT_GT(index, 2);
@@ -148,8 +138,7 @@ TEST(ServiceReferenceTest, DemoCatalogueLoadsPagesAndDownloads) {
     }
     WebParameter::ModelAssetDict.clear();
     WebParameter::TextureDict.clear();
-    service.Stop();
-    WebParameter::Configure(ServiceSettings{});
+    reference.Stop();
 }
 
 }  // namespace

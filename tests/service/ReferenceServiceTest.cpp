@@ -9,9 +9,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MemoryLogSink.h"
-#include "server/Service.h"
 #include "service/WWWManager.h"
 #include "tests/service/ServiceFixture.h"
+#include "tests/support/ReferenceServiceFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace furnish::testing {
@@ -20,23 +20,8 @@ namespace {
 // The demo account signs in against the reference service running in this process.
 TEST(ServiceReferenceTest, DemoAccountSignsInAndReadsItsRecord) {
     testsupport::TempDir dir;
-    server::Options options;
-    options.dataDir = (dir.Path() / "service").string();
-    options.passwordIterations = 1000;  // the stored hash's cost is not what is tested here
-    options.log = [](std::string_view) {};
-    server::Service service(options);
-    server::StartResult started = service.Start();
-    ASSERT_TRUE(started.ok) << started.error;
-
-    ServiceSettings settings;
-    settings.userUrl = started.endpoints.UserIP;
-    settings.arUrl = started.endpoints.ArIP;
-    settings.verificationUrl = started.endpoints.VerificationIP;
-    settings.picUrl = started.endpoints.PicIP;
-    settings.pictureServiceUrl = started.endpoints.PictureService;
-    settings.caFile = started.endpoints.CAFile;
-    ASSERT_EQ(settings.Complete(), "");
-    WebParameter::Configure(settings);
+    testsupport::ReferenceServiceFixture reference;
+    ASSERT_EQ(reference.Start(testsupport::ReferenceServiceFixture::TestOptions(dir.Path() / "service")), "");
 
     {
         platform::Engine engine;
@@ -66,7 +51,7 @@ TEST(ServiceReferenceTest, DemoAccountSignsInAndReadsItsRecord) {
         EXPECT_EQ(manager->Token.size(), 44u);
         ASSERT_NE(manager->UserInfo, nullptr);
         EXPECT_EQ(manager->UserInfo->PhoneNo, "13800138000");
-        EXPECT_TRUE(manager->UserInfo->PicturePath.starts_with(started.endpoints.PicIP));
+        EXPECT_TRUE(manager->UserInfo->PicturePath.starts_with(reference.endpoints().PicIP));
 
         // A returning user: the stored token is refreshed and the record read with the new one.
         std::string refreshed;
@@ -87,8 +72,7 @@ TEST(ServiceReferenceTest, DemoAccountSignsInAndReadsItsRecord) {
         // The agreement is fetched at start-up, independently of the sign-in requests.
         EXPECT_TRUE(runUntil([&] { return manager->Protocol.size() > 5u; }));
     }
-    service.Stop();
-    WebParameter::Configure(ServiceSettings{});
+    reference.Stop();
 }
 
 }  // namespace

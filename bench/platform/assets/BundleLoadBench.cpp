@@ -23,8 +23,10 @@ const std::string& BundlePath() {
         // Fifty 1 MB raw objects: the reader's cost is the read, the table and the checksums.
         for (int i = 0; i < 50; ++i) {
             std::vector<std::uint8_t> bytes(1 << 20);
-            for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-            (void)writer.AddObject("object-" + std::to_string(i), platform::BundleObjectKind::Raw, std::move(bytes));
+            for (auto& b : bytes)
+                b = static_cast<std::uint8_t>(random());
+            (void)writer.AddObject("object-" + std::to_string(i), platform::BundleObjectKind::Raw,
+                                   std::move(bytes));
         }
         (void)writer.WriteFile(file.string());
         return file.string();
@@ -82,8 +84,12 @@ void Run(benchmark::State& state, double (*load)()) {
     state.counters["ratio_vs_cat"] = loadTotal / catTotal;
 }
 
-void BM_BundleLoadAsync(benchmark::State& state) { Run(state, AsyncLoadSeconds); }
-void BM_BundleLoadSync(benchmark::State& state) { Run(state, SyncLoadSeconds); }
+void BM_BundleLoadAsync(benchmark::State& state) {
+    Run(state, AsyncLoadSeconds);
+}
+void BM_BundleLoadSync(benchmark::State& state) {
+    Run(state, SyncLoadSeconds);
+}
 
 }  // namespace
 

@@ -2,10 +2,6 @@
 //   1,000 small GETs, 64 in flight      vs  curl --parallel --parallel-max 64   (wall time)
 //   one 200 MB download                 vs  curl -o /dev/null                   (throughput)
 // Usage: platform_http_bench [--rounds N] [--download-mb M]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,56 +13,23 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/CommandTiming.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/http/HttpClient.h"
 #include "tests/support/LoopbackHttpsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCertificateAuthority.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
+using benchsupport::Median;
+using benchsupport::Seconds;
+using benchsupport::TimeCommand;
 
 constexpr int kSmallCount = 1000;
 constexpr int kInFlight = 64;
 constexpr std::size_t kChunk = 1 << 20;
-
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Runs a command with stdout sent to /dev/null; returns its wall time in seconds, or -1.
-double TimeCommand(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    // curl shows its parallel progress meter even with --silent; its exit status tells failure.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto end = Clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s exited with %d\n", argv[0], WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        return -1;
-    }
-    return Seconds(end - start);
-}
 
 // The frame loop of the app, simulated: drain the queue, then wait for the next frame.
 void Frame(platform::MainThreadQueue& queue, std::chrono::microseconds period) {

@@ -7,12 +7,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/support/RatioReporter.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/LayerMask.h"
@@ -165,44 +164,12 @@ BENCHMARK(BM_PickRayBruteForce)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithColliders)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithoutColliders)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                micros_[name] = run.GetAdjustedCPUTime();
-                medians_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
-                micros_[name] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        Ratio("BM_PickRay", "BM_PickRayBruteForce", "pick ray / brute-force ray");
-        Ratio("BM_FrameWithColliders", "BM_FrameWithoutColliders", "frame with physics / frame without");
-    }
-
-private:
-    void Ratio(const std::string& a, const std::string& b, const char* label) {
-        if (micros_.count(a) && micros_.count(b) && micros_[b] > 0)
-            std::printf("%-40s %8.2f us / %8.2f us = %5.2fx\n", label, micros_[a], micros_[b],
-                        micros_[a] / micros_[b]);
-    }
-    std::map<std::string, double> micros_;
-    std::set<std::string> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    using benchsupport::RatioReporter;
+    return RatioReporter::Main(
+        argc, argv, RatioReporter::Time::Cpu,
+        {{"BM_PickRay", "BM_PickRayBruteForce", "pick ray / brute-force ray"},
+         {"BM_FrameWithColliders", "BM_FrameWithoutColliders", "frame with physics / frame without"}});
 }

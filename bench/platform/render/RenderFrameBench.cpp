@@ -5,12 +5,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/support/RatioReporter.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/Renderer.h"
 
@@ -19,14 +18,14 @@ namespace {
 using namespace platform;
 
 // Appends `part` moved and scaled into `into`.
-void Merge(MeshData& into, const MeshData& part, Vec3 offset, Vec3 scale) {
+void Merge(MeshData& into, const MeshData& part, Vector3 offset, Vector3 scale) {
     auto base = static_cast<std::uint32_t>(into.positions.size());
     for (std::size_t i = 0; i < part.positions.size(); ++i) {
         const auto& p = part.positions[i];
         into.positions.push_back(
             {p[0] * scale.x + offset.x, p[1] * scale.y + offset.y, p[2] * scale.z + offset.z});
         const auto& n = part.normals[i];
-        Vec3 normal = Vec3{n[0] / scale.x, n[1] / scale.y, n[2] / scale.z}.Normalized();
+        Vector3 normal = Vector3{n[0] / scale.x, n[1] / scale.y, n[2] / scale.z}.normalized();
         into.normals.push_back({normal.x, normal.y, normal.z});
         into.uvs.push_back(part.uvs[i]);
     }
@@ -97,12 +96,13 @@ struct Room {
             materials[static_cast<std::size_t>(i)].baseColor = {0.3f + 0.01f * static_cast<float>(i), 0.4f,
                                                                 0.6f, 1};
         }
-        draws.push_back({floor.get(), &floorMaterial, Mat4{}, {}, false});
+        draws.push_back({floor.get(), &floorMaterial, Matrix4x4{}, {}, false});
         for (int i = 0; i < 50; ++i) {
             float x = static_cast<float>(i % 5) * 2.2f - 4.4f, z = static_cast<float>(i / 5) * 1.4f;
             MeshDraw draw{meshes[static_cast<std::size_t>(i)].get(),
                           &materials[static_cast<std::size_t>(i)],
-                          Mat4::TRS({x, 0, z}, {0, static_cast<float>(i * 37 % 360), 0}, {1, 1, 1}),
+                          Matrix4x4::TRS({x, 0, z}, Quaternion::Euler(0, static_cast<float>(i * 37 % 360), 0),
+                                         {1, 1, 1}),
                           {},
                           true};
             if (i == 7) draw.outline = Color{1, 0.8f, 0, 1};
@@ -222,49 +222,15 @@ BENCHMARK(BM_FullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_EmptyFrameWithCapture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullFrameWithCapture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints the full frames as multiples of their empty peers after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the median stands for the benchmark; without, its single run.
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                millis_[name] = run.GetAdjustedRealTime();
-                medians_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
-                millis_[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        Ratio("BM_FullFrame/0/real_time", "BM_EmptyFrame/real_time", "full frame / empty frame");
-        Ratio("BM_FullFrame/1/real_time", "BM_EmptyFrame/real_time", "full frame with blur / empty frame");
-        Ratio("BM_FullFrameWithCapture/real_time", "BM_EmptyFrameWithCapture/real_time",
-              "full frame + capture / empty frame + capture");
-    }
-
-private:
-    void Ratio(const std::string& full, const std::string& empty, const char* label) {
-        if (millis_.count(full) && millis_.count(empty) && millis_[empty] > 0) {
-            std::printf("%-46s %6.2f ms / %6.2f ms = %5.1fx\n", label, millis_[full], millis_[empty],
-                        millis_[full] / millis_[empty]);
-        }
-    }
-    std::map<std::string, double> millis_;
-    std::set<std::string> medians_;
-};
-
 }  // namespace
 
+// Prints the full frames as multiples of their empty peers after the usual table.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    using benchsupport::RatioReporter;
+    return RatioReporter::Main(
+        argc, argv, RatioReporter::Time::Real,
+        {{"BM_FullFrame/0/real_time", "BM_EmptyFrame/real_time", "full frame / empty frame"},
+         {"BM_FullFrame/1/real_time", "BM_EmptyFrame/real_time", "full frame with blur / empty frame"},
+         {"BM_FullFrameWithCapture/real_time", "BM_EmptyFrameWithCapture/real_time",
+          "full frame + capture / empty frame + capture"}});
 }

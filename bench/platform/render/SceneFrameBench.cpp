@@ -6,12 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/support/RatioReporter.h"
 #include "platform/assets/GltfModelReader.h"
 #include "platform/assets/GltfModelWriter.h"
 #include "platform/engine/Engine.h"
@@ -156,43 +155,12 @@ void BM_FiftyModelsFrame(benchmark::State& state) {
 BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FiftyModelsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints the scene frame as a multiple of the empty one after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                millis_[name] = run.GetAdjustedRealTime();
-                medians_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
-                millis_[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const std::string full = "BM_FiftyModelsFrame/real_time", empty = "BM_EmptySceneFrame/real_time";
-        if (millis_.count(full) && millis_.count(empty) && millis_[empty] > 0) {
-            std::printf("%-40s %6.2f ms / %6.2f ms = %5.1fx\n", "50 models / empty scene frame",
-                        millis_[full], millis_[empty], millis_[full] / millis_[empty]);
-        }
-    }
-
-private:
-    std::map<std::string, double> millis_;
-    std::set<std::string> medians_;
-};
-
 }  // namespace
 
+// Prints the scene frame as a multiple of the empty one after the usual table.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    using benchsupport::RatioReporter;
+    return RatioReporter::Main(
+        argc, argv, RatioReporter::Time::Real,
+        {{"BM_FiftyModelsFrame/real_time", "BM_EmptySceneFrame/real_time", "50 models / empty scene frame"}});
 }

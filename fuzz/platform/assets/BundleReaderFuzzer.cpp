@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] & 1) {
         platform::BundleReadOptions options;
         options.gltf = gltf;
-        auto bundle = platform::ModelBundle::FromBytes(std::vector<std::uint8_t>(rest.begin(), rest.end()), options);
+        auto bundle =
+            platform::ModelBundle::FromBytes(std::vector<std::uint8_t>(rest.begin(), rest.end()), options);
         if (bundle) {
             (void)bundle->LoadAllAssets();
             bundle->Unload(true);

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
 
     platform::BundleWriter writer;
     (void)writer.AddObject("tri", platform::BundleObjectKind::Model, glb);
-    (void)writer.AddObject("pic.png", platform::BundleObjectKind::Picture, platform::PictureCodec::EncodePng(texture).Value());
+    (void)writer.AddObject("pic.png", platform::BundleObjectKind::Picture,
+                           platform::PictureCodec::EncodePng(texture).Value());
     (void)writer.AddObject("raw", platform::BundleObjectKind::Raw, {1, 2, 3});
     auto manifest = platform::BundleManifest::Build({{"a", {}, {"b"}}, {"b", {}, {}}}).Value();
     (void)writer.AddManifest(manifest);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Matrix4x4.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Transform.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -45,6 +48,38 @@ TEST(QuaternionTest, EulerAppliesZThenXThenY) {
     ExpectNear(Quaternion::Euler(0, 90, 0) * Vector3::forward(), {1, 0, 0});
     // Looking straight down keeps a usable yaw.
     ExpectNear(Quaternion::Euler(90, 30, 0).eulerAngles(), {90, 30, 0});
+}
+
+// Stored rotations must mean here what they meant where they were saved: Z, then X, then Y,
+// left-handed, so yaw 90 turns forward to the right and pitch 90 looks down.
+TEST(Matrix4x4Test, EulerAnglesFollowTheStoredConvention) {
+    struct Case {
+        Vector3 euler;
+        Vector3 forward;
+        Vector3 up;
+    } cases[] = {
+        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},
+        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},
+        // Z first, then X, then Y: rolling before pitching and yawing.
+        {{90, 90, 0}, {0, -1, 0}, {1, 0, 0}},
+        {{0, 90, 90}, {1, 0, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.euler.x << "," << c.euler.y << "," << c.euler.z);
+        Matrix4x4 r = Matrix4x4::Rotate(Quaternion::Euler(c.euler));
+        ExpectNear(r.MultiplyVector({0, 0, 1}), c.forward, 1e-4f);
+        ExpectNear(r.MultiplyVector({0, 1, 0}), c.up, 1e-4f);
+    }
+}
+
+TEST(Matrix4x4Test, InverseUndoesATransformAndIsZeroWhenSingular) {
+    Matrix4x4 m = Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(10, 20, 30), {2, 0.5f, 1.5f});
+    Vector3 p{0.3f, -4, 7};
+    ExpectNear(m.inverse().MultiplyPoint(m.MultiplyPoint(p)), p, 1e-4f);
+    Matrix4x4 singular = Matrix4x4::Scale({0, 1, 1});
+    std::array<float, 16> zero{};
+    EXPECT_EQ(singular.inverse().m, zero);
 }
 
 TEST_F(EngineTest, LookAtPointsForwardAtTheTargetWithUpKeptUp) {

@@ -139,10 +139,10 @@ TEST_F(RenderCanvas, CanvasKeepsItsAspectOnAnyTarget) {
     EXPECT_TRUE(Near(PixelAt(shot, bar - 2, 400), {0, 0, 0}, 0));
     EXPECT_TRUE(Near(PixelAt(shot, bar + 2, 400), {255, 255, 255}, 0));
     EXPECT_TRUE(Near(PixelAt(shot, 800 - bar + 2, 400), {0, 0, 0}, 0));
-    Vec2 topLeft = canvas.ScreenToCanvas({static_cast<float>(bar), 800});
+    Vector2 topLeft = canvas.ScreenToCanvas({static_cast<float>(bar), 800});
     EXPECT_NEAR(topLeft.x, 0, 0.01f);
     EXPECT_NEAR(topLeft.y, 0, 0.01f);
-    Vec2 back = canvas.CanvasToScreen(canvas.ScreenToCanvas({123, 456}));
+    Vector2 back = canvas.CanvasToScreen(canvas.ScreenToCanvas({123, 456}));
     EXPECT_NEAR(back.x, 123, 1e-3f);
     EXPECT_NEAR(back.y, 456, 1e-3f);
 }

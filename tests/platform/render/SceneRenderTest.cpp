@@ -28,12 +28,12 @@ int Channel(float value) {
 }
 
 // The camera's picture of a world point, as (x, y from the top).
-std::pair<int, int> ScreenOf(const RenderCamera& camera, Vec3 world, int width, int height) {
-    Vec3 s = camera.WorldToScreenPoint(world, width, height);
+std::pair<int, int> ScreenOf(const RenderCamera& camera, Vector3 world, int width, int height) {
+    Vector3 s = camera.WorldToScreenPoint(world, width, height);
     return {static_cast<int>(s.x), height - 1 - static_cast<int>(s.y)};
 }
 
-Rgb PixelOf(const Picture& picture, const RenderCamera& camera, Vec3 world) {
+Rgb PixelOf(const Picture& picture, const RenderCamera& camera, Vector3 world) {
     auto [x, y] = ScreenOf(camera, world, picture.width, picture.height);
     return PixelAt(picture, x, y);
 }
@@ -56,8 +56,8 @@ TEST_F(RenderScene, SmallSceneHasTheExpectedColoursWhereExpected) {
     view.light = DirectionalLight::FromEuler({60, 20, 0}, 0.8f);
     view.ambientIntensity = 0.3f;
     std::vector<MeshDraw> draws = {
-        {floor.get(), &grey, Mat4{}, {}, false},
-        {cube.get(), &red, Mat4::Translation({0, 0.5f, 0}), {}, true},
+        {floor.get(), &grey, Matrix4x4{}, {}, false},
+        {cube.get(), &red, Matrix4x4::Translate({0, 0.5f, 0}), {}, true},
     };
 
     Picture photo;
@@ -90,9 +90,10 @@ TEST_F(RenderScene, SmallSceneHasTheExpectedColoursWhereExpected) {
     Picture shot = CaptureAndSave();
 
     // The cube's faces: full red, lit by ambient plus the light's share on each face.
-    const Vec3 toLight = (view.light.direction * -1.0f).Normalized();
-    auto lit = [&](Color c, Vec3 normal) {
-        float k = view.ambientIntensity + view.light.intensity * std::max(normal.Dot(toLight), 0.0f);
+    const Vector3 toLight = (view.light.direction * -1.0f).normalized();
+    auto lit = [&](Color c, Vector3 normal) {
+        float k =
+            view.ambientIntensity + view.light.intensity * std::max(Vector3::Dot(normal, toLight), 0.0f);
         return Rgb{Channel(c.r * k), Channel(c.g * k), Channel(c.b * k)};
     };
     const RenderCamera& cam = view.camera;
@@ -136,8 +137,11 @@ TEST_F(RenderScene, BlurSpreadsASharpEdge) {
     view.camera.position = {0, 0, -5};
     view.clearColor = Color{0, 0, 0, 1};
     // The plane faces the camera and covers the left half.
-    std::vector<MeshDraw> draws = {
-        {plane.get(), &white, Mat4::TRS({-5, 0, 0}, {-90, 0, 0}, {1, 1, 1}), {}, false}};
+    std::vector<MeshDraw> draws = {{plane.get(),
+                                    &white,
+                                    Matrix4x4::TRS({-5, 0, 0}, Quaternion::Euler(-90, 0, 0), {1, 1, 1}),
+                                    {},
+                                    false}};
 
     auto transition = [&](bool enabled, float spread) {
         view.blurEnabled = enabled;
@@ -180,8 +184,8 @@ TEST_F(RenderScene, OutlineIsDrawnAroundTheHighlightedObjectOnly) {
     view.outlineWidth = 6;
     const Color yellow{1, 1, 0, 1};
     std::vector<MeshDraw> draws = {
-        {cube.get(), &grey, Mat4::Translation({-0.6f, 1, 0}), yellow, false},
-        {cube.get(), &grey, Mat4::Translation({0, -1.2f, 0}), {}, false},
+        {cube.get(), &grey, Matrix4x4::Translate({-0.6f, 1, 0}), yellow, false},
+        {cube.get(), &grey, Matrix4x4::Translate({0, -1.2f, 0}), {}, false},
     };
     renderer->BeginFrame();
     renderer->DrawScene(view, draws);
@@ -192,8 +196,8 @@ TEST_F(RenderScene, OutlineIsDrawnAroundTheHighlightedObjectOnly) {
     auto at = [&](float x, float y) { return PixelOf(shot, view.camera, {x, y, -0.5f}); };
     const float pixel = 1.0f / 320;
     EXPECT_TRUE(Near(at(-0.6f, 1.0f), {128, 128, 128}, 1));  // inside: untouched
-    for (Vec2 outside : {Vec2{-0.1f + 3 * pixel, 1.0f}, Vec2{-1.1f - 3 * pixel, 1.0f},
-                         Vec2{-0.6f, 1.5f + 3 * pixel}, Vec2{-0.6f, 0.5f - 3 * pixel}}) {
+    for (Vector2 outside : {Vector2{-0.1f + 3 * pixel, 1.0f}, Vector2{-1.1f - 3 * pixel, 1.0f},
+                            Vector2{-0.6f, 1.5f + 3 * pixel}, Vector2{-0.6f, 0.5f - 3 * pixel}}) {
         Rgb p = at(outside.x, outside.y);
         EXPECT_TRUE(Near(p, {255, 255, 0}, 1)) << ToString(p) << " at " << outside.x << "," << outside.y;
     }
@@ -224,7 +228,7 @@ TEST_F(RenderScene, FillLevelMaterialFillsFromTheBottom) {
     view.light.direction = {0, 0, 1};  // straight onto the front face
     view.light.intensity = 1;
     view.ambientIntensity = 0;
-    std::vector<MeshDraw> draws = {{marker.get(), &material, Mat4{}, {}, false}};
+    std::vector<MeshDraw> draws = {{marker.get(), &material, Matrix4x4{}, {}, false}};
     struct Case {
         float level;
         bool lowFilled, midLowFilled, highFilled;
@@ -265,8 +269,8 @@ TEST_F(RenderScene, SeeThroughMaterialShowsWhatIsBehind) {
     view.ambientIntensity = 1;
     view.light.intensity = 0;
     // The pane is listed first but nearer the camera: blended draws wait for the opaque ones.
-    std::vector<MeshDraw> draws = {{pane.get(), &glass, Mat4::Translation({0, 0, -2}), {}, false},
-                                   {cube.get(), &red, Mat4{}, {}, false}};
+    std::vector<MeshDraw> draws = {{pane.get(), &glass, Matrix4x4::Translate({0, 0, -2}), {}, false},
+                                   {cube.get(), &red, Matrix4x4{}, {}, false}};
     renderer->BeginFrame();
     renderer->DrawScene(view, draws);
     renderer->EndFrame();
@@ -293,7 +297,7 @@ TEST_F(RenderScene, BackgroundPictureFillsTheViewBehindMeshes) {
     SceneView view;
     view.background = texture.get();
     view.camera.position = {0, 0, -5};
-    std::vector<MeshDraw> draws = {{cube.get(), &green, Mat4{}, {}, false}};
+    std::vector<MeshDraw> draws = {{cube.get(), &green, Matrix4x4{}, {}, false}};
     renderer->BeginFrame();
     renderer->DrawScene(view, draws);
     renderer->EndFrame();

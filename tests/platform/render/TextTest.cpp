@@ -3,45 +3,13 @@
 #include <memory>
 
 #include "platform/render/Font.h"
-#include "platform/render/RichText.h"
 #include "platform/render/TextLayout.h"
+#include "platform/widgets/RichTextParser.h"
 
 namespace platform {
 namespace {
 
 const char* const kAgreement = "请先同意用户协议";
-
-TEST(RenderRichText, ColourTagsBecomeSpans) {
-    struct Case {
-        const char* markup;
-        const char* text;
-        std::vector<ColorSpan> spans;
-    } cases[] = {
-        {"<color=red>红</color>字", "红字", {{0, 3, {1, 0, 0, 1}}}},
-        {"<color=#00FF00>a<color=blue>b</color>c</color>",
-         "abc",
-         {{0, 3, {0, 1, 0, 1}}, {1, 2, {0, 0, 1, 1}}}},
-        {"<color=#FF000080>x</color>", "x", {{0, 1, {1, 0, 0, 128 / 255.0f}}}},
-        {"<color=\"white\">x</color>", "x", {{0, 1, {1, 1, 1, 1}}}},
-        {"<color=red>open to the end", "open to the end", {{0, 15, {1, 0, 0, 1}}}},
-        // Not colour tags: kept as written.
-        {"<color=nope>x</color>", "<color=nope>x</color>", {}},
-        {"<b>bold</b> a < b", "<b>bold</b> a < b", {}},
-        {"<color=#12345>x", "<color=#12345>x", {}},
-        {"<color=red></color>empty", "empty", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.markup);
-        RichText rich = ParseRichText(c.markup);
-        EXPECT_EQ(rich.text, c.text);
-        ASSERT_EQ(rich.spans.size(), c.spans.size());
-        for (std::size_t i = 0; i < c.spans.size(); ++i) {
-            EXPECT_EQ(rich.spans[i].begin, c.spans[i].begin);
-            EXPECT_EQ(rich.spans[i].end, c.spans[i].end);
-            EXPECT_EQ(rich.spans[i].color, c.spans[i].color);
-        }
-    }
-}
 
 TEST(RenderUtf8, MalformedBytesReadAsReplacementAndMoveOn) {
     struct Case {
@@ -98,13 +66,13 @@ protected:
 };
 
 TEST_F(RenderTextLayout, MeasuresWithoutAGpu) {
-    Vec2 size = TextLayout::Measure(*font, kAgreement, 28);
+    Vector2 size = TextLayout::Measure(*font, kAgreement, 28);
     EXPECT_NEAR(size.x, 8 * 28, 1.0f);  // ideographs are one em wide
     EXPECT_NEAR(size.y, 28 * 1.35f, 0.01f);
-    Vec2 twoLines = TextLayout::Measure(*font, "用户\n协议", 28);
+    Vector2 twoLines = TextLayout::Measure(*font, "用户\n协议", 28);
     EXPECT_NEAR(twoLines.x, 2 * 28, 1.0f);
     EXPECT_NEAR(twoLines.y, 2 * 28 * 1.35f, 0.01f);
-    Vec2 wrapped = TextLayout::Measure(*font, kAgreement, 28, 100);
+    Vector2 wrapped = TextLayout::Measure(*font, kAgreement, 28, 100);
     EXPECT_NEAR(wrapped.y, 3 * 28 * 1.35f, 0.01f);
     EXPECT_LE(wrapped.x, 100.0f);
 }
@@ -195,7 +163,7 @@ TEST_F(RenderTextLayout, AlignsInItsBox) {
 }
 
 TEST_F(RenderTextLayout, SpansColourTheirGlyphs) {
-    RichText rich = ParseRichText("用<color=red>户</color>协议");
+    ParsedRichText rich = RichTextParser::Parse("用<color=red>户</color>协议");
     TextStyle style;
     TextLayoutResult layout = TextLayout::Layout(*font, rich.text, 0, 0, style, rich.spans);
     ASSERT_EQ(layout.glyphs.size(), 4u);

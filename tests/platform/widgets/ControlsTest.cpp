@@ -34,6 +34,17 @@ TEST(WidgetRichTextTest, ReadsColourTagsAndLeavesTheRestAsWritten) {
         {"<color=#12345G>x", "<color=#12345G>x", {}},
         {"<color=red></color>x", "x", {}},  // an empty span colours nothing
         {"1 < 2 <color=red", "1 < 2 <color=red", {}},
+        {"<color=red>红</color>字", "红字", {{0, 3, red}}},
+        {"<color=#00FF00>a<color=blue>b</color>c</color>",
+         "abc",
+         {{0, 3, {0, 1, 0, 1}}, {1, 2, {0, 0, 1, 1}}}},
+        {"<color=#FF000080>x</color>", "x", {{0, 1, {1, 0, 0, 128 / 255.0f}}}},
+        {"<color=\"white\">x</color>", "x", {{0, 1, white}}},
+        {"<color=red>open to the end", "open to the end", {{0, 15, red}}},
+        {"<color=nope>x</color>", "<color=nope>x</color>", {}},
+        {"<b>bold</b> a < b", "<b>bold</b> a < b", {}},
+        {"<color=#12345>x", "<color=#12345>x", {}},
+        {"<color=red></color>empty", "empty", {}},
     };
     for (const RichCase& c : cases) {
         ParsedRichText parsed = RichTextParser::Parse(c.markup);

@@ -82,7 +82,7 @@ TEST_F(XrCameraPictureTest, DemoRoomThroughTheCameraWithContentInFront) {
     MeshDraw draw;
     draw.mesh = box.get();
     draw.material = &red;
-    draw.world = Mat4::Translation(Vec3{ahead.x, ahead.y, ahead.z});
+    draw.world = Matrix4x4::Translate(Vector3{ahead.x, ahead.y, ahead.z});
     SceneView content = picture->View(pose, 60.0f);
     content.clearColor.reset();
 
