@@ -262,7 +262,7 @@ void Rug(Parts& p, const FurnitureSpec& spec, float w, float h, float d) {
     }
 }
 
-// Scales and moves the model so that its bounds are exactly the spec's size, standing on Y = 0
+// Scales and moves the model so that its bounds are exactly the catalogue's Size, standing on Y = 0
 // and centred on X and Z; the solids above are close already, this removes the last millimetres.
 void FitToSize(platform::ModelData& model, const std::array<float, 3>& size) {
     std::array<float, 3> lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};

@@ -10,7 +10,7 @@
 namespace furnish::tools {
 
 // Procedural furniture, true to scale: the model stands on the floor (Y from 0 to the height),
-// is centred on X and Z, fills exactly the spec's size, and shows its front towards +Z
+// is centred on X and Z, fills exactly the catalogue's Size, and shows its front towards +Z
 // (the engine's forward; backrests, headboards and shelf backs at -Z).
 class FurnitureGenerator {
 public:

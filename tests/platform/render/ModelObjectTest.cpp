@@ -151,7 +151,7 @@ TEST_F(ModelObjectRender, ModelColoursReachTheScreenAsTheFileMeantThem) {
         Vector3 s = Camera::main()->WorldToScreenPoint(world);
         return test::PixelAt(frame, static_cast<int>(s.x), frame.height - 1 - static_cast<int>(s.y));
     };
-    // The front of the seat and of the leg (the model's front faces -Z, towards the camera).
+    // The front of the seat and of the leg (the side that faces the camera, at -Z).
     EXPECT_TRUE(test::Near(at({0.15f, 0.45f, -0.2f}), {128, 128, 128}, 2))
         << test::ToString(at({0.15f, 0.45f, -0.2f}));
     EXPECT_TRUE(test::Near(at({0, 0.2f, -0.05f}), {203, 63, 63}, 3)) << test::ToString(at({0, 0.2f, -0.05f}));
