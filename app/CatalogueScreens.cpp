@@ -47,28 +47,9 @@ constexpr float ThumbHeight = 280.0f;
 constexpr float ChipWidth = 138.0f;  // four across a drop-down's card
 constexpr float TabWidth = 128.0f;
 
-// A chip toggle whose label, the child "Text", is coloured by the catalogue's own handlers; the
-// chip's fill follows its state.
+// A chip whose label, the child "Text", the catalogue's own handlers colour.
 platform::Toggle* Chip(Transform* parent, std::string name, std::string_view text, float width) {
-    platform::Image* box = B::Fill(parent, std::move(name), UiStyle::Surface, UiStyle::ChipRadius);
-    box->raycastTarget = true;
-    box->style.borderWidth = UiStyle::BorderWidth;
-    GameObject* go = box->gameObject();
-    B::Place(go, {0.0f, 1.0f}, {0.0f, 0.0f}, {width, UiStyle::ChipHeight});
-    platform::Text* label = B::Label(go->transform(), "Text", text, UiStyle::CaptionSize, LabelColors::Plain,
-                                     TextAnchor::MiddleCenter);
-    label->wrap = false;
-    label->ellipsis = true;
-    auto* toggle = go->AddComponent<platform::Toggle>();
-    toggle->targetGraphic = box;
-    auto* look = go->AddComponent<ToggleLook>();
-    look->toggle = toggle;
-    look->box = box;
-    look->onFill = UiStyle::Accent;
-    look->offFill = UiStyle::Surface;
-    look->onBorder = UiStyle::Accent;
-    look->offBorder = UiStyle::Line;
-    return toggle;
+    return B::ChipToggle(parent, std::move(name), text, width, /*colourLabel=*/false);
 }
 
 // A container of chips with its toggle group, laid out as a grid; its first child is the all-toggle.

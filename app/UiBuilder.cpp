@@ -189,26 +189,32 @@ platform::Toggle* UiBuilder::CheckToggle(Transform* parent, std::string name, bo
     return toggle;
 }
 
-platform::Toggle* UiBuilder::ChipToggle(Transform* parent, std::string name, std::string_view label) {
+platform::Toggle* UiBuilder::ChipToggle(Transform* parent, std::string name, std::string_view label,
+                                        float width, bool colourLabel) {
     platform::Image* box = Fill(parent, std::move(name), UiStyle::Surface, UiStyle::ChipRadius);
     box->raycastTarget = true;
     box->style.borderWidth = UiStyle::BorderWidth;
     GameObject* go = box->gameObject();
-    platform::Text* text = Label(go->transform(), "Label", label, UiStyle::CaptionSize, UiStyle::Text,
-                                 platform::TextAnchor::MiddleCenter);
+    Place(go, {0.0f, 1.0f}, {0.0f, 0.0f}, {width, UiStyle::ChipHeight});
+    platform::Text* text = Label(go->transform(), "Text", label, UiStyle::CaptionSize,
+                                 platform::Color::black(), platform::TextAnchor::MiddleCenter);
+    text->wrap = false;
+    text->ellipsis = true;
 
     auto* toggle = go->AddComponent<platform::Toggle>();
     toggle->targetGraphic = box;
     auto* look = go->AddComponent<ToggleLook>();
     look->toggle = toggle;
     look->box = box;
-    look->label = text;
     look->onFill = UiStyle::Accent;
     look->offFill = UiStyle::Surface;
     look->onBorder = UiStyle::Accent;
     look->offBorder = UiStyle::Line;
-    look->onText = UiStyle::OnAccent;
-    look->offText = platform::Color::black();
+    if (colourLabel) {
+        look->label = text;
+        look->onText = UiStyle::OnAccent;
+        look->offText = platform::Color::black();
+    }
     return toggle;
 }
 

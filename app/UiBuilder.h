@@ -64,9 +64,11 @@ public:
                                         platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter);
     // The square check box (36, radius 8) with a tick, accent while on.
     static platform::Toggle* CheckToggle(platform::Transform* parent, std::string name, bool isOn);
-    // A chip (64 high, radius 32): surface with a black label, accent with a white one while on.
-    static platform::Toggle* ChipToggle(platform::Transform* parent, std::string name,
-                                        std::string_view label);
+    // A chip (64 high, radius 32, `width` wide, at its parent's top left): surface with a black
+    // label (the child "Text"), accent while on. With `colourLabel` the label turns white while on;
+    // without it the label's colour is left to the caller (the catalogue colours its own).
+    static platform::Toggle* ChipToggle(platform::Transform* parent, std::string name, std::string_view label,
+                                        float width, bool colourLabel = true);
     // A form's error line: caption size, danger colour, left-aligned, faded in and out.
     static ShortHint* ErrorLine(platform::Transform* parent, std::string name);
     // A vertical scroll view of `content`, clipped to its own rectangle. The content is laid out
