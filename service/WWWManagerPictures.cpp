@@ -26,7 +26,7 @@ void Call(const CallBack& callBack, Args&&... args) {
 // {"base64img": the bytes in Base64}; no bytes still send the member, as "".
 Json UploadBody(std::span<const std::uint8_t> bytes) {
     Json body;
-    body["base64img"] = Base64Encode(bytes);
+    body["base64img"] = Base64::Encode(bytes);
     return body;
 }
 

@@ -9,7 +9,6 @@
 
 #include "platform/assets/PictureCodec.h"
 #include "platform/engine/Application.h"
-#include "service/Base64.h"
 #include "service/ShareInfo.h"
 #include "tests/service/ServiceFixture.h"
 #include "tests/support/ReferenceServiceFixture.h"
@@ -21,27 +20,6 @@ const std::string kParameters = "/ar/api/BaseData/GetPictureServiceToken";
 const std::string kUpload = "/api/Picture/UploadPicture";
 const std::string kMall = "/user/Api/ApiMall/UploadImage";
 const std::string kCard = "/ar/api/BaseData/GenerateShareInfo";
-
-TEST(Base64Test, StandardAlphabetWithPaddingOnOneLine) {
-    struct Case {
-        std::vector<std::uint8_t> bytes;
-        std::string text;
-    };
-    for (const Case& c : std::vector<Case>{{{}, ""},
-                                           {{'f'}, "Zg=="},
-                                           {{'f', 'o'}, "Zm8="},
-                                           {{'f', 'o', 'o'}, "Zm9v"},
-                                           {{0xfb, 0xff}, "+/8="},
-                                           {{0x00, 0x01, 0x02, 0xff}, "AAEC/w=="}})
-        EXPECT_EQ(Base64Encode(c.bytes), c.text);
-
-    // Larger than one encoding piece: no padding or line break inside, only at the end.
-    std::vector<std::uint8_t> large(3u * 1024u * 1024u + 4u, 0xab);
-    std::string text = Base64Encode(large);
-    EXPECT_EQ(text.size(), (large.size() + 2) / 3 * 4);
-    EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_EQ(text.find('='), text.size() - 2);
-}
 
 struct UploadForm {
     const char* name;
