@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/AppScenes.h"
-#include "app/ArSession.h"
-#include "app/EmbeddedService.h"
-#include "app/Options.h"
 #include "ar/HostActivity.h"
+#include "desktop/ArSession.h"
+#include "desktop/EmbeddedService.h"
+#include "desktop/Options.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioDevice.h"
 #include "platform/device/DeviceAutomationHooks.h"
