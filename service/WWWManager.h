@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,10 @@ public:
                                     RespondsCallBack callBack);
     platform::Routine GetVerification(std::string phoneNum, RespondsCallBack callBack);
     platform::Routine GetProtocol(GetTextCallBack callBack);
+    // Fetches the agreement into Protocol on the manager; a fetch already under way is not
+    // repeated. `done` (optional) hears the result of the fetch that runs.
+    void FetchProtocol(std::function<void(WebResponds)> done = {});
+    bool ProtocolFetching() const { return protocolFetching_; }
 
     // Catalogue. GetARData loads the whole tree on the manager, returning at once: it empties
     // CategorieList and asks for the first level; every first-level category that arrives asks
@@ -105,6 +110,8 @@ protected:
 private:
     bool duplicate_ = false;
     platform::RoutineHandle treeLoad_;  // the first-level query of the latest GetARData
+    bool protocolFetching_ = false;
+    std::vector<std::function<void(WebResponds)>> protocolWaiters_;
 };
 
 }  // namespace furnish
