@@ -13,6 +13,7 @@
 #include "service/CallBacks.h"
 #include "service/Category.h"
 #include "service/ModelInfo.h"
+#include "service/ProjectPlan.h"
 #include "service/User.h"
 #include "service/WebParameter.h"
 #include "service/WebResponds.h"
@@ -84,6 +85,25 @@ public:
     // The service's detail record of one model, written to the log; `callBack` is never called.
     platform::Routine GetVRModelListByID(std::string id, RespondsCallBack callBack);
 
+    // Design plans, under the signed-in user (the service goes by the token). The list reports
+    // once with bare entries (ids only), empty on failure; the detail reports only on Success,
+    // with a new plan (the entry passed in is left as it is); a submission goes straight to the
+    // response check. The lower-case forms are routines for the caller to start; the upper-case
+    // ones start them on the manager.
+    platform::Routine getProgramList(std::string pageIndex, std::string pageSize,
+                                     GetProjectPlanListCallBack callBack);
+    platform::RoutineHandle GetProgramList(std::string pageIndex, std::string pageSize,
+                                           GetProjectPlanListCallBack callBack);
+    platform::Routine getProgramDetial(std::shared_ptr<ProjectPlan> plan, GetProjectPlanCallBack callBack);
+    platform::RoutineHandle GetProgramDetial(std::shared_ptr<ProjectPlan> plan,
+                                             GetProjectPlanCallBack callBack);
+    // A new plan of the arrangement, named "方案" and the local time (see PlanJson).
+    platform::Routine AddProgram(std::vector<ProjectPlanData> modelDataList, RespondsCallBack callBack);
+    // Renames plan `id` and names its models; the copies the service holds stay. No screen uses it.
+    platform::Routine UpdateProgram(std::string id, std::string programName, std::string userName,
+                                    std::string phoneNo, std::vector<std::shared_ptr<ModelInfo>> models,
+                                    RespondsCallBack callBack);
+
     // Downloads, run on the manager (see WebParameter for what each reports).
     platform::RoutineHandle DownLoadAB(std::string url, DownLoadModelAssetCallBack callBack);
     platform::RoutineHandle DownloadTexture2(std::string address, DownLoadTextureCallBack callBack);
@@ -100,6 +120,9 @@ public:
 protected:
     // The "Data" member of a completed reply when it is an object; none otherwise.
     static std::optional<Json> ReplyData(const platform::HttpRequest& request);
+    // The array a successful reply holds at "Data" (`inner` empty) or at "Data"."<inner>"; none
+    // when the reply has no such array.
+    static std::optional<Json> ReplyArray(const platform::HttpRequest& request, std::string_view inner = {});
     // The user a sign-in or user-record reply's "Data" describes.
     static std::shared_ptr<User> UserFrom(const Json& data);
     // The reply of either sign-in: on Success the new token and user go to `self` (when it is
