@@ -135,17 +135,26 @@ void FourLegs(Parts& p, float w, float d, float inset, float height, float thick
             Leg(p, sx * (w / 2 - inset), sz * (d / 2 - inset), height, thickness);
 }
 
+// The heights and thicknesses of an upholstered seat; the arms and the back take the given
+// shares of the width and the depth.
+struct SofaSizes {
+    float rounding, legHeight, cushion, seatTop, seatBase, armWidth, armHeight, backDepth;
+};
+
+SofaSizes SofaProportions(const Parts& p, float w, float h, float d, float armShare, float backShare) {
+    const float cushion = 0.13f * h;
+    const float seatTop = 0.5f * h;
+    return {p.look.rounding,   std::clamp(0.12f * h, 0.05f, 0.15f),
+            cushion,           seatTop,
+            seatTop - cushion, std::clamp(armShare * w, 0.08f, 0.2f),
+            0.72f * h,         std::clamp(backShare * d, 0.12f, 0.25f)};
+}
+
 // A corner sofa: a straight sofa along the back and a chaise reaching to the front on its
 // right, one L seen from above.
 void CornerSofa(Parts& p, float w, float h, float d) {
-    const float r = p.look.rounding;
-    const float legH = std::clamp(0.12f * h, 0.05f, 0.15f);
-    const float cushion = 0.13f * h;
-    const float seatTop = 0.5f * h;
-    const float seatBase = seatTop - cushion;
-    const float armW = std::clamp(0.06f * w, 0.08f, 0.2f);
-    const float armH = 0.72f * h;
-    const float backD = std::clamp(0.12f * d, 0.12f, 0.25f);
+    const auto [r, legH, cushion, seatTop, seatBase, armW, armH, backD] =
+        SofaProportions(p, w, h, d, 0.06f, 0.12f);
     const float runD = std::min(0.95f, 0.6f * d);  // depth of the straight part
     const float chaiseW = std::clamp(0.32f * w, 0.7f, 1.0f);
     const float backZ = -d / 2, runFront = backZ + runD;
@@ -189,14 +198,8 @@ void CornerSofa(Parts& p, float w, float h, float d) {
 }
 
 void Sofa(Parts& p, float w, float h, float d, int maxSeats) {
-    const float r = p.look.rounding;
-    const float legH = std::clamp(0.12f * h, 0.05f, 0.15f);
-    const float cushion = 0.13f * h;
-    const float seatTop = 0.5f * h;
-    const float seatBase = seatTop - cushion;
-    const float armW = std::clamp(0.12f * w, 0.08f, 0.2f);
-    const float armH = 0.72f * h;
-    const float backD = std::clamp(0.2f * d, 0.12f, 0.25f);
+    const auto [r, legH, cushion, seatTop, seatBase, armW, armH, backD] =
+        SofaProportions(p, w, h, d, 0.12f, 0.2f);
     FourLegs(p, w, d, 0.07f, legH, 0.05f);
     p.main.AddRoundedBox({0, (legH + seatBase) / 2, 0}, {w - 0.02f, seatBase - legH, d - 0.02f}, r * 0.5f);
     for (float sx : {-1.0f, 1.0f})
