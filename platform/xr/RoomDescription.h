@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/Vector3.h"
 #include "platform/xr/PlaneClassification.h"
 
