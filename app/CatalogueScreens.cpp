@@ -16,7 +16,7 @@
 #include "catalogue/ServiceToggleItem.h"
 #include "catalogue/StyleToggleItem.h"
 #include "catalogue/TypeToggleItem.h"
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/LayoutGroup.h"
