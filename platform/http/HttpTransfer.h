@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/http/HttpClientOptions.h"
+#include "platform/http/HttpError.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/HttpRequestSpec.h"
 #include "platform/http/NativeHandles.h"
@@ -22,8 +23,8 @@ public:
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    // Sets the handle up; returns why the request cannot be made, or an empty text.
-    std::string Prepare(const HttpClientOptions& options);
+    // Sets the handle up; returns why the request cannot be made, or no failure.
+    HttpFailure Prepare(const HttpClientOptions& options);
 
     CURL* Handle() const { return easy_.get(); }
     const std::shared_ptr<HttpRequest>& Request() const { return request_; }
@@ -33,13 +34,13 @@ public:
     // is what a server's closing of an idle keep-alive connection looks like, and it has not gone
     // again already. The server never saw such a request.
     bool ShouldRetry(CURLcode result) const;
-    // Sets the handle up to go again on a new connection; returns why it cannot, or an empty text.
-    std::string PrepareRetry();
+    // Sets the handle up to go again on a new connection; returns why it cannot, or no failure.
+    HttpFailure PrepareRetry();
 
     // The final state after libcurl reported `result` for this transfer.
     HttpRequest::Outcome Finish(CURLcode result);
     // The final state of a transfer stopped before its end.
-    HttpRequest::Outcome Abort(std::string error);
+    HttpRequest::Outcome Abort(HttpFailure failure);
 
 private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
@@ -47,7 +48,7 @@ private:
     std::size_t Store(const char* data, std::size_t length);
     std::string PrepareHeaders(const HttpRequestSpec& spec);
     std::string CloseFile();
-    std::string OpenFile();
+    HttpFailure OpenFile();
     // Why an answer that libcurl reported complete is not: empty when it is.
     std::string Incomplete() const;
 
@@ -65,7 +66,7 @@ private:
     // The blank line that ends the current answer's headers has arrived.
     bool headersEnded_ = false;
     bool retried_ = false;
-    std::string storeError_;
+    HttpFailure storeError_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 };
 
