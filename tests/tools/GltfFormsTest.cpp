@@ -43,7 +43,10 @@ public:
             return int(views.size()) - 1;
         };
         auto accessor = [&](int view, int offset, int count, const char* type, int componentType) {
-            json a = {{"bufferView", view}, {"byteOffset", offset}, {"count", count}, {"type", type},
+            json a = {{"bufferView", view},
+                      {"byteOffset", offset},
+                      {"count", count},
+                      {"type", type},
                       {"componentType", componentType}};
             accessors.push_back(a);
             return int(accessors.size()) - 1;
@@ -56,8 +59,8 @@ public:
             accessors[index]["max"] = hi;
         };
         // A primitive's vertices: positions, normals, uvs; interleaved in one view or one view each.
-        auto primitive = [&](std::size_t buffer, const std::vector<float>& positions, const std::vector<std::uint16_t>& indices,
-                             int material) {
+        auto primitive = [&](std::size_t buffer, const std::vector<float>& positions,
+                             const std::vector<std::uint16_t>& indices, int material) {
             const int n = int(positions.size() / 3);
             std::vector<float> normals, uvs;
             for (int i = 0; i < n; ++i) {
@@ -81,36 +84,47 @@ public:
                 // and given by the sparse part.
                 std::vector<float> base = positions;
                 std::fill(base.end() - 3, base.end(), 0.0f);
-                attributes["POSITION"] = accessor(add(buffer, base.data(), base.size() * 4), 0, n, "VEC3", 5126);
+                attributes["POSITION"] =
+                    accessor(add(buffer, base.data(), base.size() * 4), 0, n, "VEC3", 5126);
                 const std::uint16_t which[2] = {std::uint16_t(n - 1), 0};
-                json sparse = {{"count", 1},
-                               {"indices", {{"bufferView", add(buffer, which, 4)}, {"componentType", 5123}}},
-                               {"values", {{"bufferView", add(buffer, positions.data() + positions.size() - 3, 12)}}}};
+                json sparse = {
+                    {"count", 1},
+                    {"indices", {{"bufferView", add(buffer, which, 4)}, {"componentType", 5123}}},
+                    {"values", {{"bufferView", add(buffer, positions.data() + positions.size() - 3, 12)}}}};
                 accessors[attributes["POSITION"].get<int>()]["sparse"] = sparse;
-                attributes["NORMAL"] = accessor(add(buffer, normals.data(), normals.size() * 4), 0, n, "VEC3", 5126);
-                attributes["TEXCOORD_0"] = accessor(add(buffer, uvs.data(), uvs.size() * 4), 0, n, "VEC2", 5126);
+                attributes["NORMAL"] =
+                    accessor(add(buffer, normals.data(), normals.size() * 4), 0, n, "VEC3", 5126);
+                attributes["TEXCOORD_0"] =
+                    accessor(add(buffer, uvs.data(), uvs.size() * 4), 0, n, "VEC2", 5126);
             } else {
-                attributes["POSITION"] = accessor(add(buffer, positions.data(), positions.size() * 4), 0, n, "VEC3", 5126);
-                attributes["NORMAL"] = accessor(add(buffer, normals.data(), normals.size() * 4), 0, n, "VEC3", 5126);
-                attributes["TEXCOORD_0"] = accessor(add(buffer, uvs.data(), uvs.size() * 4), 0, n, "VEC2", 5126);
+                attributes["POSITION"] =
+                    accessor(add(buffer, positions.data(), positions.size() * 4), 0, n, "VEC3", 5126);
+                attributes["NORMAL"] =
+                    accessor(add(buffer, normals.data(), normals.size() * 4), 0, n, "VEC3", 5126);
+                attributes["TEXCOORD_0"] =
+                    accessor(add(buffer, uvs.data(), uvs.size() * 4), 0, n, "VEC2", 5126);
             }
             minmax(attributes["POSITION"].get<int>(), positions);
-            const int index = accessor(add(buffer, indices.data(), indices.size() * 2), 0, int(indices.size()), "SCALAR", 5123);
+            const int index = accessor(add(buffer, indices.data(), indices.size() * 2), 0,
+                                       int(indices.size()), "SCALAR", 5123);
             return json{{"attributes", attributes}, {"indices", index}, {"material", material}};
         };
         json frame = {{"name", "frame"},
                       {"primitives",
                        {primitive(0, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, 0),
                         primitive(0, {0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1}, {0, 1, 2, 0, 2, 3}, 1)}}};
-        json leg = {{"name", "leg"},
-                    {"primitives", {primitive(buffers.size() - 1, {0, 0, 0, 0.5f, 0, 0, 0, 0.5f, 0}, {0, 1, 2}, 0)}}};
+        json leg = {
+            {"name", "leg"},
+            {"primitives", {primitive(buffers.size() - 1, {0, 0, 0, 0.5f, 0, 0, 0, 0.5f, 0}, {0, 1, 2}, 0)}}};
         doc["meshes"] = {frame, leg};
-        doc["materials"] = {{{"name", "red"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.8, 0.1, 0.1, 1}}}}},
-                            {{"name", "wood"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+        doc["materials"] = {
+            {{"name", "red"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.8, 0.1, 0.1, 1}}}}},
+            {{"name", "wood"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
         doc["samplers"] = {{{"magFilter", 9729}, {"minFilter", 9987}, {"wrapS", 33648}, {"wrapT", 33071}}};
         doc["textures"] = {{{"sampler", 0}, {"source", 0}}};
-        doc["nodes"] = {{{"name", "frame"}, {"mesh", 0}, {"translation", {0, 1, 0}}, {"children", {1}}},
-                        {{"name", "leg"}, {"mesh", 1}, {"rotation", {0, 0.7071068, 0, 0.7071068}}, {"scale", {2, 2, 2}}}};
+        doc["nodes"] = {
+            {{"name", "frame"}, {"mesh", 0}, {"translation", {0, 1, 0}}, {"children", {1}}},
+            {{"name", "leg"}, {"mesh", 1}, {"rotation", {0, 0.7071068, 0, 0.7071068}}, {"scale", {2, 2, 2}}}};
         doc["scenes"] = {{{"nodes", {0}}}};
         doc["scene"] = 0;
         doc["bufferViews"] = views;
@@ -149,7 +163,8 @@ private:
         return platform::PictureCodec::EncodePng(picture).Value();
     }
     static void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
     fs::path folder_;

@@ -117,8 +117,10 @@ TEST(Thumbnail, CompressedModelsLookTheSame) {
         const auto glb = platform::GltfModelWriter::WriteBinary(model.Value()).Value();
         auto plain = thumbnails->Render(platform::GltfModelReader::ReadBinary(glb, spec.code).Value());
         ASSERT_TRUE(plain);
-        for (auto method : {platform::GltfCompressor::Method::Draco, platform::GltfCompressor::Method::Meshopt}) {
-            SCOPED_TRACE(spec.code + (method == platform::GltfCompressor::Method::Draco ? " draco" : " meshopt"));
+        for (auto method :
+             {platform::GltfCompressor::Method::Draco, platform::GltfCompressor::Method::Meshopt}) {
+            SCOPED_TRACE(spec.code +
+                         (method == platform::GltfCompressor::Method::Draco ? " draco" : " meshopt"));
             auto compressed = platform::GltfCompressor::Compress(glb, method);
             ASSERT_TRUE(compressed) << compressed.Error();
             auto read = platform::GltfModelReader::ReadBinary(compressed.Value(), spec.code);

@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
     save("glb-baked", 2, glb);
     save("glb-kept", 0, glb);
     // The same model with compressed geometry, so that the fuzzer starts inside both decoders.
-    save("glb-draco", 2, platform::GltfCompressor::Compress(glb, platform::GltfCompressor::Method::Draco).Value());
-    save("glb-meshopt", 0, platform::GltfCompressor::Compress(glb, platform::GltfCompressor::Method::Meshopt).Value());
+    save("glb-draco", 2,
+         platform::GltfCompressor::Compress(glb, platform::GltfCompressor::Method::Draco).Value());
+    save("glb-meshopt", 0,
+         platform::GltfCompressor::Compress(glb, platform::GltfCompressor::Method::Meshopt).Value());
     return 0;
 }
