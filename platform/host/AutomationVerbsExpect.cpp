@@ -20,6 +20,12 @@ std::optional<AutomationResult> Expect(AutomationDriver& d, AutomationArgs& args
         if (text.empty()) return std::nullopt;
         return d.ExpectLog(text);
     }
+    if (what == "sound" || what == "no") {
+        if (what == "no" && args.Word() != "sound") return std::nullopt;
+        std::string clip = args.Text();
+        if (clip.empty()) return std::nullopt;
+        return d.ExpectSound(clip, what == "sound");
+    }
     return std::nullopt;
 }
 

@@ -21,10 +21,11 @@ std::optional<AutomationResult> Until(AutomationDriver& d, AutomationArgs& args)
             return AutomationResult::Fail(error);
         return d.UntilText(path, text, timeout);
     }
-    if (what != "log" && what != "toast" && what != "dialog") return std::nullopt;
+    if (what != "log" && what != "toast" && what != "dialog" && what != "sound") return std::nullopt;
     if (!args.TextAndTimeout(d.defaultTimeout, text, timeout, error)) return AutomationResult::Fail(error);
     if (text.empty()) return std::nullopt;
     if (what == "log") return d.UntilLog(text, timeout);
+    if (what == "sound") return d.UntilSound(text, timeout);
     if (what == "toast") return d.UntilToast(text, timeout);
     return d.UntilDialog(text, timeout);
 }

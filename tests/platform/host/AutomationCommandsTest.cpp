@@ -71,10 +71,15 @@ TEST(AutomationCommands, WordsThatFitNoFormGiveTheUsage) {
         {"wait 1 2", "usage: wait SECONDS"},
         {"until visible P soon",
          "usage: until visible|hidden PATH [TIMEOUT], or until text PATH TEXT [TIMEOUT], "
-         "or until log|toast|dialog TEXT [TIMEOUT]"},
+         "or until log|toast|dialog TEXT [TIMEOUT], or until sound CLIP [TIMEOUT]"},
         {"until toast \"x\" later",
          "the timeout after the quoted text must be a number of seconds, not 'later'"},
-        {"expect sound", "usage: expect visible|hidden PATH, or expect text PATH TEXT, or expect log TEXT"},
+        {"expect sound",
+         "usage: expect visible|hidden PATH, or expect text PATH TEXT, or expect log TEXT, "
+         "or expect sound CLIP, or expect no sound CLIP"},
+        {"expect no noise x",
+         "usage: expect visible|hidden PATH, or expect text PATH TEXT, or expect log TEXT, "
+         "or expect sound CLIP, or expect no sound CLIP"},
         {"camera look 1 2", "usage: camera pose X Y Z YAW PITCH, or camera look X Y Z"},
         {"camera pose 1 2 3 4", "usage: camera pose X Y Z YAW PITCH, or camera look X Y Z"},
         {"screenshot", "usage: screenshot FILE"},
