@@ -4,12 +4,12 @@ namespace platform {
 
 namespace verbs {
 using Fn = std::optional<AutomationResult>(AutomationDriver&, AutomationArgs&);
-Fn Tap, Type, Toggle, Slider, Drag, Touch;  // AutomationVerbsInput.cpp
-Fn Dialog, Pick, Camera;                    // AutomationVerbsDevice.cpp
-Fn Frames, Wait;                            // AutomationVerbsTime.cpp
-Fn Until;                                   // AutomationVerbsUntil.cpp
-Fn Expect;                                  // AutomationVerbsExpect.cpp
-Fn Dump, Screenshot;                        // AutomationVerbsCapture.cpp
+Fn Tap, Hold, Type, Toggle, Slider, Drag, Touch;  // AutomationVerbsInput.cpp
+Fn Dialog, Pick, Camera;                          // AutomationVerbsDevice.cpp
+Fn Frames, Wait;                                  // AutomationVerbsTime.cpp
+Fn Until;                                         // AutomationVerbsUntil.cpp
+Fn Expect;                                        // AutomationVerbsExpect.cpp
+Fn Dump, Screenshot;                              // AutomationVerbsCapture.cpp
 }  // namespace verbs
 
 namespace {
@@ -17,6 +17,7 @@ namespace {
 // clang-format off
 constexpr AutomationVerb kVerbs[] = {
     {"tap", "tap PATH", "touch the widget's centre with a finger of its own (fails when something covers it)", verbs::Tap},
+    {"hold", "hold PATH SECONDS", "press the widget as tap does, keep the finger on it for the seconds, lift it", verbs::Hold},
     {"type", "type PATH TEXT", "tap the field, replace its text by typing TEXT, end the edit", verbs::Type},
     {"toggle", "toggle PATH on|off", "set a toggle as a tap would", verbs::Toggle},
     {"slider", "slider PATH VALUE", "set a slider's value", verbs::Slider},

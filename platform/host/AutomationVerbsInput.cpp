@@ -8,6 +8,13 @@ std::optional<AutomationResult> Tap(AutomationDriver& d, AutomationArgs& args) {
     return d.Tap(args.Rest());
 }
 
+std::optional<AutomationResult> Hold(AutomationDriver& d, AutomationArgs& args) {
+    std::string_view path = args.Word();
+    double seconds = 0;
+    if (path.empty() || !args.Number(seconds) || seconds < 0 || !args.Empty()) return std::nullopt;
+    return d.Hold(path, seconds);
+}
+
 std::optional<AutomationResult> Type(AutomationDriver& d, AutomationArgs& args) {
     std::string_view path = args.Word();
     if (path.empty()) return std::nullopt;
