@@ -4,12 +4,14 @@
 #include <string>
 
 #include "app/AppScenes.h"
+#include "app/ShareScreens.h"
 #include "ar/HostActivity.h"
 #include "desktop/ArSession.h"
 #include "desktop/EmbeddedService.h"
 #include "desktop/Options.h"
 #include "platform/device/DeviceAutomationHooks.h"
 #include "platform/device/DeviceService.h"
+#include "platform/social/SocialService.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
@@ -58,9 +60,12 @@ int RunScript(platform::Engine& engine, platform::DeviceService& device, furnish
     return 1;
 }
 
-void StartApp() {
+void StartApp(const furnish::Options& options) {
     furnish::AppScenes::Register();
-    platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
+    if (options.sharingConsole)
+        platform::SceneManager::LoadScene(furnish::ShareScreens::ConsoleSceneName);
+    else
+        platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
 }
 
 }  // namespace
@@ -106,6 +111,8 @@ int main(int argc, char** argv) {
     platform::Application::SetDataRoot(options.dataDir);
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
     platform::DeviceService device(engine);
+    // The sharing SDK's stand-in: what is sent goes to DATA/social-outbox.jsonl.
+    platform::SocialService social(engine, {options.dataDir + "/social-outbox.jsonl", furnish::WebParameter::CaFile});
 
     // The host activity's exit: nothing to tidy up here; the app quits right after, which ends a
     // headless run with status 0 and closes the desktop window.
@@ -119,7 +126,7 @@ int main(int argc, char** argv) {
         if (host) {
             ar = std::make_unique<furnish::ArSession>(engine, room);
             host->DriveXrCamera(&ar->session());
-            StartApp();
+            StartApp(options);
             host->Run(options.frames);
             return 0;
         }
@@ -142,7 +149,7 @@ int main(int argc, char** argv) {
     }
     platform::HeadlessHost host(engine);
     ar = std::make_unique<furnish::ArSession>(engine, room);
-    StartApp();
+    StartApp(options);
     if (!options.script.empty()) return RunScript(engine, device, *ar, options.script);
     host.Run(options.frames);
     return 0;
