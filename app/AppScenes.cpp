@@ -37,8 +37,8 @@ void AppScenes::Register() {
     platform::SceneManager::Register(std::string(FirstSceneName), FirstSceneIndex,
                                      &AppScenes::BuildFirstScene);
     platform::SceneManager::Register(std::string(SlamSceneName), SlamSceneIndex, &AppScenes::BuildSlamScene);
-    platform::SceneManager::Register(std::string(ShareScreens::ConsoleSceneName), ShareScreens::ConsoleSceneIndex,
-                                     &ShareScreens::BuildSharingConsole);
+    platform::SceneManager::Register(std::string(ShareScreens::ConsoleSceneName),
+                                     ShareScreens::ConsoleSceneIndex, &ShareScreens::BuildSharingConsole);
 }
 
 namespace {

@@ -47,7 +47,8 @@ void ShareScreens::BuildSharingConsole() {
     B::RectOf(root)->Stretch();
     root->AddComponent<platform::EventSystem>();
     B::Fill(root->transform(), "Background", UiStyle::Background);
-    platform::Text* title = B::Label(root->transform(), "Title", "分享测试台", UiStyle::TitleSize, UiStyle::Text);
+    platform::Text* title =
+        B::Label(root->transform(), "Title", "分享测试台", UiStyle::TitleSize, UiStyle::Text);
     B::PlaceTop(title->gameObject(), 96.0f, 64.0f, UiStyle::Margin);
 
     auto* console = root->AddComponent<SDKManager>();

@@ -11,7 +11,6 @@
 #include "desktop/Options.h"
 #include "platform/device/DeviceAutomationHooks.h"
 #include "platform/device/DeviceService.h"
-#include "platform/social/SocialService.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
@@ -22,7 +21,9 @@
 #include "platform/host/HostGraphics.h"
 #include "platform/host/PhoneViewport.h"
 #include "platform/host/ScreenCapture.h"
+#include "platform/social/SocialService.h"
 #include "service/WebParameter.h"
+#include "share/ShareManager.h"
 
 namespace {
 
@@ -112,7 +113,11 @@ int main(int argc, char** argv) {
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
     platform::DeviceService device(engine);
     // The sharing SDK's stand-in: what is sent goes to DATA/social-outbox.jsonl.
-    platform::SocialService social(engine, {options.dataDir + "/social-outbox.jsonl", furnish::WebParameter::CaFile});
+    furnish::ShareManager::CaptureScreen = [](platform::Picture& picture, std::string& error) {
+        return platform::ScreenCapture::Capture(picture, error);
+    };
+    platform::SocialService social(engine,
+                                   {options.dataDir + "/social-outbox.jsonl", furnish::WebParameter::CaFile});
 
     // The host activity's exit: nothing to tidy up here; the app quits right after, which ends a
     // headless run with status 0 and closes the desktop window.

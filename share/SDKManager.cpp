@@ -51,9 +51,10 @@ void SDKManager::Init() {
 void SDKManager::InitBtns() {
     platform::Ref<SDKManager> self(this);
     auto wire = [&](const platform::Ref<platform::Button>& button, void (SDKManager::*action)()) {
-        if (button) button->onClick.AddListener([self, action] {
-            if (self) ((*self).*action)();
-        });
+        if (button)
+            button->onClick.AddListener([self, action] {
+                if (self) ((*self).*action)();
+            });
     };
     wire(smsBtn, &SDKManager::OnClickWeChatBtn2);
     wire(weChatBtn, &SDKManager::OnClickWeChatBtn4);
@@ -139,7 +140,8 @@ void SDKManager::ReportOutcome(ResponseState state, const ResultTable& result, c
 void SDKManager::AuthResultHandler(ResponseState state, PlatformType type, const ResultTable& result) {
     // A success that brings the account's record says nothing here.
     const bool bare = result.empty();
-    ReportOutcome(state, result, bare ? "authorize success !Platform :" + std::string(platform::PlatformName(type)) : "");
+    ReportOutcome(state, result,
+                  bare ? "authorize success !Platform :" + std::string(platform::PlatformName(type)) : "");
 }
 
 void SDKManager::ShareResultHandler(ResponseState state, const ResultTable& result) {
@@ -155,7 +157,8 @@ void SDKManager::ShareResultHandler(ResponseState state, const ResultTable& resu
 
 void SDKManager::GetUserInfoResultHandler(ResponseState state, PlatformType type, const ResultTable& result) {
     ReportOutcome(state, result,
-                  "get user info result :\nGet userInfo success !Platform :" + std::string(platform::PlatformName(type)));
+                  "get user info result :\nGet userInfo success !Platform :" +
+                      std::string(platform::PlatformName(type)));
 }
 
 void SDKManager::GetFriendsResultHandler(ResponseState state, const ResultTable& result) {

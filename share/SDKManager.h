@@ -11,22 +11,23 @@
 
 namespace furnish {
 
+// The sample addresses and the mini-program's id of the sharing console: its settings.
+struct ConsoleSamples {
+    std::string imageUrl;
+    std::string url;
+    std::string siteName = "Furnish 家居 AR";
+    std::string miniProgramId = "gh_furnish_sample";
+    std::string thumbImageUrl;
+    std::string hdThumbImageUrl;
+};
+
 // A test screen for the sharing SDK: four buttons send sample shares (a mini-program, the menu
 // for WeChat Moments, a web page straight to WeChat, the menu for WeChat) and the label shows
 // what the SDK reports back. The buttons' names do not say what they do; the table in Init()
 // does. No other screen refers to it.
 class SDKManager : public platform::Component {
 public:
-    // The sample addresses and the mini-program's id: settings of the console.
-    struct Samples {
-        std::string imageUrl;
-        std::string url;
-        std::string siteName = "Furnish 家居 AR";
-        std::string miniProgramId = "gh_furnish_sample";
-        std::string thumbImageUrl;
-        std::string hdThumbImageUrl;
-    };
-    static inline Samples SampleSettings;
+    static inline ConsoleSamples SampleSettings;
 
     platform::Ref<platform::Button> smsBtn;
     platform::Ref<platform::Button> weChatBtn;

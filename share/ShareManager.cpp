@@ -2,17 +2,17 @@
 
 #include "ar/GamePanel.h"
 #include "platform/assets/PictureCodec.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
-#include "plans/MainWindow.h"
 #include "service/Json.h"
 #include "service/LocalFile.h"
 #include "service/ShareInfo.h"
 #include "service/WWWManager.h"
+#include "share/SocialReport.h"
 #include "ui/MobileManager.h"
 #include "ui/ShareHooks.h"
 #include "ui/UIManager.h"
-#include "share/SocialReport.h"
 
 namespace furnish {
 
@@ -32,7 +32,8 @@ void ShareManager::Init() {
         platform::Debug::LogWarning("ShareManager: no sharing SDK on its object");
     } else {
         ssdk->authHandler = [](int, ResponseState state, PlatformType type, const ResultTable& result) {
-            LogResult(state, result, {"authorize success !Platform :" + std::string(platform::PlatformName(type))});
+            LogResult(state, result,
+                      {"authorize success !Platform :" + std::string(platform::PlatformName(type))});
         };
         ssdk->shareHandler = [](int, ResponseState state, PlatformType, const ResultTable& result) {
             LogResult(state, result, {});
@@ -78,8 +79,8 @@ Routine ShareManager::PlanShareRoutine(Ref<ShareManager> self, std::string id) {
     // 2. The screen as just drawn (RGB, no alpha).
     platform::Picture screen;
     std::string error;
-    const bool captured = MainWindow::CaptureScreen ? MainWindow::CaptureScreen(screen, error) : false;
-    if (!MainWindow::CaptureScreen) error = "no screen to capture";
+    const bool captured = CaptureScreen ? CaptureScreen(screen, error) : false;
+    if (!CaptureScreen) error = "no screen to capture";
     co_await platform::WaitForSeconds{0.2f};
     co_await platform::WaitForSeconds{0.1f};
 
@@ -101,7 +102,7 @@ Routine ShareManager::PlanShareRoutine(Ref<ShareManager> self, std::string id) {
     } else {
         // The file is a keepsake of the last share; the upload sends the bytes, so a file that
         // cannot be written does not stop the share.
-        if (std::string written = LocalFile::Replace(MainWindow::ScreenshotPath(), share->png); !written.empty())
+        if (std::string written = LocalFile::Replace(ScreenshotPath(), share->png); !written.empty())
             platform::Debug::LogWarning("截图文件写入失败：" + written);
         if (MobileManager* mobile = MobileManager::Instance())
             mobile->ShowSpinnerProgressDialog(SpinnerTitle, SpinnerMessage);
@@ -121,16 +122,17 @@ Routine ShareManager::PlanShareRoutine(Ref<ShareManager> self, std::string id) {
     if (game) game->gameObject()->SetActive(true);
 }
 
-void ShareManager::ParameterReply(Ref<ShareManager> self, std::shared_ptr<PlanShare> share, WebResponds result,
-                                  const std::string& text) {
+void ShareManager::ParameterReply(Ref<ShareManager> self, std::shared_ptr<PlanShare> share,
+                                  WebResponds result, const std::string& text) {
     if (result != WebResponds::Success) return ShowFailure();
     std::optional<Json> parameters = ParseJson(text);
     const std::string projectCode = parameters ? JsonText(*parameters, "projectCode") : "";
     const std::string pictureToken = parameters ? JsonText(*parameters, "pictureToken") : "";
     if (projectCode.empty() || pictureToken.empty() || !self || !WWWManager::Instance()) return ShowFailure();
     self->StartRoutine(WWWManager::Instance()->UploadTexture(
-        share->png, projectCode, pictureToken,
-        [self, share](WebResponds uploaded, const std::string& name) { UploadReply(self, share, uploaded, name); }));
+        share->png, projectCode, pictureToken, [self, share](WebResponds uploaded, const std::string& name) {
+            UploadReply(self, share, uploaded, name);
+        }));
 }
 
 void ShareManager::UploadReply(Ref<ShareManager> self, std::shared_ptr<PlanShare> share, WebResponds result,
@@ -139,8 +141,9 @@ void ShareManager::UploadReply(Ref<ShareManager> self, std::shared_ptr<PlanShare
     share->pictureName = name;
     share->png.clear();  // uploaded: no longer needed
     self->StartRoutine(WWWManager::Instance()->GetShareInfo(
-        share->id, name,
-        [self, share](WebResponds card, std::shared_ptr<ShareInfo> info) { CardReply(self, share, card, info); }));
+        share->id, name, [self, share](WebResponds card, std::shared_ptr<ShareInfo> info) {
+            CardReply(self, share, card, info);
+        }));
 }
 
 void ShareManager::CardReply(Ref<ShareManager> self, std::shared_ptr<PlanShare> share, WebResponds result,
@@ -184,17 +187,23 @@ void ShareManager::OnAuthClick() {
     if (ssdk) ssdk->Authorize(PlatformType::WeChat);
 }
 
+std::string ShareManager::ScreenshotPath() {
+    return platform::Application::persistentDataPath() + "/" + std::string(LocalFile::ScreenshotName);
+}
+
 void ShareManager::PrintInfo(const std::string& info) {
     platform::Debug::Log(info);
 }
 
-void ShareManager::LogResult(ResponseState state, const ResultTable& result, const std::vector<std::string>& success) {
+void ShareManager::LogResult(ResponseState state, const ResultTable& result,
+                             const std::vector<std::string>& success) {
     if (state == ResponseState::Success) {
         for (const std::string& line : success)
             platform::Debug::Log(line);
         return;
     }
-    if (std::optional<std::string> line = SocialReport::LineFor(state, result, "")) platform::Debug::Log(*line);
+    if (std::optional<std::string> line = SocialReport::LineFor(state, result, ""))
+        platform::Debug::Log(*line);
 }
 
 }  // namespace furnish

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Picture.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/social/ShareSDK.h"
@@ -38,6 +39,10 @@ public:
         platform::Ref<platform::Toggle> ProjectPlanTg;
     };
     static inline std::function<PersonalCentre()> FindPersonalCentre;
+    // The screen as last drawn (RGB, rows top to bottom), set by the host that draws it; unset,
+    // a plan share fails with its dialog.
+    using ScreenSource = std::function<bool(platform::Picture& picture, std::string& error)>;
+    static inline ScreenSource CaptureScreen;
 
     platform::Ref<platform::ShareSDK> ssdk;
 
@@ -54,7 +59,8 @@ public:
     void ShareImage(const std::string& path);
     void OnAuthClick();
     static void PrintInfo(const std::string& info);
-
+    // "onMobileSavedScreen.png" in the persistent data folder; each share replaces it.
+    static std::string ScreenshotPath();
 
 private:
     // One plan share as its replies carry it on.
@@ -67,10 +73,10 @@ private:
     static platform::Routine PlanShareRoutine(platform::Ref<ShareManager> self, std::string id);
     static void ParameterReply(platform::Ref<ShareManager> self, std::shared_ptr<PlanShare> share,
                                WebResponds result, const std::string& text);
-    static void UploadReply(platform::Ref<ShareManager> self, std::shared_ptr<PlanShare> share, WebResponds result,
-                            const std::string& name);
-    static void CardReply(platform::Ref<ShareManager> self, std::shared_ptr<PlanShare> share, WebResponds result,
-                          std::shared_ptr<ShareInfo> info);
+    static void UploadReply(platform::Ref<ShareManager> self, std::shared_ptr<PlanShare> share,
+                            WebResponds result, const std::string& name);
+    static void CardReply(platform::Ref<ShareManager> self, std::shared_ptr<PlanShare> share,
+                          WebResponds result, std::shared_ptr<ShareInfo> info);
     // Hides the spinner and shows the one failure dialog.
     static void ShowFailure();
     // Writes the handler's line for a result, if any.

@@ -11,12 +11,17 @@ std::string SocialReport::FailureLine(const platform::ResultTable& result) {
 }
 
 std::optional<std::string> SocialReport::LineFor(platform::ResponseState state,
-                                                 const platform::ResultTable& result, const std::string& success) {
+                                                 const platform::ResultTable& result,
+                                                 const std::string& success) {
     switch (state) {
-        case platform::ResponseState::Success: return success;
-        case platform::ResponseState::Fail: return FailureLine(result);
-        case platform::ResponseState::Cancel: return std::string(CancelLine);
-        case platform::ResponseState::Begin: break;
+        case platform::ResponseState::Success:
+            return success;
+        case platform::ResponseState::Fail:
+            return FailureLine(result);
+        case platform::ResponseState::Cancel:
+            return std::string(CancelLine);
+        case platform::ResponseState::Begin:
+            break;
     }
     return std::nullopt;
 }

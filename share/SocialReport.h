@@ -14,7 +14,8 @@ struct SocialReport {
     static constexpr const char* CancelLine = "cancel !";
     // What to write for a result: `success` on success, the failure line, or "cancel !"; none
     // for a state the screens do not report.
-    static std::optional<std::string> LineFor(platform::ResponseState state, const platform::ResultTable& result,
+    static std::optional<std::string> LineFor(platform::ResponseState state,
+                                              const platform::ResultTable& result,
                                               const std::string& success);
 };
 

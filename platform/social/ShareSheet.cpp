@@ -91,10 +91,31 @@ ShareSheet* ShareSheet::Create(SocialService& service) {
 void ShareSheet::LateUpdate() {
     if (service_->version() == version_) return;
     version_ = service_->version();
-    Rebuild();
+    const auto& sheets = service_->Sheets();
+    if (!sheets.empty() && sheets.back().id == shownId_ && sheets.back().chosen == shownChosen_)
+        ShowPreview(sheets.back());
+    else
+        Rebuild();
+}
+
+void ShareSheet::ShowPreview(const ShareSheetInfo& info) {
+    if (!picture_) return;
+    if (info.preview) {
+        picture_->SetPicture(info.preview);
+        picture_->color = Color::white();
+    }
+    if (pictureNote_) {
+        pictureNote_->SetText(info.preview                ? ""
+                              : info.previewError.empty() ? "正在加载图片"
+                                                          : "图片无法显示");
+    }
 }
 
 void ShareSheet::Rebuild() {
+    shownId_ = 0;
+    shownChosen_ = PlatformType::Unknown;
+    picture_ = nullptr;
+    pictureNote_ = nullptr;
     Transform* root = transform();
     while (root->childCount() > 0)
         Object::DestroyImmediate(root->GetChild(0)->gameObject());
@@ -104,6 +125,8 @@ void ShareSheet::Rebuild() {
 void ShareSheet::Build(const ShareSheetInfo& info) {
     SocialService* service = service_;
     GameObject* root = gameObject();
+    shownId_ = info.id;
+    shownChosen_ = info.chosen;
     GameObject* scrim = W::Element("Scrim", root->transform());
     scrim->GetComponent<RectTransform>()->Stretch();
     W::AddImage(scrim, S::Scrim);
@@ -122,9 +145,10 @@ void ShareSheet::Build(const ShareSheetInfo& info) {
             ? 0.0f
             : std::min(3.0f * CaptionHeight, W::TextHeight(fields.text, S::CaptionSize, textWidth));
     Vector2 pictureSize{PreviewThumb, PreviewThumb};
+    // A picture alone fills the card; one still on its way gets a box it will fit into.
     if (hasPicture && !hasTexts)
         pictureSize = info.preview ? Fit(*info.preview, Inner - 2.0f * S::Padding, PreviewMaxHeight)
-                                   : Vector2{Inner - 2.0f * S::Padding, PreviewThumb};
+                                   : Vector2{Inner - 2.0f * S::Padding, PreviewMaxHeight};
     float previewHeight =
         2.0f * S::Padding + std::max(hasPicture ? pictureSize.y : 0.0f, titleHeight + 8.0f + bodyHeight);
 
@@ -175,15 +199,14 @@ void ShareSheet::Build(const ShareSheetInfo& info) {
     if (hasPicture) {
         const float px = hasTexts ? S::Padding : (Inner - pictureSize.x) / 2.0f;
         GameObject* picture = W::TopLeft("Picture", preview->transform(), px, S::Padding, pictureSize);
-        Image* image = W::AddImage(picture, info.preview ? Color::white() : S::Line, 12.0f, false);
+        Image* image = W::AddImage(picture, S::Line, 12.0f, false);
         image->preserveAspect = true;
-        if (info.preview) image->SetPicture(info.preview);
-        if (!info.preview) {
-            GameObject* note = W::Element("Note", picture->transform());
-            note->GetComponent<RectTransform>()->Stretch();
-            W::AddText(note, info.previewError.empty() ? "正在加载图片" : "图片无法显示", S::SmallSize,
-                       S::SecondaryText(DialogTheme::Light), TextAnchor::MiddleCenter);
-        }
+        GameObject* note = W::Element("Note", picture->transform());
+        note->GetComponent<RectTransform>()->Stretch();
+        picture_ = image;
+        pictureNote_ = W::AddText(note, "", S::SmallSize, S::SecondaryText(DialogTheme::Light),
+                                  TextAnchor::MiddleCenter);
+        ShowPreview(info);
     }
     float ty = S::Padding;
     if (!fields.title.empty()) {

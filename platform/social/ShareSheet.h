@@ -4,10 +4,13 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/social/SocialTypes.h"
 
 namespace platform {
 
+class Image;
 class SocialService;
+class Text;
 struct ShareSheetInfo;
 
 // Draws the newest open platform menu as a bottom sheet over a scrim: the platforms offered as
@@ -28,9 +31,16 @@ public:
 private:
     void Rebuild();
     void Build(const ShareSheetInfo& info);
+    // The picture arrived (or failed) for the sheet shown: only the picture changes, so that a
+    // finger on a button keeps its press.
+    void ShowPreview(const ShareSheetInfo& info);
 
     SocialService* service_ = nullptr;
     std::uint64_t version_ = ~0ull;
+    int shownId_ = 0;
+    PlatformType shownChosen_ = PlatformType::Unknown;
+    Ref<Image> picture_;
+    Ref<Text> pictureNote_;
 };
 
 }  // namespace platform

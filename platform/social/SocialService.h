@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/Ref.h"
 #include "platform/social/ShareContent.h"
 #include "platform/social/ShareSDK.h"
