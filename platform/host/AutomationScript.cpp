@@ -246,6 +246,11 @@ AutomationResult AutomationScript::RunLine(AutomationDriver& d, std::string_view
         if (file.text.empty()) return Usage(std::string(cmd) + " FILE");
         return cmd == "dump" ? d.Dump(file.text) : d.Screenshot(file.text);
     }
+    if (cmd == "social") {
+        std::string_view what = NextWord(rest);
+        if (what != "fail-next") return Usage("social fail-next [MESSAGE]");
+        return d.SocialFailNext(ReadText(rest).text);
+    }
     if (cmd == "camera") {
         std::string_view what = NextWord(rest);
         if (what == "pose" && ParseNumber(NextWord(rest), a) && ParseNumber(NextWord(rest), b) &&
