@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+#include "account/PersonalPanelWindow.h"
+#include "platform/engine/Ref.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Image.h"
+#include "platform/widgets/Text.h"
+#include "platform/widgets/Toggle.h"
+#include "ui/BasePanel.h"
+
+namespace furnish {
+
+// The personal centre, opened from the toolbar: the information, saved-plans and help pages,
+// each chosen with its toggle, and the settings page, which shows whenever no toggle is on and is
+// where the centre always opens.
+class PersonalPanel : public BasePanel {
+public:
+    platform::Ref<PersonalPanelWindow> PersonalInfoWindow;
+    platform::Ref<PersonalPanelWindow> ProjectPlanWindow;
+    platform::Ref<PersonalPanelWindow> HelpCenterWindow;
+    platform::Ref<PersonalPanelWindow> PersonalSettingWindow;
+    std::vector<platform::Ref<PersonalPanelWindow>> AllWindows;  // in the order they are initialised
+    platform::Ref<platform::Toggle> ProjectPlanTg;
+    platform::Ref<platform::Toggle> HelpTg;
+    platform::Ref<platform::Toggle> PersonalInfoTg;
+    platform::Ref<platform::Button> SettingBt;
+    platform::Ref<platform::Button> CloseBt;  // closes the centre
+    platform::Ref<platform::Text> NameText;
+    platform::Ref<platform::Image> HeadPic;
+
+    // The base Show, then the settings page with every toggle off.
+    void Show() override;
+    // The base Hide, then the plans page lets its cards go.
+    void Hide() override;
+
+protected:
+    void Init() override;
+
+private:
+    void WireToggle(const platform::Ref<platform::Toggle>& toggle,
+                    const platform::Ref<PersonalPanelWindow>& page);
+    void ShowSettings();
+    bool AnyToggleOn() const;
+};
+
+}  // namespace furnish
