@@ -78,7 +78,8 @@ void MainWindow::Update() {
 void MainWindow::Rescan() {
     UIManager* manager = UIManager::Instance();
     if (!manager) return;
-    if (furnish::GamePanel* game = manager->GetPanel<furnish::GamePanel>(false, false)) game->BasePanel::Hide();
+    if (furnish::GamePanel* game = manager->GetPanel<furnish::GamePanel>(false, false))
+        game->BasePanel::Hide();
     if (ScanPanel* scan = manager->GetPanel<ScanPanel>(false, false)) scan->Show();
 }
 
@@ -90,7 +91,8 @@ void MainWindow::OpenPictureMode() {
     }
     UIManager* manager = UIManager::Instance();
     if (!manager) return;
-    if (furnish::GamePanel* game = manager->GetPanel<furnish::GamePanel>(false, false)) game->BasePanel::Hide();
+    if (furnish::GamePanel* game = manager->GetPanel<furnish::GamePanel>(false, false))
+        game->BasePanel::Hide();
     if (BasePanel* picture = manager->GetPanel<BasePanel>(PanelType::ImageCloudPanel, false)) picture->Show();
 }
 

@@ -91,6 +91,7 @@ void ProjectPlanItem_Total::AddButton(const ProjectPlanData& data) {
         platform::Debug::LogError("ProjectPlanItem_Total: the button template has no ProjectPlanBtItem");
         return;
     }
+    copy->name = "ProjectPlanBtItem_" + data.Info->ID;
     copy->SetActive(true);
     button->Data = data;
     if (button->Image && data.Info->Image) button->Image->SetPicture(data.Info->Image);

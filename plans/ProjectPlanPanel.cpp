@@ -55,6 +55,7 @@ void ProjectPlanPanel::GenerateItem() {
             platform::Debug::LogError("ProjectPlanPanel: the row template has no ProjectPlanItem");
             return;
         }
+        copy->name = "ProjectPlanItem_" + id;  // automation paths name the model
         copy->SetActive(true);
         item->ModelData = {piece->Info, {}};
         if (item->Image) item->Image->SetPicture(piece->Info->Image);

@@ -127,6 +127,7 @@ void ProjectPlanWindow::ListReply(WebResponds result,
             platform::Debug::LogError("ProjectPlanWindow: the card template has no ProjectPlanItem_Total");
             return;
         }
+        copy->name = "ProjectPlanItem_Total_" + entry->ID;  // automation paths name the plan
         copy->SetActive(true);
         card->Plan = entry;
         Ref<ProjectPlanItem_Total> cardRef(card);

@@ -225,12 +225,27 @@ AutomationResult AutomationScript::RunLine(AutomationDriver& d, std::string_view
             if (path.empty()) return Usage("expect text PATH TEXT");
             return d.ExpectText(path, ReadText(rest).text);
         }
+        if (what == "piece") {
+            std::string_view model = NextWord(rest);
+            if (model.empty() || !ParseNumber(NextWord(rest), a) || !ParseNumber(NextWord(rest), b) ||
+                !ParseNumber(NextWord(rest), c))
+                return Usage("expect piece MODEL_ID X Y Z [TOLERANCE]");
+            e = 0.01;
+            if (!rest.empty() && (!ParseNumber(NextWord(rest), e) || !rest.empty() || e < 0))
+                return Usage("expect piece MODEL_ID X Y Z [TOLERANCE]");
+            return d.ExpectPiece(model, static_cast<float>(a), static_cast<float>(b), static_cast<float>(c),
+                                 static_cast<float>(e));
+        }
         if (what == "log") {
             std::string text = ReadText(rest).text;
             if (text.empty()) return Usage("expect log TEXT");
             return d.ExpectLog(text);
         }
-        return Usage("expect visible|hidden|text|log …");
+        return Usage("expect visible|hidden|text|log|piece …");
+    }
+    if (cmd == "dump" && rest.substr(0, 5) == "scene" && (rest.size() == 5 || IsSpace(rest[5]))) {
+        rest.remove_prefix(5);
+        return d.DumpScene(ReadText(rest).text);
     }
     if (cmd == "dump" || cmd == "screenshot") {
         TextArg file = ReadText(rest);

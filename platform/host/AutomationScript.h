@@ -15,7 +15,8 @@ namespace platform {
 //   until visible|hidden PATH [TIMEOUT] · until text PATH TEXT [TIMEOUT] · until log TEXT [TIMEOUT]
 //   until toast TEXT [TIMEOUT] · until dialog TEXT [TIMEOUT]
 //   expect visible|hidden PATH · expect text PATH TEXT · expect log TEXT
-//   dump FILE · screenshot FILE · camera pose X Y Z YAW PITCH · camera look X Y Z
+//   expect piece MODEL_ID X Y Z [TOLERANCE] (metres, 0.01 by default)
+//   dump FILE · dump scene [FILE] · screenshot FILE · camera pose X Y Z YAW PITCH · camera look X Y Z
 // TEXT is the rest of the line as written, spaces included; wrapped in double quotes (which are
 // dropped) it may hold " #" and, for the commands with a TIMEOUT, end in a number that is not
 // read as the timeout (an unquoted TEXT of several words whose last word is a number takes that
