@@ -6,26 +6,29 @@ using platform::Ref;
 
 namespace {
 
-void ShowPage(const Ref<PersonalPanelWindow>& page, bool shown) {
-    if (PersonalPanelWindow* p = page.Get()) shown ? p->Show() : p->Hide();
+template <class Page>
+void ShowPage(const Ref<Page>& page, bool shown) {
+    if (Page* p = page.Get()) shown ? p->Show() : p->Hide();
 }
 
 }  // namespace
 
 void PersonalPanel::Init() {
     Ref<furnish::PersonalPanel> self(this);
-    for (const auto& page : {PersonalInfoWindow, ProjectPlanWindow, PersonalSettingWindow}) {
+    for (const auto& page : {PersonalInfoWindow, PersonalSettingWindow}) {
         if (PersonalPanelWindow* p = page.Get()) p->PersonalPanel = self;
     }
+    if (furnish::ProjectPlanWindow* plans = ProjectPlanWindow.Get())
+        plans->PersonalPanel = Ref<BasePanel>(this);
     for (const auto& page : AllWindows) {
-        if (PersonalPanelWindow* p = page.Get()) {
+        if (BaseUIWindow* p = page.Get()) {
             p->Init();
             p->Hide();
         }
     }
-    WireToggle(ProjectPlanTg, ProjectPlanWindow);
-    WireToggle(HelpTg, HelpCenterWindow);
-    WireToggle(PersonalInfoTg, PersonalInfoWindow);
+    WireToggle(ProjectPlanTg, Ref<BaseUIWindow>(ProjectPlanWindow.Get()));
+    WireToggle(HelpTg, Ref<BaseUIWindow>(HelpCenterWindow.Get()));
+    WireToggle(PersonalInfoTg, Ref<BaseUIWindow>(PersonalInfoWindow.Get()));
     if (PersonalInfoTg) PersonalInfoTg->SetIsOn(true);
     ShowPage(PersonalInfoWindow, true);
     if (SettingBt)
@@ -38,7 +41,7 @@ void PersonalPanel::Init() {
         });
 }
 
-void PersonalPanel::WireToggle(const Ref<platform::Toggle>& toggle, const Ref<PersonalPanelWindow>& page) {
+void PersonalPanel::WireToggle(const Ref<platform::Toggle>& toggle, const Ref<BaseUIWindow>& page) {
     if (!toggle) return;
     Ref<furnish::PersonalPanel> self(this);
     toggle->onValueChanged.AddListener([self, page](bool on) {
@@ -74,7 +77,7 @@ void PersonalPanel::Show() {
 
 void PersonalPanel::Hide() {
     BasePanel::Hide();
-    if (PersonalPanelWindow* plans = ProjectPlanWindow.Get()) plans->ClearData();
+    if (furnish::ProjectPlanWindow* plans = ProjectPlanWindow.Get()) plans->ClearData();
 }
 
 }  // namespace furnish

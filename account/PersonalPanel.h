@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "account/PersonalPanelWindow.h"
+#include "plans/ProjectPlanWindow.h"
 #include "platform/engine/Ref.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Image.h"
@@ -18,10 +19,10 @@ namespace furnish {
 class PersonalPanel : public BasePanel {
 public:
     platform::Ref<PersonalPanelWindow> PersonalInfoWindow;
-    platform::Ref<PersonalPanelWindow> ProjectPlanWindow;
+    platform::Ref<furnish::ProjectPlanWindow> ProjectPlanWindow;
     platform::Ref<PersonalPanelWindow> HelpCenterWindow;
     platform::Ref<PersonalPanelWindow> PersonalSettingWindow;
-    std::vector<platform::Ref<PersonalPanelWindow>> AllWindows;  // in the order they are initialised
+    std::vector<platform::Ref<BaseUIWindow>> AllWindows;  // in the order they are initialised
     platform::Ref<platform::Toggle> ProjectPlanTg;
     platform::Ref<platform::Toggle> HelpTg;
     platform::Ref<platform::Toggle> PersonalInfoTg;
@@ -39,8 +40,7 @@ protected:
     void Init() override;
 
 private:
-    void WireToggle(const platform::Ref<platform::Toggle>& toggle,
-                    const platform::Ref<PersonalPanelWindow>& page);
+    void WireToggle(const platform::Ref<platform::Toggle>& toggle, const platform::Ref<BaseUIWindow>& page);
     void ShowSettings();
     bool AnyToggleOn() const;
 };

@@ -280,8 +280,10 @@ PersonalPanel* PlanScreens::BuildPersonalPanel(Transform* uiRoot) {
     panel->ProjectPlanWindow = BuildPlanPage(p);
     panel->HelpCenterWindow = PlainPage(p, "HelpCenterWindow", "帮助中心");
     panel->PersonalSettingWindow = PlainPage(p, "PersonalSettingWindow", "设置");
-    panel->AllWindows = {panel->PersonalInfoWindow, panel->ProjectPlanWindow, panel->HelpCenterWindow,
-                         panel->PersonalSettingWindow};
+    panel->AllWindows = {platform::Ref<BaseUIWindow>(panel->PersonalInfoWindow.Get()),
+                         platform::Ref<BaseUIWindow>(panel->ProjectPlanWindow.Get()),
+                         platform::Ref<BaseUIWindow>(panel->HelpCenterWindow.Get()),
+                         platform::Ref<BaseUIWindow>(panel->PersonalSettingWindow.Get())};
     return panel;
 }
 

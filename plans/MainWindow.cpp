@@ -1,6 +1,5 @@
 #include "plans/MainWindow.h"
 
-#include "account/PersonalPanel.h"
 #include "ar/GamePanel.h"
 #include "ar/HostActivity.h"
 #include "ar/ScanPanel.h"
@@ -47,7 +46,9 @@ void MainWindow::Init() {
     });
     OnPress(PersonalBt, [] {
         if (UIManager* manager = UIManager::Instance()) {
-            if (PersonalPanel* personal = manager->GetPanel<PersonalPanel>(true, false)) personal->Show();
+            // The personal centre is the account screens' (above this folder): found by its kind.
+            if (BasePanel* personal = manager->GetPanel<BasePanel>(PanelType::PersonalPanel, true))
+                personal->Show();
         }
     });
     OnPress(PlanBt, [] {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ar/GamePanelWindow.h"
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/widgets/Button.h"

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "account/PersonalPanel.h"
 #include "ar/GamePanel.h"
 #include "ar/SlamControl.h"
 #include "catalogue/ARObjItem.h"

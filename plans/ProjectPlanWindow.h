@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "account/PersonalPanelWindow.h"
 #include "plans/ProjectPlanItem_Total.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -14,13 +13,16 @@
 #include "service/ProjectPlan.h"
 #include "service/WebResponds.h"
 #include "ui/AlphaLerp.h"
+#include "ui/BasePanel.h"
+#include "ui/BaseUIWindow.h"
 
 namespace furnish {
 
 // The saved-plans page of the personal centre: the user's plans as cards, a page at a time (pull
 // the list past its end for the next page), and the restore that puts a plan back in the room.
-class ProjectPlanWindow : public PersonalPanelWindow {
+class ProjectPlanWindow : public BaseUIWindow {
 public:
+    platform::Ref<BasePanel> PersonalPanel;  // the personal centre; set by it when it initialises its pages
     static constexpr const char* ListFailedText = "方案获取失败，请检查网络是否正常";
     static constexpr const char* LoadingPrefix = "正在加载:";
 

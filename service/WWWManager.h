@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +100,24 @@ public:
                                     std::string phoneNo, std::vector<std::shared_ptr<ModelInfo>> models,
                                     RespondsCallBack callBack);
 
+    // Picture upload and share cards. The upload parameters (compact JSON text of "Data", which
+    // holds "projectCode" and "pictureToken"; a reply without either is Disconnect) are short-lived
+    // and open one upload to the picture service.
+    platform::Routine GetPictureServiceToken(GetTextCallBack callBack);
+    // Each upload waits for the end of the frame, then sends {"base64img": the bytes in Base64};
+    // on Success the picture's name on the service.
+    platform::Routine UploadTexture(std::vector<std::uint8_t> fileByte, std::string projectCode,
+                                    std::string token, GetURLCallBack callBack);
+    // The picture file at `path`, read when the frame has ended; an unreadable file is Fail and
+    // nothing is sent.
+    platform::Routine UploadTexture(std::string path, std::string projectCode, std::string token,
+                                    GetURLCallBack callBack);
+    // The mall's upload, with no parameters: on Success the text of "Data".
+    platform::Routine UploadTexture(std::vector<std::uint8_t> fileByte, GetURLCallBack callBack);
+    // The share card of the plan `programId` with the uploaded picture `programPicture`.
+    platform::Routine GetShareInfo(std::string programId, std::string programPicture,
+                                   GetShareInfoCallBack callBack);
+
     // Downloads, run on the manager (see WebParameter for what each reports).
     platform::RoutineHandle DownLoadAB(std::string url, DownLoadModelAssetCallBack callBack);
     platform::RoutineHandle DownloadTexture2(std::string address, DownLoadTextureCallBack callBack);
@@ -126,6 +145,10 @@ protected:
                             std::string_view label, const RespondsCallBack& callBack);
 
 private:
+    // The picture service's upload of `fileByte` with its two parameters.
+    static platform::Routine SendPicture(std::vector<std::uint8_t> fileByte, std::string projectCode,
+                                         std::string token, GetURLCallBack callBack);
+
     bool duplicate_ = false;
     platform::RoutineHandle treeLoad_;  // the first-level query of the latest GetARData
 };

@@ -11,6 +11,44 @@
 namespace platform {
 namespace {
 
+HttpErrorKind KindOf(CURLcode result) {
+    switch (result) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return HttpErrorKind::Connect;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_USE_SSL_FAILED:
+            return HttpErrorKind::Tls;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpErrorKind::TimedOut;
+        case CURLE_WRITE_ERROR:
+            return HttpErrorKind::Disk;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return HttpErrorKind::Refused;
+        default:
+            return HttpErrorKind::Other;
+    }
+}
+
 // Memory set aside up front for a body of announced length; a larger body still grows as it
 // arrives, so a bogus Content-Length cannot make us allocate it in one go.
 constexpr std::int64_t kMaxReserve = std::int64_t{256} << 20;
@@ -71,17 +109,20 @@ std::string HttpTransfer::PrepareHeaders(const HttpRequestSpec& spec) {
     return {};
 }
 
-std::string HttpTransfer::Prepare(const HttpClientOptions& options) {
-    if (spec_.url.empty() || HasControlChar(spec_.url, false)) return "invalid URL";
-    if (spec_.method == HttpMethod::Get && !spec_.body.empty()) return "a GET request carries no body";
+HttpFailure HttpTransfer::Prepare(const HttpClientOptions& options) {
+    if (spec_.url.empty() || HasControlChar(spec_.url, false)) return {HttpErrorKind::Refused, "invalid URL"};
+    if (spec_.method == HttpMethod::Get && !spec_.body.empty())
+        return {HttpErrorKind::Refused, "a GET request carries no body"};
 
     easy_.reset(curl_easy_init());
-    if (!easy_) return "could not create a transfer";
-    if (std::string error = PrepareHeaders(spec_); !error.empty()) return error;
+    if (!easy_) return {HttpErrorKind::Other, "could not create a transfer"};
+    if (std::string error = PrepareHeaders(spec_); !error.empty()) return {HttpErrorKind::Refused, error};
 
     if (!spec_.bodyFile.empty()) {
         file_.reset(std::fopen(spec_.bodyFile.c_str(), "wb"));
-        if (!file_) return "could not create " + spec_.bodyFile.string() + ": " + std::strerror(errno);
+        if (!file_)
+            return {HttpErrorKind::Disk,
+                    "could not create " + spec_.bodyFile.string() + ": " + std::strerror(errno)};
     }
 
     CURL* easy = easy_.get();
@@ -156,14 +197,15 @@ std::size_t HttpTransfer::Store(const char* data, std::size_t length) {
     }
     if (file_) {
         if (std::fwrite(data, 1, length, file_.get()) != length) {
-            storeError_ = "could not write " + spec_.bodyFile.string() + ": " + std::strerror(errno);
+            storeError_ = {HttpErrorKind::Disk,
+                           "could not write " + spec_.bodyFile.string() + ": " + std::strerror(errno)};
             return 0;
         }
     } else {
         try {
             body_.append(data, length);
         } catch (const std::bad_alloc&) {
-            storeError_ = "out of memory for the reply body";
+            storeError_ = {HttpErrorKind::Other, "out of memory for the reply body"};
             return 0;
         }
     }
@@ -188,15 +230,17 @@ HttpRequest::Outcome HttpTransfer::Finish(CURLcode result) {
     if (result != CURLE_OK) {
         // A partial answer (connection closed mid-body, body not stored) counts as no answer, so
         // that a truncated body is never mistaken for a complete one.
-        if (!storeError_.empty())
-            outcome.error = storeError_;
-        else if (errorBuffer_[0] != '\0')
-            outcome.error = errorBuffer_;
-        else
-            outcome.error = curl_easy_strerror(result);
+        if (storeError_) {
+            outcome.kind = storeError_.kind;
+            outcome.error = storeError_.message;
+        } else {
+            outcome.kind = KindOf(result);
+            outcome.error = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(result);
+        }
         return outcome;
     }
     if (!closeError.empty()) {
+        outcome.kind = HttpErrorKind::Disk;
         outcome.error = std::move(closeError);
         return outcome;
     }
@@ -204,14 +248,20 @@ HttpRequest::Outcome HttpTransfer::Finish(CURLcode result) {
     curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
     outcome.statusCode = static_cast<int>(status);
     outcome.body = std::move(body_);
-    if (outcome.statusCode == 0) outcome.error = "no HTTP answer";
+    if (outcome.statusCode == 0) {
+        outcome.kind = HttpErrorKind::Connect;
+        outcome.error = "no HTTP answer";
+    } else if (outcome.statusCode >= 400) {
+        outcome.kind = HttpErrorKind::HttpStatus;
+    }
     return outcome;
 }
 
-HttpRequest::Outcome HttpTransfer::Abort(std::string error) {
+HttpRequest::Outcome HttpTransfer::Abort(HttpFailure failure) {
     CloseFile();
     HttpRequest::Outcome outcome;
-    outcome.error = std::move(error);
+    outcome.kind = failure.kind;
+    outcome.error = std::move(failure.message);
     return outcome;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/http/HttpClientOptions.h"
+#include "platform/http/HttpError.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/HttpRequestSpec.h"
 #include "platform/http/NativeHandles.h"
@@ -22,8 +23,8 @@ public:
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    // Sets the handle up; returns why the request cannot be made, or an empty text.
-    std::string Prepare(const HttpClientOptions& options);
+    // Sets the handle up; returns why the request cannot be made, or no failure.
+    HttpFailure Prepare(const HttpClientOptions& options);
 
     CURL* Handle() const { return easy_.get(); }
     const std::shared_ptr<HttpRequest>& Request() const { return request_; }
@@ -31,7 +32,7 @@ public:
     // The final state after libcurl reported `result` for this transfer.
     HttpRequest::Outcome Finish(CURLcode result);
     // The final state of a transfer stopped before its end.
-    HttpRequest::Outcome Abort(std::string error);
+    HttpRequest::Outcome Abort(HttpFailure failure);
 
 private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
@@ -49,7 +50,7 @@ private:
     std::int64_t received_ = 0;
     std::int64_t expected_ = -1;
     bool lengthKnown_ = false;
-    std::string storeError_;
+    HttpFailure storeError_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 };
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ArSceneHooks.h"
-#include "app/ArSession.h"
+#include "desktop/ArSceneHooks.h"
+#include "desktop/ArSession.h"
 #include "plans/ProjectPlanWindow.h"
 #include "tests/catalogue/CatalogueAppFixture.h"
 

@@ -30,30 +30,4 @@ public:
     virtual bool AnswerPick(const std::string& file, std::string& error) = 0;
 };
 
-// What the automation driver needs from the simulated AR camera.
-class AutomationCameraHooks {
-public:
-    virtual ~AutomationCameraHooks() = default;
-    // Position in metres; yaw and pitch in degrees.
-    virtual bool SetPose(float x, float y, float z, float yawDegrees, float pitchDegrees,
-                         std::string& error) = 0;
-    virtual bool LookAt(float x, float y, float z, std::string& error) = 0;
-};
-
-// A piece standing in the AR room as the automation driver sees it: its model, world position
-// (metres) and world rotation angles (degrees).
-struct AutomationPiece {
-    std::string modelId;
-    float position[3] = {0.0f, 0.0f, 0.0f};
-    float eulerAngles[3] = {0.0f, 0.0f, 0.0f};
-};
-
-// What the automation driver needs from the AR scene: the pieces now standing in the room, in
-// placing order. Until the app hands one over, the scene commands fail with a message saying so.
-class AutomationSceneHooks {
-public:
-    virtual ~AutomationSceneHooks() = default;
-    virtual std::vector<AutomationPiece> Pieces() const = 0;
-};
-
 }  // namespace platform

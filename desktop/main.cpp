@@ -4,12 +4,14 @@
 #include <string>
 
 #include "app/AppScenes.h"
-#include "app/ArSceneHooks.h"
-#include "app/ArSession.h"
-#include "app/EmbeddedService.h"
-#include "app/Options.h"
 #include "ar/HostActivity.h"
+#include "desktop/ArSceneHooks.h"
+#include "desktop/ArSession.h"
+#include "desktop/EmbeddedService.h"
+#include "desktop/Options.h"
 #include "plans/MainWindow.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/SilentAudioDevice.h"
 #include "platform/device/DeviceAutomationHooks.h"
 #include "platform/device/DeviceService.h"
 #include "platform/engine/Application.h"
@@ -22,6 +24,7 @@
 #include "platform/host/HostGraphics.h"
 #include "platform/host/PhoneViewport.h"
 #include "platform/host/ScreenCapture.h"
+#include "platform/host/SdlAudioDevice.h"
 #include "service/WebParameter.h"
 
 namespace {
@@ -110,6 +113,9 @@ int main(int argc, char** argv) {
     platform::Application::SetDataRoot(options.dataDir);
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
     platform::DeviceService device(engine);
+    // Sound: the sound card in the window, a silent device on the engine's clock otherwise (the
+    // driver's sound checks read what it played).
+    std::unique_ptr<platform::AudioSystem> audio;
 
     // The host activity's exit: nothing to tidy up here; the app quits right after, which ends a
     // headless run with status 0 and closes the desktop window.
@@ -125,6 +131,12 @@ int main(int argc, char** argv) {
     if (mode == furnish::HostMode::Window) {
         auto host = platform::DesktopHost::Create(engine, {}, error);
         if (host) {
+            std::unique_ptr<platform::AudioDevice> card = platform::SdlAudioDevice::Open(error);
+            if (!card) {
+                std::fprintf(stderr, "furnish: no sound (%s)\n", error.c_str());
+                card = std::make_unique<platform::SilentAudioDevice>();
+            }
+            audio = std::make_unique<platform::AudioSystem>(engine, std::move(card));
             ar = std::make_unique<furnish::ArSession>(engine, room);
             host->DriveXrCamera(&ar->session());
             StartApp();
@@ -149,6 +161,7 @@ int main(int argc, char** argv) {
         }
     }
     platform::HeadlessHost host(engine);
+    audio = std::make_unique<platform::AudioSystem>(engine, std::make_unique<platform::SilentAudioDevice>());
     ar = std::make_unique<furnish::ArSession>(engine, room);
     StartApp();
     if (!options.script.empty()) return RunScript(engine, device, *ar, options.script);

@@ -1,4 +1,4 @@
-#include "app/ArSceneHooks.h"
+#include "desktop/ArSceneHooks.h"
 
 #include "ar/SlamControl.h"
 #include "service/ModelInfo.h"

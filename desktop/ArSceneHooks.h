@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/host/AutomationDeviceHooks.h"
+#include "platform/host/AutomationSceneHooks.h"
 
 namespace furnish {
 
