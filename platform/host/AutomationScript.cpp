@@ -121,6 +121,12 @@ AutomationResult AutomationScript::RunLine(AutomationDriver& d, std::string_view
         if (rest.empty()) return Usage("tap PATH");
         return d.Tap(rest);
     }
+    if (cmd == "hold") {
+        std::string_view path = NextWord(rest);
+        if (path.empty() || !ParseNumber(NextWord(rest), a) || a < 0 || !rest.empty())
+            return Usage("hold PATH SECONDS");
+        return d.Hold(path, a);
+    }
     if (cmd == "type") {
         std::string_view path = NextWord(rest);
         if (path.empty()) return Usage("type PATH TEXT");

@@ -118,12 +118,7 @@ HttpFailure HttpTransfer::Prepare(const HttpClientOptions& options) {
     if (!easy_) return {HttpErrorKind::Other, "could not create a transfer"};
     if (std::string error = PrepareHeaders(spec_); !error.empty()) return {HttpErrorKind::Refused, error};
 
-    if (!spec_.bodyFile.empty()) {
-        file_.reset(std::fopen(spec_.bodyFile.c_str(), "wb"));
-        if (!file_)
-            return {HttpErrorKind::Disk,
-                    "could not create " + spec_.bodyFile.string() + ": " + std::strerror(errno)};
-    }
+    if (HttpFailure failure = OpenFile()) return failure;
 
     CURL* easy = easy_.get();
     curl_easy_setopt(easy, CURLOPT_URL, spec_.url.c_str());
@@ -153,6 +148,10 @@ HttpFailure HttpTransfer::Prepare(const HttpClientOptions& options) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    // A connection idle for longer is closed rather than reused: servers close idle keep-alive
+    // connections after a few seconds, and a reused connection that the server has just closed
+    // costs a failed send.
+    if (options.maxIdleSeconds > 0) curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, options.maxIdleSeconds);
 
     if (spec_.method == HttpMethod::Post) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
@@ -164,15 +163,28 @@ HttpFailure HttpTransfer::Prepare(const HttpClientOptions& options) {
     return {};
 }
 
+HttpFailure HttpTransfer::OpenFile() {
+    if (spec_.bodyFile.empty()) return {};
+    file_.reset(std::fopen(spec_.bodyFile.c_str(), "wb"));
+    if (!file_)
+        return {HttpErrorKind::Disk,
+                "could not create " + spec_.bodyFile.string() + ": " + std::strerror(errno)};
+    return {};
+}
+
 std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
     auto& transfer = *static_cast<HttpTransfer*>(self);
     const std::size_t length = size * count;
+    transfer.answered_ = true;
     // A status line starts a new response (after a redirect or an interim 1xx): count afresh.
     if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
         transfer.received_ = 0;
         transfer.expected_ = -1;
         transfer.lengthKnown_ = false;
+        transfer.headersEnded_ = false;
         transfer.request_->PublishProgress(0, -1);
+    } else if (std::string_view(data, length) == "\r\n" || std::string_view(data, length) == "\n") {
+        transfer.headersEnded_ = true;
     }
     return length;
 }
@@ -182,6 +194,7 @@ std::size_t HttpTransfer::OnBody(char* data, std::size_t size, std::size_t count
 }
 
 std::size_t HttpTransfer::Store(const char* data, std::size_t length) {
+    answered_ = true;
     if (!lengthKnown_) {
         lengthKnown_ = true;
         curl_off_t announced = -1;
@@ -224,6 +237,41 @@ std::string HttpTransfer::CloseFile() {
     return "could not write " + spec_.bodyFile.string() + ": " + std::strerror(flushed ? errno : flushErrno);
 }
 
+bool HttpTransfer::ShouldRetry(CURLcode result) const {
+    if (result == CURLE_OK || retried_ || answered_ || storeError_) return false;
+    // The connections made for this transfer: none means it went out on a reused one.
+    long connects = -1;
+    if (curl_easy_getinfo(easy_.get(), CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK) return false;
+    return connects == 0;
+}
+
+HttpFailure HttpTransfer::PrepareRetry() {
+    retried_ = true;
+    errorBuffer_[0] = '\0';
+    body_.clear();
+    received_ = 0;
+    expected_ = -1;
+    lengthKnown_ = false;
+    headersEnded_ = false;
+    request_->PublishProgress(0, -1);
+    if (file_) {
+        file_.reset();
+        if (HttpFailure failure = OpenFile()) return failure;
+    }
+    curl_easy_setopt(easy_.get(), CURLOPT_FRESH_CONNECT, 1L);
+    return {};
+}
+
+std::string HttpTransfer::Incomplete() const {
+    if (!headersEnded_) return "the answer ended inside its headers";
+    // libcurl itself fails a chunked body cut short; a Content-Length body is checked here, as a
+    // close after part of it can still read as a success.
+    if (expected_ >= 0 && received_ != expected_)
+        return "the answer ended after " + std::to_string(received_) + " of its " +
+               std::to_string(expected_) + " bytes";
+    return {};
+}
+
 HttpRequest::Outcome HttpTransfer::Finish(CURLcode result) {
     HttpRequest::Outcome outcome;
     std::string closeError = CloseFile();
@@ -242,6 +290,11 @@ HttpRequest::Outcome HttpTransfer::Finish(CURLcode result) {
     if (!closeError.empty()) {
         outcome.kind = HttpErrorKind::Disk;
         outcome.error = std::move(closeError);
+        return outcome;
+    }
+    if (std::string cut = Incomplete(); !cut.empty()) {
+        outcome.kind = HttpErrorKind::Connect;
+        outcome.error = std::move(cut);
         return outcome;
     }
     long status = 0;

@@ -29,6 +29,14 @@ public:
     CURL* Handle() const { return easy_.get(); }
     const std::shared_ptr<HttpRequest>& Request() const { return request_; }
 
+    // Whether a transfer that libcurl ended with `result` should go again on a fresh
+    // connection: it failed on a reused connection before any byte of its answer arrived, which
+    // is what a server's closing of an idle keep-alive connection looks like, and it has not gone
+    // again already. The server never saw such a request.
+    bool ShouldRetry(CURLcode result) const;
+    // Sets the handle up to go again on a new connection; returns why it cannot, or no failure.
+    HttpFailure PrepareRetry();
+
     // The final state after libcurl reported `result` for this transfer.
     HttpRequest::Outcome Finish(CURLcode result);
     // The final state of a transfer stopped before its end.
@@ -40,6 +48,9 @@ private:
     std::size_t Store(const char* data, std::size_t length);
     std::string PrepareHeaders(const HttpRequestSpec& spec);
     std::string CloseFile();
+    HttpFailure OpenFile();
+    // Why an answer that libcurl reported complete is not: empty when it is.
+    std::string Incomplete() const;
 
     std::shared_ptr<HttpRequest> request_;
     HttpRequestSpec spec_;
@@ -50,6 +61,11 @@ private:
     std::int64_t received_ = 0;
     std::int64_t expected_ = -1;
     bool lengthKnown_ = false;
+    // Header or body bytes of any answer have arrived (a retry would no longer be safe).
+    bool answered_ = false;
+    // The blank line that ends the current answer's headers has arrived.
+    bool headersEnded_ = false;
+    bool retried_ = false;
     HttpFailure storeError_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 };

@@ -107,9 +107,12 @@ void HttpWorker::CompleteFinished() {
         HttpTransfer* owner = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
         auto found = active_.find(owner->Request().get());
+        curl_multi_remove_handle(multi_.get(), easy);
+        if (owner->ShouldRetry(result)) {
+            if (!owner->PrepareRetry() && curl_multi_add_handle(multi_.get(), easy) == CURLM_OK) continue;
+        }
         std::unique_ptr<HttpTransfer> transfer = std::move(found->second);
         active_.erase(found);
-        curl_multi_remove_handle(multi_.get(), easy);
         Post(transfer->Request(), transfer->Finish(result));
     }
 }
