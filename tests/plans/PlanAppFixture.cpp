@@ -75,8 +75,7 @@ void PlanAppTest::Place(AppRun& app, const std::string& tab, const std::string& 
     ASSERT_TRUE(app.RunUntil(shown));
     d.Wait(0.5);
     if (!ItemFor(modelId)->Info->isLocal) {
-        ASSERT_TRUE(app.RunUntil([&] { return d.Tap(item).ok; }))
-            << d.Tap(item).message;
+        ASSERT_TRUE(app.RunUntil([&] { return d.Tap(item).ok; })) << d.Tap(item).message;
         ASSERT_TRUE(app.RunUntil([&] { return ItemFor(modelId)->Info->isLocal; }));
     }
     const std::size_t before = Pieces().size();

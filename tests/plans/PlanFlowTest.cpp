@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "platform/engine/Debug.h"
-#include "platform/engine/MemoryLogSink.h"
 #include "service/WWWManager.h"
 #include "tests/plans/PlanAppFixture.h"
 #include "ui/LoadingPanel.h"
@@ -118,19 +116,19 @@ TEST_F(PlanAppTest, ARoomIsSavedListedClearedAndRestoredWhereItStood) {
     app = StartInRoom();
     ScanAndTap(*app);
     OpenPlans(*app);
-    ASSERT_TRUE(WaitText(*app, card + "/TotalNumText", "共 3 件 家 具"));
-    auto sink = std::make_shared<platform::MemoryLogSink>();
-    platform::Debug::AddSink(sink);
-    ASSERT_TRUE(Ok(app->driver.Tap(card + "/Bt")));
+    // The newest plan (the restored room saved again) heads the list.
+    const std::string newest = "ProjectPlanItem_Total_" + both[0];
+    ASSERT_TRUE(WaitText(*app, newest + "/TotalNumText", "共 3 件 家 具"));
+    ASSERT_TRUE(Ok(app->driver.Tap(newest + "/Bt")));
     bool loadingSeen = false;
     std::vector<std::size_t> counts;
     ASSERT_TRUE(app->RunUntil([&] {
         loadingSeen = loadingSeen || LoadingShown();
         if (counts.empty() || counts.back() != Pieces().size()) counts.push_back(Pieces().size());
         return Pieces().size() == 3;
-    })) << [&] { std::string all; for (auto& l : sink->Lines()) all += l.text + "\n"; return all; }();
+    }));
     EXPECT_FALSE(loadingSeen);
-    EXPECT_EQ(counts.front() == 0 ? counts.size() : counts.size() + 1, 2u) << "from none to all at once";
+    EXPECT_EQ(counts, (std::vector<std::size_t>{0, 3})) << "from none to all at once";
     ExpectSameRoom(saved, Pieces());
 }
 
