@@ -9,6 +9,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/render/NeutralLighting.h"
 #include "service/LocalFile.h"
 #include "ui/MobileManager.h"
 #include "ui/ShareHooks.h"
@@ -31,6 +32,10 @@ void Ask(const std::string& question, std::function<void()> yes) {
 }
 
 }  // namespace
+
+float MainWindow::LightIntensity(float sliderValue) {
+    return sliderValue * (platform::NeutralLighting::KeyIntensity / StartBrightness);
+}
 
 std::string MainWindow::ScreenshotPath() {
     return platform::Application::persistentDataPath() + "/" + ScreenshotName;
@@ -73,7 +78,8 @@ void MainWindow::Init() {
 void MainWindow::Update() {
     SlamControl* control = SlamControl::Instance();
     if (!control || !BrignessSlider) return;
-    if (platform::Light* light = control->EnvironmentLight.Get()) light->intensity = BrignessSlider->value();
+    if (platform::Light* light = control->EnvironmentLight.Get())
+        light->intensity = LightIntensity(BrignessSlider->value());
 }
 
 void MainWindow::Rescan() {

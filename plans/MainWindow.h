@@ -44,6 +44,10 @@ public:
     // Hides the interface, captures the room, writes the screenshot file and shares it.
     platform::Routine TakeScreenshotAndShare();
 
+    // The scene light's intensity for a slider value: the starting value gives the room's neutral
+    // key light (the brightness in which pieces show their catalogue colour), and the light
+    // follows the slider in proportion.
+    static float LightIntensity(float sliderValue);
     // The screenshot's path in the persistent data folder.
     static std::string ScreenshotPath();
 

@@ -206,13 +206,16 @@ platform::Routine ProjectPlanWindow::Restore(Ref<ProjectPlanWindow> self, std::s
         UIManager* manager = UIManager::Instance();
         Ref<LoadingPanel> loading(manager ? manager->GetPanel<LoadingPanel>(true, false) : nullptr);
         for (const std::shared_ptr<ModelInfo>& info : fetch) {
-            co_await WebParameter::DownLoadFromMemory(
-                info->ModelPath, [info, loading](DownLoadResponds responds, float progress,
-                                                 Ref<GameObject> go, const std::string&, const std::string&) {
-                    if (responds == DownLoadResponds::Loading && loading)
-                        loading->SetLoadingValue(progress, LoadingPrefix + info->Name);
-                    if (responds == DownLoadResponds::Success) info->ARObject = go;
-                });
+            // Named before it is awaited: g++ 12 destroys a temporary written inside a co_await
+            // expression twice, which would release `info` once too often.
+            DownLoadModelAssetCallBack report = [info, loading](DownLoadResponds responds, float progress,
+                                                                Ref<GameObject> go, const std::string&,
+                                                                const std::string&) {
+                if (responds == DownLoadResponds::Loading && loading)
+                    loading->SetLoadingValue(progress, LoadingPrefix + info->Name);
+                if (responds == DownLoadResponds::Success) info->ARObject = go;
+            };
+            co_await WebParameter::DownLoadFromMemory(info->ModelPath, report);
             if (!self) co_return;
         }
         if (loading) loading->Hide();
