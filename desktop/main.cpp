@@ -6,9 +6,11 @@
 #include "app/AppScenes.h"
 #include "app/ShareScreens.h"
 #include "ar/HostActivity.h"
+#include "desktop/ArSceneHooks.h"
 #include "desktop/ArSession.h"
 #include "desktop/EmbeddedService.h"
 #include "desktop/Options.h"
+#include "plans/MainWindow.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioDevice.h"
 #include "platform/device/DeviceAutomationHooks.h"
@@ -47,6 +49,8 @@ int RunScript(platform::Engine& engine, platform::DeviceService& device, furnish
     platform::DeviceAutomationHooks hooks(device);
     driver.SetDeviceHooks(&hooks);
     driver.SetCameraHooks(&ar.cameraHooks());
+    furnish::ArSceneHooks scene;
+    driver.SetSceneHooks(&scene);
     driver.SetScreenshotter([](const std::string& out, std::string& error) {
         return platform::ScreenCapture::CaptureToFile(out, error);
     });
@@ -128,6 +132,10 @@ int main(int argc, char** argv) {
     // The host activity's exit: nothing to tidy up here; the app quits right after, which ends a
     // headless run with status 0 and closes the desktop window.
     furnish::HostActivity::SetMethod("ExitGame", [] { std::fputs("furnish: ExitGame\n", stderr); });
+    // The toolbar's screenshot is the host's screen as last drawn.
+    furnish::MainWindow::CaptureScreen = [](platform::Picture& picture, std::string& why) {
+        return platform::ScreenCapture::Capture(picture, why);
+    };
 
     // The phone's AR device lives for the whole run, from before the first scene. It is made
     // after the host, so that the host's camera moves reach the same frame's tracking.
