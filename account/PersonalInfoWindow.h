@@ -5,7 +5,7 @@
 
 #include "account/PersonalPanelWindow.h"
 #include "account/ResetPasswordWindow.h"
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/widgets/Button.h"

@@ -155,6 +155,8 @@ std::string Options::HelpText() {
            "In the AR scene: W/S or Up/Down walk, A/D step aside, Left/Right turn, Q/E lower and\n"
            "raise the camera, right button held and moved looks around, Shift is faster (not while\n"
            "a text field is being typed into).\n"
+           "The gallery (the personal centre's avatar change) shows the pictures in\n"
+           "$FURNISH_PICTURES, $XDG_PICTURES_DIR or ~/Pictures, else the demo's sample pictures.\n"
            "\n"
            "Service settings (a flag wins over its environment variable). With no service address\n"
            "the app uses its embedded reference service.\n" +
