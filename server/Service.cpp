@@ -171,6 +171,10 @@ void Service::Stop() {
     impl_->Stop();
 }
 
+void Service::Dispatch(const httplib::Request& request, httplib::Response& response) {
+    impl_->router.Dispatch(request, response);
+}
+
 bool Service::IsRunning() const {
     return impl_->server && impl_->server->is_running();
 }

@@ -2,6 +2,8 @@
 
 #include "server/Clock.h"
 
+#include <httplib.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -59,6 +61,10 @@ public:
     StartResult Start();
     void Stop();
     bool IsRunning() const;
+
+    // Answers one request in this process as the listener would, for replays and fuzzing of
+    // whole requests. Only after a successful Start().
+    void Dispatch(const httplib::Request& request, httplib::Response& response);
 
 private:
     struct Impl;
