@@ -104,7 +104,6 @@ Fixture& Started() {
     Options options;
     options.dataDir = fixture.dataDir;
     options.passwordIterations = 1000;
-    options.threads = 1;
     options.log = [](std::string_view) {};
     fixture.defaultToken = options.defaultToken;
     fixture.service = std::make_unique<Service>(options);
