@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -70,7 +71,7 @@ protected:
         HostActivity::ClearMethods();
         device = std::make_unique<platform::DeviceService>(*engine);
         deviceHooks = std::make_unique<platform::DeviceAutomationHooks>(*device);
-        auto room = platform::RoomLoader::LoadNamed("living-room");
+        auto room = platform::RoomLoader::LoadNamed(roomName);
         ASSERT_TRUE(room.ok()) << room.error;
         session = std::make_unique<platform::XrSession>(*engine, room.room, 7);
         cameraHooks = std::make_unique<SessionCameraHooks>(*session);
@@ -147,14 +148,16 @@ protected:
         ASSERT_EQ(control->ControlMod, ARControlMod::OBJControl);
     }
 
-    // A bundle with one box model `size` wide, standing on the floor, and its catalogue record.
-    std::shared_ptr<ModelInfo> WriteModel(const std::string& id, float size = 0.5f) {
+    // A bundle with one box model `size` wide in `color`, standing on the floor, and its
+    // catalogue record.
+    std::shared_ptr<ModelInfo> WriteModel(const std::string& id, float size = 0.5f,
+                                          std::array<float, 4> color = {0.6f, 0.3f, 0.1f, 1.0f}) {
         platform::ModelData model;
         model.name = "box-" + id;
         platform::MeshData mesh = platform::primitives::Box(size, size, size);
         for (auto& p : mesh.positions)
             p[1] += size / 2;
-        mesh.baseColor = {0.6f, 0.3f, 0.1f, 1.0f};
+        mesh.baseColor = color;  // linear, as model files keep it
         model.parts.push_back({mesh});
         auto glb = platform::GltfModelWriter::WriteBinary(model);
         EXPECT_TRUE(glb) << glb.Error();
@@ -178,6 +181,7 @@ protected:
         return control->arObjectList.back().Get();
     }
 
+    std::string roomName = "living-room";  // the room the phone is in, read in SetUp
     std::shared_ptr<platform::MemoryLogSink> log = std::make_shared<platform::MemoryLogSink>();
     std::unique_ptr<platform::Engine> engine = std::make_unique<platform::Engine>();
     std::unique_ptr<platform::DeviceService> device;
