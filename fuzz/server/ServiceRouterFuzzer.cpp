@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "server/Crypto.h"
+#include "server/QueryParams.h"
 #include "server/Service.h"
 
 // Whole HTTP/1.1 requests (request line, headers, body) through the service's router and
@@ -33,28 +34,6 @@ struct Fixture {
     }
 };
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The path as cpp-httplib gives it to handlers: "%XX" decoded.
-std::string DecodedPath(std::string_view path) {
-    std::string out;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 &&
-            HexValue(path[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(path[i]);
-        }
-    }
-    return out;
-}
-
 std::string Substituted(std::string text, const Fixture& fixture) {
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"$TOKEN", fixture.token},
                                    std::pair<std::string, std::string>{"$DEFAULT", fixture.defaultToken}}) {
@@ -74,7 +53,8 @@ bool Parse(const std::string& text, httplib::Request& request) {
     request.method = line.substr(0, space);
     request.target =
         line.substr(space + 1, space2 == std::string::npos ? std::string::npos : space2 - space - 1);
-    request.path = DecodedPath(request.target.substr(0, request.target.find('?')));
+    request.path =
+        furnish::server::QueryParams::PercentDecoded(request.target.substr(0, request.target.find('?')));
     if (lineEnd == std::string::npos) return true;
     const std::size_t headEnd = text.find("\r\n\r\n", lineEnd);
     std::size_t at = lineEnd + 2;
