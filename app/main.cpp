@@ -58,9 +58,10 @@ int RunScript(platform::Engine& engine, platform::DeviceService& device, furnish
     return 1;
 }
 
-void StartApp() {
+void StartApp(bool training) {
     furnish::AppScenes::Register();
-    platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
+    platform::SceneManager::LoadScene(training ? furnish::AppScenes::TrainingSceneIndex
+                                               : furnish::AppScenes::FirstSceneIndex);
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
 
     // Declared before the engine so that it stops after everything that talks to it is gone.
     furnish::EmbeddedService embedded;
-    if (options.service.UsesEmbeddedService()) {
+    if (options.service.UsesEmbeddedService() && !options.training) {
         furnish::EmbeddedService::Options serviceOptions;
         serviceOptions.dataRoot = options.dataDir;
         if (std::string error = embedded.Start(serviceOptions, options.service); !error.empty()) {
@@ -118,8 +119,9 @@ int main(int argc, char** argv) {
         auto host = platform::DesktopHost::Create(engine, {}, error);
         if (host) {
             ar = std::make_unique<furnish::ArSession>(engine, room);
-            host->DriveXrCamera(&ar->session());
-            StartApp();
+            // The exercise's camera is its own orbit rig, moved by the mouse.
+            if (!options.training) host->DriveXrCamera(&ar->session());
+            StartApp(options.training);
             host->Run(options.frames);
             return 0;
         }
@@ -142,7 +144,7 @@ int main(int argc, char** argv) {
     }
     platform::HeadlessHost host(engine);
     ar = std::make_unique<furnish::ArSession>(engine, room);
-    StartApp();
+    StartApp(options.training);
     if (!options.script.empty()) return RunScript(engine, device, *ar, options.script);
     host.Run(options.frames);
     return 0;
