@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/ExerciseStepHint.h"
+#include "app/FlatPackKit.h"
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
 #include "platform/engine/GameObject.h"
@@ -23,8 +24,6 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/EventSystem.h"
 #include "platform/widgets/Text.h"
-#include "tools/FlatPackKit.h"
-#include "tools/MeshBuilder.h"
 #include "training/AreaDetecte.h"
 #include "training/BaseGuide.h"
 #include "training/BaseMod_Carry.h"
@@ -49,7 +48,6 @@ namespace {
 
 constexpr platform::Color kFloor = HexColor(0xD9CCBA);
 constexpr platform::Color kBackdrop = HexColor(0xEDE7DF);
-constexpr platform::Color kTray = HexColor(0x4A5A6A);
 
 std::shared_ptr<platform::Material> Lit(platform::Color color) {
     auto m = std::make_shared<platform::Material>();
@@ -76,7 +74,7 @@ struct Spot {
     bool keepAssembledTurn = false;
 };
 
-Spot LooseSpot(const tools::KitPart& part, int horizontalIndex) {
+Spot LooseSpot(const KitPart& part, int horizontalIndex) {
     if (part.name == "左侧板") return {{1.05f, 0, 1.7f}};
     if (part.name == "右侧板") return {{0.7f, 0, 1.7f}};
     if (part.name == "背板") return {{-0.85f, 0, 1.7f}};
@@ -129,7 +127,7 @@ void BuildFloor() {
 
 // The ghost's catch box reaches from the floor to the ghost's top, a little wider than the
 // ghost, so that a part dragged along the floor meets it under the ghost's place.
-void AddCatchBox(GameObject* ghost, const tools::KitPart& part) {
+void AddCatchBox(GameObject* ghost, const KitPart& part) {
     constexpr float margin = 0.1f;
     const float top = part.at[1] + part.size[1] / 2;
     auto* box = ghost->AddComponent<platform::BoxCollider>();
@@ -140,16 +138,16 @@ void AddCatchBox(GameObject* ghost, const tools::KitPart& part) {
 
 // The piece's two sets under the grab manager, and one installation module per part.
 void BuildPiece(Transform* modules, std::vector<platform::Ref<BaseModule>>& chain) {
-    const tools::FlatPackKit kit =
-        tools::FlatPackKit::Bookcase("五层书架", TrainingScene::PieceSize,
-                                     std::string(TrainingScene::PieceColour), TrainingScene::Shelves);
+    const FlatPackKit kit =
+        FlatPackKit::Bookcase("五层书架", TrainingScene::PieceSize, std::string(TrainingScene::PieceColour),
+                              TrainingScene::Shelves);
     GameObject* piece = GameObject::Create("Bookcase");
     piece->AddComponent<GrabManager>();
     Transform* assembled = GameObject::Create("Assembled", piece->transform())->transform();
     Transform* loose = GameObject::Create("Loose", piece->transform())->transform();
 
     int horizontal = 0;
-    for (const tools::KitPart& part : kit.parts) {
+    for (const KitPart& part : kit.parts) {
         auto mesh = std::make_shared<const MeshData>(part.mesh);
         auto material = std::make_shared<platform::Material>(platform::Material::FromMeshData(part.mesh));
 
@@ -179,13 +177,20 @@ void BuildPiece(Transform* modules, std::vector<platform::Ref<BaseModule>>& chai
     }
 }
 
-std::shared_ptr<const MeshData> MalletMesh(const char* part) {
-    // Lying along Z, its foot on the floor at the origin: the handle towards -Z, the head at +Z.
-    tools::MeshBuilder handle("handle", {0.45f, 0.28f, 0.12f, 1});
-    handle.AddBox({0.0f, 0.015f, -0.06f}, {0.028f, 0.028f, 0.26f});
-    tools::MeshBuilder head("head", {0.05f, 0.05f, 0.05f, 1});
-    head.AddRoundedBox({0.0f, 0.03f, 0.1f}, {0.13f, 0.06f, 0.06f}, 0.02f);
-    return std::make_shared<const MeshData>(std::string(part) == "head" ? head.Take() : handle.Take());
+// A box of the given colour (linear, as model files store it) centred at `at`.
+std::shared_ptr<const MeshData> BoxAt(std::array<float, 3> at, std::array<float, 3> size,
+                                      std::array<float, 4> color) {
+    MeshData mesh = platform::primitives::Box(size[0], size[1], size[2]);
+    for (auto& p : mesh.positions)
+        for (size_t k = 0; k < 3; ++k)
+            p[k] += at[k];
+    mesh.baseColor = color;
+    return std::make_shared<const MeshData>(std::move(mesh));
+}
+
+void AddBoxMesh(Transform* parent, const char* name, std::shared_ptr<const MeshData> mesh) {
+    auto material = std::make_shared<platform::Material>(platform::Material::FromMeshData(*mesh));
+    MeshObject(name, parent, std::move(mesh), std::move(material));
 }
 
 // The mallet and its tray, and the module that has the mallet put back.
@@ -194,11 +199,11 @@ void BuildToolAndTray(Transform* modules, std::vector<platform::Ref<BaseModule>>
     mallet->tag = std::string(TrainingScene::ToolTag);
     mallet->transform()->SetPosition({0.85f, 0.0f, 2.95f});
     mallet->transform()->SetEulerAngles({0.0f, 35.0f, 0.0f});
-    for (const char* part : {"handle", "head"}) {
-        auto mesh = MalletMesh(part);
-        MeshObject(part, mallet->transform(), mesh,
-                   std::make_shared<platform::Material>(platform::Material::FromMeshData(*mesh)));
-    }
+    // Lying along Z, its foot on the floor at the origin: the handle towards -Z, the head at +Z.
+    AddBoxMesh(mallet->transform(), "handle",
+               BoxAt({0.0f, 0.015f, -0.06f}, {0.028f, 0.028f, 0.26f}, {0.45f, 0.28f, 0.12f, 1}));
+    AddBoxMesh(mallet->transform(), "head",
+               BoxAt({0.0f, 0.03f, 0.1f}, {0.13f, 0.06f, 0.06f}, {0.05f, 0.05f, 0.05f, 1}));
     auto* malletBox = mallet->AddComponent<platform::BoxCollider>();
     malletBox->center = {0.0f, 0.03f, 0.0f};
     malletBox->size = {0.13f, 0.06f, 0.32f};
@@ -212,15 +217,14 @@ void BuildToolAndTray(Transform* modules, std::vector<platform::Ref<BaseModule>>
     GameObject* tray = GameObject::Create("工具盘");
     tray->layer = platform::Physics::IgnoreRaycastLayer;
     tray->transform()->SetPosition({-0.9f, 0.0f, 3.05f});
-    tools::MeshBuilder trayMesh("tray", {0.07f, 0.1f, 0.14f, 1});
-    trayMesh.AddBox({0.0f, 0.005f, 0.0f}, {0.24f, 0.01f, 0.4f});
+    const std::array<float, 4> trayColour{0.07f, 0.1f, 0.14f, 1};
+    AddBoxMesh(tray->transform(), "Base", BoxAt({0.0f, 0.005f, 0.0f}, {0.24f, 0.01f, 0.4f}, trayColour));
     for (float s : {-1.0f, 1.0f}) {
-        trayMesh.AddBox({s * 0.115f, 0.025f, 0.0f}, {0.01f, 0.05f, 0.4f});
-        trayMesh.AddBox({0.0f, 0.025f, s * 0.195f}, {0.24f, 0.05f, 0.01f});
+        AddBoxMesh(tray->transform(), "Side",
+                   BoxAt({s * 0.115f, 0.025f, 0.0f}, {0.01f, 0.05f, 0.4f}, trayColour));
+        AddBoxMesh(tray->transform(), "End",
+                   BoxAt({0.0f, 0.025f, s * 0.195f}, {0.24f, 0.05f, 0.01f}, trayColour));
     }
-    auto mesh = std::make_shared<const MeshData>(trayMesh.Take());
-    tray->AddComponent<platform::MeshRenderer>(
-        mesh, std::make_shared<platform::Material>(platform::Material::FromMeshData(*mesh)));
     auto* areaBox = tray->AddComponent<platform::BoxCollider>();
     areaBox->isTrigger = true;
     areaBox->center = {0.0f, 0.1f, 0.0f};

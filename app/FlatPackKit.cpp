@@ -1,38 +1,50 @@
-#include "tools/FlatPackKit.h"
+#include "app/FlatPackKit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/engine/Quaternion.h"
-#include "tools/MeshBuilder.h"
+#include "platform/render/Primitives.h"
 
-namespace furnish::tools {
+namespace furnish {
 
 namespace {
 
+// "#RRGGBB" as the linear colour model files store; the fallback for anything else.
 std::array<float, 4> Linear(const std::string& rgb, std::array<float, 4> fallback) {
     if (rgb.size() != 7 || rgb[0] != '#') return fallback;
     std::array<float, 4> out{0, 0, 0, 1};
-    for (int i = 0; i < 3; ++i) {
-        const std::string hex = rgb.substr(1 + 2 * static_cast<size_t>(i), 2);
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string hex = rgb.substr(1 + 2 * i, 2);
         if (!std::isxdigit(static_cast<unsigned char>(hex[0])) ||
             !std::isxdigit(static_cast<unsigned char>(hex[1])))
             return fallback;
         const float c = static_cast<float>(std::stoi(hex, nullptr, 16)) / 255.0f;
-        out[static_cast<size_t>(i)] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+        out[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
     }
     return out;
 }
 
-// Lays a board flat: its thinnest side up, its longest along Z.
+// Adds `part` to `mesh`, moved by `offset`.
+void Append(platform::MeshData& mesh, const platform::MeshData& part, std::array<float, 3> offset) {
+    const auto base = static_cast<std::uint32_t>(mesh.positions.size());
+    for (const auto& p : part.positions)
+        mesh.positions.push_back({p[0] + offset[0], p[1] + offset[1], p[2] + offset[2]});
+    mesh.normals.insert(mesh.normals.end(), part.normals.begin(), part.normals.end());
+    mesh.uvs.insert(mesh.uvs.end(), part.uvs.begin(), part.uvs.end());
+    for (std::uint32_t i : part.indices)
+        mesh.indices.push_back(base + i);
+}
+
+// Lays a part flat: the turn that takes its longest axis to Z and its thinnest to Y.
 void LayFlat(KitPart& part) {
     const auto& s = part.size;
-    const size_t thin = static_cast<size_t>(std::min_element(s.begin(), s.end()) - s.begin());
-    size_t longest = static_cast<size_t>(std::max_element(s.begin(), s.end()) - s.begin());
+    const auto thin = static_cast<size_t>(std::min_element(s.begin(), s.end()) - s.begin());
+    auto longest = static_cast<size_t>(std::max_element(s.begin(), s.end()) - s.begin());
     if (longest == thin) longest = (thin + 1) % 3;
-    platform::Vector3 axes[3] = {platform::Vector3::right(), platform::Vector3::up(),
-                                 platform::Vector3::forward()};
-    // The turn taking the part's longest axis to Z and its thinnest to Y.
+    const platform::Vector3 axes[3] = {platform::Vector3::right(), platform::Vector3::up(),
+                                       platform::Vector3::forward()};
     const platform::Quaternion q =
         platform::Quaternion::Inverse(platform::Quaternion::LookRotation(axes[longest], axes[thin]));
     const platform::Vector3 e = q.eulerAngles();
@@ -46,9 +58,9 @@ KitPart Board(const std::string& name, const std::array<float, 4>& color, std::a
     part.name = name;
     part.at = at;
     part.size = size;
-    MeshBuilder b(name, color);
-    b.AddBox({0, 0, 0}, size);
-    part.mesh = b.Take();
+    part.mesh = platform::primitives::Box(size[0], size[1], size[2]);
+    part.mesh.name = name;
+    part.mesh.baseColor = color;
     LayFlat(part);
     return part;
 }
@@ -71,26 +83,23 @@ FlatPackKit FlatPackKit::Bookcase(std::string name, std::array<float, 3> size, c
     kit.size = size;
     const float innerW = w - 2 * t;
     const float sideH = h - t;  // the top board lies on the side panels
-    const float bottomY = plinth + t / 2;
-    kit.parts.push_back(Board("底板", wood, {0, bottomY, back / 2}, {innerW, t, d - back}));
+    kit.parts.push_back(Board("底板", wood, {0, plinth + t / 2, back / 2}, {innerW, t, d - back}));
 
-    // Two dowels at each end of the bottom board, standing half in it and half in the side panels.
+    // Two dowels at each end of the bottom board, half in it and half in the side panel above.
     KitPart dowels;
     dowels.name = "木销";
-    const float dowelR = 0.004f, dowelL = 0.03f;
+    const float dowelR = 0.004f, dowelL = 0.03f, inset = 0.05f;
     dowels.at = {0, plinth + t, 0};
-    dowels.size = {w - t, dowelL, d - 0.1f + 2 * dowelR};
-    MeshBuilder pins(dowels.name, beech);
+    dowels.size = {w - t + 2 * dowelR, dowelL, d - 2 * inset + 2 * dowelR};
+    dowels.mesh.name = dowels.name;
+    dowels.mesh.baseColor = beech;
+    const platform::MeshData pin = platform::primitives::Cylinder(dowelR, dowelL, 12);
     for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f})
-            pins.AddFrustum({sx * (w / 2 - t / 2), -dowelL / 2, sz * (d / 2 - 0.05f)}, dowelL, dowelR, dowelR,
-                            dowelR, dowelR, 12);
-    dowels.mesh = pins.Take();
-    dowels.lyingEuler = {0, 0, 0};
+            Append(dowels.mesh, pin, {sx * (w / 2 - t / 2), 0, sz * (d / 2 - inset)});
     dowels.restHeight = dowelL / 2;
     kit.parts.push_back(std::move(dowels));
 
-    // Left and right as seen from the front, which faces +Z: the left side is at +X.
     kit.parts.push_back(Board("左侧板", wood, {w / 2 - t / 2, sideH / 2, 0}, {t, sideH, d}));
     kit.parts.push_back(Board("右侧板", wood, {-(w / 2 - t / 2), sideH / 2, 0}, {t, sideH, d}));
     // Shelves evenly between the bottom board and the top, set back from the front a little.
@@ -117,4 +126,4 @@ void FlatPackKit::Bounds(std::array<float, 3>& lo, std::array<float, 3>& hi) con
             }
 }
 
-}  // namespace furnish::tools
+}  // namespace furnish
