@@ -7,7 +7,7 @@
 #include "platform/widgets/EventSystem.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/RectTransform.h"
-#include "tests/training/TrainingFixture.h"
+#include "tests/training/SceneFixture.h"
 #include "training/CameraFocus.h"
 #include "training/CameraMove.h"
 #include "training/MouseAroundLook.h"
@@ -20,7 +20,7 @@ using platform::GameObject;
 using platform::Quaternion;
 using platform::Vector3;
 
-class OrbitTest : public TrainingTest {
+class OrbitTest : public SceneTest {
 protected:
     OrbitTest() {
         target = GameObject::Create("Target")->transform();
@@ -169,7 +169,7 @@ TEST_F(OrbitTest, TheMiddleButtonPansTheTargetAgainstTheMouse) {
     EXPECT_NEAR(Vector3::Distance(target->position(), expected), 0.0f, 1e-4f);
 }
 
-class FocusTest : public TrainingTest {
+class FocusTest : public SceneTest {
 protected:
     FocusTest() { focus = camera->gameObject()->AddComponent<CameraFocus>(); }
     void Click() {
@@ -212,7 +212,7 @@ TEST_F(FocusTest, NothingOnThePlayerLayerStartsNoFlightAndABeforeAnyFlightGoesTo
     EXPECT_NEAR(camera->transform()->position().magnitude(), 0.0f, 1e-4f);
 }
 
-TEST_F(TrainingTest, ShakeJittersWithinReachOnEvenFramesOnly) {
+TEST_F(SceneTest, ShakeJittersWithinReachOnEvenFramesOnly) {
     GameObject* go = GameObject::Create("Shaken");
     const Vector3 rest{1.0f, 2.0f, 3.0f};
     go->transform()->SetLocalPosition(rest);

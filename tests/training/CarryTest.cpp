@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/Collider.h"
-#include "tests/training/TrainingFixture.h"
+#include "tests/training/SceneFixture.h"
 #include "training/AreaDetecte.h"
 #include "training/Pick.h"
 
@@ -11,7 +11,7 @@ namespace {
 using platform::GameObject;
 using platform::Vector3;
 
-class CarryTest : public TrainingTest {
+class CarryTest : public SceneTest {
 protected:
     CarryTest() {
         Floor();
@@ -99,7 +99,7 @@ TEST_F(CarryTest, ATriggerStaysATriggerAndTheHeldLayerLosesItsCollider) {
     EXPECT_FALSE(ColliderOf(held)->enabled());
 }
 
-class AreaTest : public TrainingTest {
+class AreaTest : public SceneTest {
 protected:
     AreaTest() {
         GameObject* go = GameObject::Create("Area");

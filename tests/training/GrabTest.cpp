@@ -2,7 +2,7 @@
 
 #include "platform/physics/Collider.h"
 #include "platform/render/Highlighter.h"
-#include "tests/training/TrainingFixture.h"
+#include "tests/training/SceneFixture.h"
 #include "training/BaseGuide.h"
 #include "training/GrabManager.h"
 
@@ -13,7 +13,7 @@ using platform::GameObject;
 using platform::Vector3;
 
 // Two ghosts standing on the floor and the loose part of the first, a little apart.
-class GrabTest : public TrainingTest {
+class GrabTest : public SceneTest {
 protected:
     GrabTest() {
         Floor();

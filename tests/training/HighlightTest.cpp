@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/render/Highlighter.h"
-#include "tests/training/TrainingFixture.h"
+#include "tests/training/SceneFixture.h"
 
 namespace furnish::testing {
 namespace {
@@ -13,7 +13,7 @@ using platform::Highlighter;
 using platform::Material;
 using platform::MeshRenderer;
 
-using HighlightTest = TrainingTest;
+using HighlightTest = SceneTest;
 
 std::vector<std::shared_ptr<Material>> Slots(GameObject* go) {
     return go->GetComponent<MeshRenderer>()->sharedMaterials();

@@ -6,7 +6,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/InputState.h"
 #include "platform/render/Highlighter.h"
-#include "tests/training/TrainingFixture.h"
+#include "tests/training/SceneFixture.h"
 #include "training/BaseMod_Install.h"
 #include "training/GrabManager.h"
 #include "training/ModuleManager.h"
@@ -31,7 +31,7 @@ public:
     }
 };
 
-class ModuleFlowTest : public TrainingTest {
+class ModuleFlowTest : public SceneTest {
 protected:
     ModuleFlowTest() { manager = GameObject::Create("Modules")->AddComponent<ModuleManager>(); }
 
