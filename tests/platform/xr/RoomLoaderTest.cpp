@@ -63,6 +63,8 @@ TEST(XrRoomLoader, RefusesBadValuesNamingTheMember) {
         {"{\"pictures\": [{\"name\": \"A\", \"wall\": \"up\"}]}", "pictures[0].wall"},
         {"{\"boxes\": [{\"size\": [1, 3, 1]}]}", "boxes[0].size"},
         {"{\"boxes\": [{\"centerX\": 9}]}", "boxes[0].centerX"},
+        {"{\"boxes\": [{\"classification\": \"bed\"}]}",
+         "boxes[0].classification must be one of none, table, seat"},
         {"{\"camera\": {\"pitch\": 120}}", "camera.pitch"},
     };
     for (const Case& c : cases) {
