@@ -247,21 +247,33 @@ AutomationResult AutomationScript::RunLine(AutomationDriver& d, std::string_view
         return cmd == "dump" ? d.Dump(file.text) : d.Screenshot(file.text);
     }
     if (cmd == "mouse") {
+        static constexpr std::string_view usage =
+            "mouse down|up left|right|middle X Y|OBJECT, or mouse move left|right|middle|none X Y|OBJECT "
+            "[SECONDS]";
         std::string_view what = NextWord(rest);
         std::string_view buttonName = NextWord(rest);
         const int button = AutomationDriver::MouseButtonFromName(buttonName);
-        const bool xy = ParseNumber(NextWord(rest), a) && ParseNumber(NextWord(rest), b);
-        const auto x = static_cast<float>(a), y = static_cast<float>(b);
-        if (what == "move" && xy && (button >= 0 || buttonName == "none")) {
+        // A point: two numbers, or the path of an object to point at.
+        std::string_view first = NextWord(rest);
+        Vector2 at;
+        if (ParseNumber(first, a)) {
+            if (!ParseNumber(NextWord(rest), b)) return Usage(usage);
+            at = {static_cast<float>(a), static_cast<float>(b)};
+        } else if (!first.empty()) {
+            AutomationResult found = d.ScreenPointOf(first, at);
+            if (!found.ok) return found;
+        } else {
+            return Usage(usage);
+        }
+        if (what == "move" && (button >= 0 || buttonName == "none")) {
             double seconds = 0.25;
             if (!rest.empty() && (!ParseNumber(NextWord(rest), seconds) || seconds < 0 || !rest.empty()))
-                return Usage("mouse move left|right|middle|none X Y [SECONDS]");
-            return d.MouseMove(button, x, y, seconds);
+                return Usage(usage);
+            return d.MouseMove(button, at.x, at.y, seconds);
         }
-        if ((what == "down" || what == "up") && button >= 0 && xy && rest.empty())
-            return what == "down" ? d.MouseDown(button, x, y) : d.MouseUp(button, x, y);
-        return Usage(
-            "mouse down|up left|right|middle X Y, or mouse move left|right|middle|none X Y [SECONDS]");
+        if ((what == "down" || what == "up") && button >= 0 && rest.empty())
+            return what == "down" ? d.MouseDown(button, at.x, at.y) : d.MouseUp(button, at.x, at.y);
+        return Usage(usage);
     }
     if (cmd == "wheel") {
         if (!ParseNumber(NextWord(rest), a) || !rest.empty()) return Usage("wheel STEPS");
