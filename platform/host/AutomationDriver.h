@@ -113,6 +113,8 @@ public:
     static KeyCode KeyFromName(std::string_view name);
     // "left", "right", "middle" (or 0, 1, 2); -1 otherwise.
     static int MouseButtonFromName(std::string_view name);
+    // Makes the next request to the sharing stand-in fail with `message` (see SocialService).
+    AutomationResult SocialFailNext(const std::string& message);
     AutomationResult CameraPose(float x, float y, float z, float yaw, float pitch);
     AutomationResult CameraLook(float x, float y, float z);
 
