@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -145,6 +149,17 @@ TEST_F(PlanShareFlow, ThePlansCardIsBuiltFromAScreenshotOfTheRoomWithoutTheInter
                     .ok)
         << d.DumpTree().dump(1);
     EXPECT_TRUE(d.UntilVisible("GamePanel", true, 2).ok) << "the interface is back";
+    const char* shots = std::getenv("FURNISH_SCREENSHOT_DIR");
+    if (shots) {
+        auto pictured = [&] {
+            const auto& sheets = social->Sheets();
+            return !sheets.empty() && (sheets.back().preview || !sheets.back().previewError.empty());
+        };
+        ASSERT_TRUE(app->RunUntil(pictured));
+        d.Frames(2);
+        ASSERT_TRUE(platform::ScreenCapture::CaptureToFile(std::string(shots) + "/share-sheet.png", error))
+            << error;
+    }
     ASSERT_TRUE(d.Tap("ShareSheet/Sheet/SendBt").ok);
     d.Frames(2);
 
@@ -185,6 +200,18 @@ TEST_F(PlanShareFlow, ThePlansCardIsBuiltFromAScreenshotOfTheRoomWithoutTheInter
     game->SetActive(true);
     EXPECT_GT(Difference(withInterface, uploadedRgb, toolbar), 8.0) << "the row is not in the picture";
     EXPECT_LT(Difference(roomAlone, uploadedRgb, toolbar), 2.0);
+
+    // The card's page as a phone's browser shows it.
+    if (shots && std::filesystem::exists("/usr/bin/chromium")) {
+        const std::string command =
+            "timeout 90 /usr/bin/chromium --headless --disable-gpu --no-first-run --hide-scrollbars "
+            "--user-data-dir=" +
+            (dir.Path() / "chromium").string() +
+            " --ignore-certificate-errors-spki-list=" + service.endpoints().serverKeySha256 +
+            (geteuid() == 0 ? " --no-sandbox" : "") + " --window-size=390,844 --screenshot=" + shots +
+            "/share-page.png '" + link + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
 }
 
 }  // namespace
