@@ -22,6 +22,7 @@
 #include "service/ProjectPlan.h"
 #include "share/ShareManager.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/JsonLines.h"
 #include "ui/ShareHooks.h"
 
 namespace furnish::testing {
@@ -97,11 +98,7 @@ protected:
     }
 
     std::vector<nlohmann::json> Outbox() const {
-        std::vector<nlohmann::json> lines;
-        std::ifstream in(dir.Path() / "social-outbox.jsonl");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(nlohmann::json::parse(line));
-        return lines;
+        return testsupport::ReadJsonLines(dir.Path() / "social-outbox.jsonl");
     }
 
     // Mean difference per channel over a rectangle of the screen (canvas and screen coincide).
