@@ -6,6 +6,7 @@
 #include "account/OtherPanel.h"
 #include "app/ArScreens.h"
 #include "app/ServiceManagerObject.h"
+#include "app/ShareScreens.h"
 #include "app/SignInScreens.h"
 #include "app/SlamScene.h"
 #include "app/UiBuilder.h"
@@ -36,6 +37,8 @@ void AppScenes::Register() {
     platform::SceneManager::Register(std::string(FirstSceneName), FirstSceneIndex,
                                      &AppScenes::BuildFirstScene);
     platform::SceneManager::Register(std::string(SlamSceneName), SlamSceneIndex, &AppScenes::BuildSlamScene);
+    platform::SceneManager::Register(std::string(ShareScreens::ConsoleSceneName),
+                                     ShareScreens::ConsoleSceneIndex, &ShareScreens::BuildSharingConsole);
 }
 
 namespace {
@@ -108,6 +111,7 @@ void AppScenes::BuildFirstScene() {
 
 void AppScenes::BuildSlamScene() {
     SlamScene::Build();
+    ShareScreens::AddShareManager(nullptr);
 }
 
 }  // namespace furnish
