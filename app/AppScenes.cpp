@@ -5,6 +5,7 @@
 #include "account/LoginPanel.h"
 #include "account/OtherPanel.h"
 #include "app/ArScreens.h"
+#include "app/ImageCloudScene.h"
 #include "app/ServiceManagerObject.h"
 #include "app/SignInScreens.h"
 #include "app/SlamScene.h"
@@ -36,6 +37,8 @@ void AppScenes::Register() {
     platform::SceneManager::Register(std::string(FirstSceneName), FirstSceneIndex,
                                      &AppScenes::BuildFirstScene);
     platform::SceneManager::Register(std::string(SlamSceneName), SlamSceneIndex, &AppScenes::BuildSlamScene);
+    platform::SceneManager::Register(std::string(ImageCloudSceneName), ImageCloudSceneIndex,
+                                     &ImageCloudScene::Build);
 }
 
 namespace {
@@ -91,7 +94,7 @@ void AppScenes::BuildFirstScene() {
     ArScreens::BuildGamePanel(ui);
     PlainPanel(ui, PanelType::PersonalPanel);
     PlainPanel(ui, PanelType::ProjectPlanPanel);
-    PlainPanel(ui, PanelType::ImageCloudPanel);
+    ArScreens::BuildImageCloudPanel(ui);
     BuildLoadingPanel(ui);
     SignInScreens::BuildOtherPanel(ui);
 

@@ -113,14 +113,19 @@ int main(int argc, char** argv) {
 
     // The phone's AR device lives for the whole run, from before the first scene. It is made
     // after the host, so that the host's camera moves reach the same frame's tracking.
+    // The session's camera picture for picture recognition is drawn on the host's GPU, so the
+    // session goes before the host's graphics.
+    std::unique_ptr<platform::HostGraphics> graphics;
     std::unique_ptr<furnish::ArSession> ar;
     if (mode == furnish::HostMode::Window) {
         auto host = platform::DesktopHost::Create(engine, {}, error);
         if (host) {
             ar = std::make_unique<furnish::ArSession>(engine, room);
+            ar->EnableCameraImage(host->graphics());
             host->DriveXrCamera(&ar->session());
             StartApp();
             host->Run(options.frames);
+            ar.reset();
             return 0;
         }
         if (chosen) {
@@ -130,7 +135,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "furnish: %s; running headless instead\n", error.c_str());
         mode = furnish::HostMode::Headless;
     }
-    std::unique_ptr<platform::HostGraphics> graphics;
     if (mode == furnish::HostMode::Headless) {
         graphics = platform::HostGraphics::Create(engine, platform::PhoneViewport::LogicalWidth,
                                                   platform::PhoneViewport::LogicalHeight, error);
@@ -142,6 +146,7 @@ int main(int argc, char** argv) {
     }
     platform::HeadlessHost host(engine);
     ar = std::make_unique<furnish::ArSession>(engine, room);
+    if (graphics) ar->EnableCameraImage(*graphics);
     StartApp();
     if (!options.script.empty()) return RunScript(engine, device, *ar, options.script);
     host.Run(options.frames);

@@ -56,8 +56,8 @@ bool Convex(const std::array<cv::Point2f, 4>& q) {
 }  // namespace
 
 struct ImageRecognizer::Model {
-    cv::Mat descriptors;            // every target's, one row a feature
-    std::vector<int> owner;         // target of each row
+    cv::Mat descriptors;              // every target's, one row a feature
+    std::vector<int> owner;           // target of each row
     std::vector<cv::Point3f> points;  // each row's point on its printed picture, metres (OpenCV axes)
     std::vector<int> featureCount;
 };
@@ -143,9 +143,11 @@ std::vector<ImageDetection> ImageRecognizer::Detect(const XrCameraImage& image) 
             if (static_cast<int>(object.size()) < options_.minInliers) continue;
             std::vector<cv::Point2f> plane;
             plane.reserve(object.size());
-            for (const cv::Point3f& p : object) plane.emplace_back(p.x, p.y);
+            for (const cv::Point3f& p : object)
+                plane.emplace_back(p.x, p.y);
             std::vector<unsigned char> mask;
-            cv::Mat h = cv::findHomography(plane, pixels, cv::RANSAC, options_.ransacPixels, mask, 2000, 0.995);
+            cv::Mat h =
+                cv::findHomography(plane, pixels, cv::RANSAC, options_.ransacPixels, mask, 2000, 0.995);
             if (h.empty()) continue;
             std::vector<cv::Point3f> inObject;
             std::vector<cv::Point2f> inPixels;
@@ -155,6 +157,16 @@ std::vector<ImageDetection> ImageRecognizer::Detect(const XrCameraImage& image) 
                 inPixels.push_back(pixels[i]);
             }
             int inliers = static_cast<int>(inObject.size());
+            // The inliers must spread over the picture: a few features in one corner agree with
+            // many wrong outlines.
+            float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+            for (const cv::Point3f& p : inObject) {
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+            }
+            if (maxX - minX < options_.minSpread * targets_[t].size.x ||
+                maxY - minY < options_.minSpread * targets_[t].size.y)
+                continue;
             if (inliers < options_.minInliers ||
                 inliers < options_.minInlierShare * static_cast<float>(object.size()))
                 continue;
@@ -167,14 +179,16 @@ std::vector<ImageDetection> ImageRecognizer::Detect(const XrCameraImage& image) 
             if (!Convex(quad)) continue;
             float shortest = 1e9f;
             for (int i = 0; i < 4; ++i)
-                shortest = std::min(shortest, static_cast<float>(cv::norm(quad[static_cast<std::size_t>(i)] -
-                                                                          quad[static_cast<std::size_t>((i + 1) % 4)])));
+                shortest = std::min(
+                    shortest, static_cast<float>(cv::norm(quad[static_cast<std::size_t>(i)] -
+                                                          quad[static_cast<std::size_t>((i + 1) % 4)])));
             if (shortest < options_.minCornerPixels) continue;
 
             // Pose from the homography: K^-1 H = s [r1 r2 t] for points on the picture's plane.
             cv::Matx33d hm(h);
             cv::Matx33d m = k.inv() * hm;
-            cv::Matx31d m1(m(0, 0), m(1, 0), m(2, 0)), m2(m(0, 1), m(1, 1), m(2, 1)), m3(m(0, 2), m(1, 2), m(2, 2));
+            cv::Matx31d m1(m(0, 0), m(1, 0), m(2, 0)), m2(m(0, 1), m(1, 1), m(2, 1)),
+                m3(m(0, 2), m(1, 2), m(2, 2));
             double scale = 2.0 / (cv::norm(m1) + cv::norm(m2));
             if (m3(2) < 0) scale = -scale;  // the picture lies ahead of the camera
             cv::Matx31d r1 = m1 * scale, r2 = m2 * scale, tv = m3 * scale;
@@ -215,7 +229,8 @@ std::vector<ImageDetection> ImageRecognizer::Detect(const XrCameraImage& image) 
             d.matches = static_cast<int>(object.size());
             d.inliers = inliers;
             d.reprojectionPixels = rms;
-            for (std::size_t i = 0; i < 4; ++i) d.corners[i] = {quad[i].x, quad[i].y};
+            for (std::size_t i = 0; i < 4; ++i)
+                d.corners[i] = {quad[i].x, quad[i].y};
             found.push_back(d);
         }
     } catch (const cv::Exception&) {

@@ -42,14 +42,15 @@ struct ImageDetection {
 class ImageRecognizer {
 public:
     struct Options {
-        int targetFeatures = 700;   // per target
-        int imageFeatures = 1200;   // per camera image
-        float ratio = 0.78f;        // best match against the second best
-        int minInliers = 14;
-        float minInlierShare = 0.3f;  // of the matches that passed the ratio test
+        int targetFeatures = 700;  // per target
+        int imageFeatures = 1200;  // per camera image
+        float ratio = 0.78f;       // best match against the second best
+        int minInliers = 20;
+        float minInlierShare = 0.5f;  // of the matches that passed the ratio test
         float ransacPixels = 3.0f;
-        float maxReprojectionPixels = 2.5f;
-        float maxViewAngle = 78.0f;   // degrees between the picture's normal and the view ray
+        float minSpread = 0.35f;  // of the picture's width and height that the inliers cover
+        float maxReprojectionPixels = 2.0f;
+        float maxViewAngle = 78.0f;     // degrees between the picture's normal and the view ray
         float minCornerPixels = 10.0f;  // shortest side of the picture's outline in the image
     };
 

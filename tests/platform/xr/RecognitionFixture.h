@@ -18,7 +18,7 @@
 // own knowledge of where each picture hangs to measure the recogniser against.
 class RecognitionTest : public ::testing::Test {
 protected:
-    static constexpr int kImageHeight = 640;
+    static constexpr int kImageHeight = 960;
 
     void SetUpRoom(const std::string& roomName) {
         std::string error;
@@ -32,7 +32,8 @@ protected:
         ASSERT_TRUE(feed) << error;
         library = platform::ReferenceImageLibrary::FromRoom(*room);
         std::vector<platform::RecognitionTarget> targets;
-        for (const auto& image : library.images) targets.push_back({image.name, image.picture, image.size});
+        for (const auto& image : library.images)
+            targets.push_back({image.name, image.picture, image.size});
         recognizer = std::make_unique<platform::ImageRecognizer>(std::move(targets));
     }
     void TearDown() override {
@@ -73,7 +74,8 @@ protected:
     const platform::RoomSurface& Surface(const std::string& name) const {
         for (std::size_t i = 0; i < room->pictures.size(); ++i) {
             if (room->pictures[i].name == name)
-                return geometry->surfaces()[static_cast<std::size_t>(geometry->PictureSurface(static_cast<int>(i)))];
+                return geometry
+                    ->surfaces()[static_cast<std::size_t>(geometry->PictureSurface(static_cast<int>(i)))];
         }
         ADD_FAILURE() << "no picture " << name;
         return geometry->surfaces().front();
