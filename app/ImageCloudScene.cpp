@@ -11,9 +11,9 @@
 #include "platform/assets/PictureCodec.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
+#include "platform/model/ModelObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
-#include "platform/render/ModelObject.h"
 #include "platform/xr/ARPoseDriver.h"
 #include "platform/xr/RoomLoader.h"
 

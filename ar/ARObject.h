@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ar/MobileControlType.h"
-#include "ar/ModelTransformData.h"
+#include "service/ModelTransformData.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"

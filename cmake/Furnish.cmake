@@ -1,5 +1,5 @@
 # Project conventions shared by every folder.
-#   furnish_library(NAME SOURCES ... [DEPS ...])   one static library a folder
+#   furnish_library(NAME [SOURCES ...] [DEPS ...]) one library a folder (header-only without SOURCES)
 #   furnish_executable(NAME SOURCES ... [DEPS ...])
 #   furnish_test(NAME SOURCES ... [DEPS ...])      a GoogleTest binary, each case its own CTest test
 #   furnish_bench(NAME SOURCES ... [DEPS ...])     a Google Benchmark binary (not run by CTest)
@@ -14,6 +14,13 @@ endfunction()
 
 function(furnish_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    target_compile_definitions(${name} INTERFACE GL_GLEXT_PROTOTYPES)
+    return()
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -1,6 +1,7 @@
 #include "server/Service.h"
 
 #include "server/AccountHandlers.h"
+#include "server/BundleSetHandlers.h"
 #include "server/CatalogueHandlers.h"
 #include "server/Certificates.h"
 #include "server/DemoSeeder.h"
@@ -67,6 +68,7 @@ struct Service::Impl {
     PictureStore pictures{context};
     AccountHandlers account{context, sessions, codes, pictures};
     CatalogueHandlers catalogue{context, sessions};
+    BundleSetHandlers bundleSet{context};
     PlanHandlers plans{context, sessions};
     PictureHandlers pictureHandlers{context, sessions, pictures};
     WebPages pages{context, sessions, pictures};
@@ -137,6 +139,7 @@ StartResult Service::Impl::Start() {
         DemoSeeder seeder(context, pictures);
         if (options.reseed || !seeder.IsSeeded(*db)) seeder.Seed(*db);
     }
+    BundleSetHandlers::Seed(context, options.reseed);
 
     std::string certFile = tls->certFile;
     std::string keyFile = tls->keyFile;
@@ -197,6 +200,7 @@ StartResult Service::Impl::Start() {
     if (!routesRegistered) {
         account.Register(router, kUserBase, kArBase);
         catalogue.Register(router, kArBase);
+        bundleSet.Register(router, kArBase);
         plans.Register(router, kArBase);
         pictureHandlers.Register(router, kUserBase, kArBase, kPicBase);
         pages.Register(router, kArBase, kPicBase);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/Ref.h"
 #include "service/DownLoadResponds.h"
 #include "service/WebResponds.h"

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "platform/engine/Debug.h"
+#include "service/Base64.h"
+#include "service/BlockCipher.h"
 
 namespace furnish {
 namespace {
@@ -34,7 +36,70 @@ std::string Failed(const char* step) {
     return {};
 }
 
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+constexpr BlockCipher::Algorithm TripleDes = BlockCipher::Algorithm::TripleDes2Key;
+
 }  // namespace
+
+std::array<std::uint8_t, 16> DEncrypt::MakeMD5(std::span<const std::uint8_t> bytes) {
+    std::array<std::uint8_t, 16> hash{};
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), hash.data(), &size, EVP_md5(), nullptr) != 1 ||
+        size != hash.size())
+        Failed("MD5");
+    return hash;
+}
+
+ToolboxResult<std::vector<std::uint8_t>> DEncrypt::Encrypt(std::span<const std::uint8_t> plain,
+                                                           std::span<const std::uint8_t> key) {
+    return BlockCipher::Encrypt(TripleDes, MakeMD5(key), plain);
+}
+
+ToolboxResult<std::vector<std::uint8_t>> DEncrypt::Decrypt(std::span<const std::uint8_t> cipher,
+                                                           std::span<const std::uint8_t> key) {
+    return BlockCipher::Decrypt(TripleDes, MakeMD5(key), cipher);
+}
+
+ToolboxResult<std::vector<std::uint8_t>> DEncrypt::Encrypt(std::span<const std::uint8_t> plain) {
+    return Encrypt(plain, BytesOf(_defaultKey));
+}
+
+ToolboxResult<std::vector<std::uint8_t>> DEncrypt::Decrypt(std::span<const std::uint8_t> cipher) {
+    return Decrypt(cipher, BytesOf(_defaultKey));
+}
+
+ToolboxResult<std::string> DEncrypt::Encrypt(std::string_view plain, std::string_view key) {
+    ToolboxResult<std::vector<std::uint8_t>> cipher = Encrypt(BytesOf(plain), BytesOf(key));
+    if (!cipher) return cipher.Error();
+    return Base64::Encode(cipher.Value());
+}
+
+ToolboxResult<std::string> DEncrypt::Encrypt(std::string_view plain) {
+    return Encrypt(plain, _defaultKey);
+}
+
+ToolboxResult<std::string> DEncrypt::Decrypt(std::string_view base64, std::string_view key,
+                                             TextEncoding encoding) {
+    std::optional<std::vector<std::uint8_t>> cipher = Base64::Decode(base64);
+    if (!cipher) return ToolboxError{ToolboxError::Kind::NotBase64, "the cipher text is not Base64"};
+    ToolboxResult<std::vector<std::uint8_t>> plain = Decrypt(*cipher, BytesOf(key));
+    if (!plain) return plain.Error();
+    return DecodeText(plain.Value(), encoding);
+}
+
+ToolboxResult<std::string> DEncrypt::Decrypt(std::string_view base64, std::string_view key) {
+    return Decrypt(base64, key, TextEncoding::UTF8);
+}
+
+ToolboxResult<std::string> DEncrypt::Decrypt(std::string_view base64) {
+    std::string restored(base64);
+    for (char& c : restored)
+        if (c == ' ') c = '+';
+    return Decrypt(restored, _defaultKey, TextEncoding::UTF8);
+}
 
 std::string DEncrypt::EncryptPassword(std::string_view key, std::string_view password) {
     std::array<unsigned char, 20> keyHash{};

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "service/DownLoadResponds.h"

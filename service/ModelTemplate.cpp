@@ -1,7 +1,7 @@
 #include "service/ModelTemplate.h"
 
 #include "platform/engine/Debug.h"
-#include "platform/render/ModelObject.h"
+#include "platform/model/ModelObject.h"
 #include "service/ModelSource.h"
 
 namespace furnish {

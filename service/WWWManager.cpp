@@ -58,6 +58,22 @@ std::optional<Json> WWWManager::ReplyData(const platform::HttpRequest& request) 
     return std::move(*data);
 }
 
+std::optional<Json> WWWManager::ReplyArray(const platform::HttpRequest& request, std::string_view inner) {
+    std::optional<Json> reply = ParseJson(request.Text());
+    if (!reply || !reply->is_object()) return std::nullopt;
+    const Json* at = nullptr;
+    if (auto data = reply->find("Data"); data != reply->end()) at = &*data;
+    if (at && !inner.empty()) {
+        auto member = at->is_object() ? at->find(inner) : at->end();
+        at = at->is_object() && member != at->end() ? &*member : nullptr;
+    }
+    if (!at || !at->is_array()) {
+        platform::Debug::Log(WithoutQuery(request.Url()) + ": the reply holds no list of records");
+        return std::nullopt;
+    }
+    return std::move(*const_cast<Json*>(at));
+}
+
 std::shared_ptr<User> WWWManager::UserFrom(const Json& data) {
     return std::make_shared<User>(JsonText(data, "Id"), JsonText(data, "UserName"), JsonText(data, "PhoneNo"),
                                   JsonText(data, "Sex"), JsonText(data, "PicturePath"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "service/CallBacks.h"
 #include "service/Category.h"
 #include "service/ModelInfo.h"
+#include "service/ProjectPlan.h"
 #include "service/User.h"
 #include "service/WebParameter.h"
 #include "service/WebResponds.h"
@@ -79,6 +81,43 @@ public:
     // The service's detail record of one model, written to the log; `callBack` is never called.
     platform::Routine GetVRModelListByID(std::string id, RespondsCallBack callBack);
 
+    // Design plans, under the signed-in user (the service goes by the token). The list reports
+    // once with bare entries (ids only), empty on failure; the detail reports only on Success,
+    // with a new plan (the entry passed in is left as it is); a submission goes straight to the
+    // response check. The lower-case forms are routines for the caller to start; the upper-case
+    // ones start them on the manager.
+    platform::Routine getProgramList(std::string pageIndex, std::string pageSize,
+                                     GetProjectPlanListCallBack callBack);
+    platform::RoutineHandle GetProgramList(std::string pageIndex, std::string pageSize,
+                                           GetProjectPlanListCallBack callBack);
+    platform::Routine getProgramDetial(std::shared_ptr<ProjectPlan> plan, GetProjectPlanCallBack callBack);
+    platform::RoutineHandle GetProgramDetial(std::shared_ptr<ProjectPlan> plan,
+                                             GetProjectPlanCallBack callBack);
+    // A new plan of the arrangement, named "方案" and the local time (see PlanJson).
+    platform::Routine AddProgram(std::vector<ProjectPlanData> modelDataList, RespondsCallBack callBack);
+    // Renames plan `id` and names its models; the copies the service holds stay. No screen uses it.
+    platform::Routine UpdateProgram(std::string id, std::string programName, std::string userName,
+                                    std::string phoneNo, std::vector<std::shared_ptr<ModelInfo>> models,
+                                    RespondsCallBack callBack);
+
+    // Picture upload and share cards. The upload parameters (compact JSON text of "Data", which
+    // holds "projectCode" and "pictureToken"; a reply without either is Disconnect) are short-lived
+    // and open one upload to the picture service.
+    platform::Routine GetPictureServiceToken(GetTextCallBack callBack);
+    // Each upload waits for the end of the frame, then sends {"base64img": the bytes in Base64};
+    // on Success the picture's name on the service.
+    platform::Routine UploadTexture(std::vector<std::uint8_t> fileByte, std::string projectCode,
+                                    std::string token, GetURLCallBack callBack);
+    // The picture file at `path`, read when the frame has ended; an unreadable file is Fail and
+    // nothing is sent.
+    platform::Routine UploadTexture(std::string path, std::string projectCode, std::string token,
+                                    GetURLCallBack callBack);
+    // The mall's upload, with no parameters: on Success the text of "Data".
+    platform::Routine UploadTexture(std::vector<std::uint8_t> fileByte, GetURLCallBack callBack);
+    // The share card of the plan `programId` with the uploaded picture `programPicture`.
+    platform::Routine GetShareInfo(std::string programId, std::string programPicture,
+                                   GetShareInfoCallBack callBack);
+
     // Downloads, run on the manager (see WebParameter for what each reports).
     platform::RoutineHandle DownLoadAB(std::string url, DownLoadModelAssetCallBack callBack);
     platform::RoutineHandle DownloadTexture2(std::string address, DownLoadTextureCallBack callBack);
@@ -95,6 +134,9 @@ public:
 protected:
     // The "Data" member of a completed reply when it is an object; none otherwise.
     static std::optional<Json> ReplyData(const platform::HttpRequest& request);
+    // The array a successful reply holds at "Data" (`inner` empty) or at "Data"."<inner>"; none
+    // when the reply has no such array.
+    static std::optional<Json> ReplyArray(const platform::HttpRequest& request, std::string_view inner = {});
     // The user a sign-in or user-record reply's "Data" describes.
     static std::shared_ptr<User> UserFrom(const Json& data);
     // The reply of either sign-in: on Success the new token and user go to `self` (when it is
@@ -103,6 +145,10 @@ protected:
                             std::string_view label, const RespondsCallBack& callBack);
 
 private:
+    // The picture service's upload of `fileByte` with its two parameters.
+    static platform::Routine SendPicture(std::vector<std::uint8_t> fileByte, std::string projectCode,
+                                         std::string token, GetURLCallBack callBack);
+
     bool duplicate_ = false;
     platform::RoutineHandle treeLoad_;  // the first-level query of the latest GetARData
 };

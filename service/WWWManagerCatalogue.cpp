@@ -15,24 +15,6 @@ void Call(const CallBack& callBack, Args&&... args) {
     if (callBack) callBack(std::forward<Args>(args)...);
 }
 
-// The array a successful reply holds at "Data" (`inner` empty) or at "Data"."<inner>"; none
-// when the reply has no such array.
-std::optional<Json> ReplyArray(const platform::HttpRequest& request, std::string_view inner = {}) {
-    std::optional<Json> reply = ParseJson(request.Text());
-    if (!reply || !reply->is_object()) return std::nullopt;
-    const Json* at = nullptr;
-    if (auto data = reply->find("Data"); data != reply->end()) at = &*data;
-    if (at && !inner.empty()) {
-        auto member = at->is_object() ? at->find(inner) : at->end();
-        at = at->is_object() && member != at->end() ? &*member : nullptr;
-    }
-    if (!at || !at->is_array()) {
-        Debug::Log(request.Url().substr(0, request.Url().find('?')) + ": the reply holds no list of records");
-        return std::nullopt;
-    }
-    return std::move(*const_cast<Json*>(at));
-}
-
 template <class Record>
 std::shared_ptr<Record> RecordFrom(const Json& item, std::string_view name) {
     return std::make_shared<Record>(JsonText(item, "Id"), JsonText(item, name), JsonText(item, "Sort"));

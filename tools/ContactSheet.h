@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 
 namespace furnish::tools {
 

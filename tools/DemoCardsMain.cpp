@@ -76,18 +76,22 @@ int main(int argc, char** argv) {
         for (const auto& model : catalogue.value("Models", nlohmann::ordered_json::array())) {
             if (model.value("Code", "") == code) name = model.value("Name", "");
         }
-        auto thumbnail = platform::PictureCodec::Decode(ReadFile(std::filesystem::path(positional[1]) / (code + ".png")));
+        auto thumbnail =
+            platform::PictureCodec::Decode(ReadFile(std::filesystem::path(positional[1]) / (code + ".png")));
         if (name.empty() || !thumbnail) {
             std::cerr << "furnish-demo-cards: " << code << ": "
-                      << (name.empty() ? "not in the catalogue" : "no thumbnail: " + thumbnail.Error()) << "\n";
+                      << (name.empty() ? "not in the catalogue" : "no thumbnail: " + thumbnail.Error())
+                      << "\n";
             ++failed;
             continue;
         }
-        platform::Picture card = furnish::tools::PrintedCard::Make(thumbnail.Value(), name, seed++ * 7919u, *font);
+        platform::Picture card =
+            furnish::tools::PrintedCard::Make(thumbnail.Value(), name, seed++ * 7919u, *font);
         auto png = platform::PictureCodec::EncodePng(card);
         std::string file = "card-" + code + ".png";
         std::ofstream out(std::filesystem::path(folder) / file, std::ios::binary);
-        if (!png || !out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()))) {
+        if (!png || !out.write(reinterpret_cast<const char*>(png->data()),
+                               static_cast<std::streamsize>(png->size()))) {
             std::cerr << "furnish-demo-cards: cannot write " << file << "\n";
             ++failed;
             continue;

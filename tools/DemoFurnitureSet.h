@@ -6,7 +6,7 @@
 
 #include "platform/assets/AssetResult.h"
 #include "platform/assets/ModelAsset.h"
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "tools/FurnitureSpec.h"
 
 namespace furnish::tools {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/assets/AssetResult.h"
-#include "platform/assets/MeshData.h"
+#include "platform/base/MeshData.h"
 #include "tools/FurnitureSpec.h"
 
 namespace furnish::tools {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/assets/MeshData.h"
+#include "platform/base/MeshData.h"
 
 namespace furnish::tools {
 

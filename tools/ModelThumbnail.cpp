@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/assets/PictureCodec.h"
+#include "platform/host/EglGpuContext.h"
 #include "platform/render/Mesh.h"
 
 namespace furnish::tools {
@@ -99,7 +100,7 @@ std::unique_ptr<ModelThumbnail> ModelThumbnail::Create(std::string& error, int w
     std::unique_ptr<ModelThumbnail> out(new ModelThumbnail());
     out->width_ = width;
     out->height_ = height;
-    out->context_ = platform::GpuContext::CreateHeadless(width * kSupersample, height * kSupersample, error);
+    out->context_ = platform::EglGpuContext::Create(width * kSupersample, height * kSupersample, error);
     if (!out->context_) return nullptr;
     out->renderer_ = platform::Renderer::Create(*out->context_, nullptr, error);
     if (!out->renderer_) return nullptr;

@@ -5,7 +5,7 @@
 
 #include "platform/assets/AssetResult.h"
 #include "platform/assets/ModelAsset.h"
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/render/Renderer.h"
 
 namespace furnish::tools {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 
 namespace platform {
 class Font;

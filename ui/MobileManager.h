@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/device/SpinnerDialog.h"
 #include "ui/MonoSingleton.h"
 

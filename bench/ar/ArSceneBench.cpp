@@ -13,7 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/InputState.h"
-#include "platform/render/ModelObject.h"
+#include "platform/model/ModelObject.h"
 #include "platform/render/Primitives.h"
 
 namespace {

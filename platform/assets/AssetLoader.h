@@ -11,7 +11,7 @@
 
 #include "platform/assets/BundleLoadOperation.h"
 #include "platform/assets/ModelBundle.h"
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/base/MainThreadQueue.h"
 
 namespace platform {
 

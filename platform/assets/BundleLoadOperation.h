@@ -6,7 +6,7 @@
 
 #include "platform/assets/AssetResult.h"
 #include "platform/assets/ModelBundle.h"
-#include "platform/engine/AsyncOperation.h"
+#include "platform/base/AsyncOperation.h"
 
 namespace platform {
 

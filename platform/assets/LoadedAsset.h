@@ -8,7 +8,7 @@
 #include "platform/assets/BundleFormat.h"
 #include "platform/assets/BundleManifest.h"
 #include "platform/assets/ModelAsset.h"
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 
 namespace platform {
 

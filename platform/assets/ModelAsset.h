@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/assets/MeshData.h"
 #include "platform/assets/ModelBounds.h"
+#include "platform/base/MeshData.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/assets/AssetResult.h"
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/AutomationDeviceHooks.h"
+#include "platform/device/AutomationDeviceHooks.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/base/MainThreadQueue.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneLoadOperation.h"

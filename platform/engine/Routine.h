@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/engine/AsyncOperation.h"
+#include "platform/base/AsyncOperation.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/engine/AsyncOperation.h"
+#include "platform/base/AsyncOperation.h"
 
 namespace platform {
 

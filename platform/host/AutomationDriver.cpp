@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/device/AutomationDeviceHooks.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
@@ -14,7 +15,7 @@
 #include "platform/engine/InputState.h"
 #include "platform/engine/MemoryLogSink.h"
 #include "platform/engine/Time.h"
-#include "platform/host/AutomationDeviceHooks.h"
+#include "platform/host/AutomationCameraHooks.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/CanvasGroup.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/host/DesktopInput.h"
 #include "platform/host/FramePacer.h"
 #include "platform/host/HostGraphics.h"

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputState.h"
+#include "platform/host/EglGpuContext.h"
 #include "platform/host/ScreenCapture.h"
 #include "platform/host/WidgetRenderer.h"
 #include "platform/render/GpuContext.h"
@@ -18,7 +19,7 @@ HostGraphics::HostGraphics(Engine& engine) : engine_(engine) {}
 std::unique_ptr<HostGraphics> HostGraphics::Create(Engine& engine, int width, int height,
                                                    std::string& error) {
     std::unique_ptr<HostGraphics> graphics(new HostGraphics(engine));
-    graphics->context_ = GpuContext::CreateHeadless(width, height, error);
+    graphics->context_ = EglGpuContext::Create(width, height, error);
     if (!graphics->context_) return nullptr;
     graphics->renderer_ = Renderer::Create(*graphics->context_, nullptr, error);
     if (!graphics->renderer_) return nullptr;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 
 namespace platform {
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/assets/PictureCodec.h"
+#include "platform/host/EglGpuContext.h"
 #include "platform/render/GpuContext.h"
 #include "platform/render/Renderer.h"
 #include "platform/widgets/WidgetDrawList.h"
@@ -23,7 +24,7 @@ bool WidgetScreenshot::Capture(int width, int height, const WidgetDrawList& list
         return false;
     }
     if (!context_) {
-        context_ = GpuContext::CreateHeadless(width, height, error);
+        context_ = EglGpuContext::Create(width, height, error);
         if (!context_) return false;
         renderer_ = Renderer::Create(*context_, nullptr, error);
         if (!renderer_) {

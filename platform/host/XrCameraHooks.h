@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/host/AutomationDeviceHooks.h"
+#include "platform/host/AutomationCameraHooks.h"
 
 namespace platform {
 

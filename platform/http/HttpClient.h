@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/base/MainThreadQueue.h"
 #include "platform/http/HttpClientOptions.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/HttpRequestSpec.h"

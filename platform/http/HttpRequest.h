@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/engine/AsyncOperation.h"
+#include "platform/base/AsyncOperation.h"
 #include "platform/http/HttpRequestSpec.h"
 
 namespace platform {

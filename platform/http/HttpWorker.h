@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/base/MainThreadQueue.h"
 #include "platform/http/HttpClientOptions.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/HttpRequestSpec.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/assets/MeshData.h"
+#include "platform/base/MeshData.h"
 #include "platform/physics/Collider.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/assets/MeshData.h"
+#include "platform/base/MeshData.h"
 #include "platform/physics/ShapeSpec.h"
 
 class btCollisionShape;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/assets/MeshData.h"
+#include "platform/base/MeshData.h"
 #include "platform/physics/Collider.h"
 
 namespace platform {

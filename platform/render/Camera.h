@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/LayerMask.h"

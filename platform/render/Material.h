@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/assets/MeshData.h"
+#include "platform/base/MeshData.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/Texture.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/assets/MeshData.h"
+#include "platform/base/MeshData.h"
 #include "platform/render/GlObject.h"
 #include "platform/render/RenderMath.h"
 

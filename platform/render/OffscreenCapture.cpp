@@ -6,7 +6,8 @@ namespace platform {
 
 bool OffscreenCapture::Init(bool es, std::string& error) {
     if (!scene_.Init(es, error)) return false;
-    for (Slot& slot : slots_) slot.buffer = GlBuffer(GenBuffer());
+    for (Slot& slot : slots_)
+        slot.buffer = GlBuffer(GenBuffer());
     return true;
 }
 
@@ -45,7 +46,8 @@ bool OffscreenCapture::TakeGrey(std::vector<std::uint8_t>& grey, int& width, int
     }
     if (!oldest) return false;
     oldest->waiting = false;
-    const std::size_t w = static_cast<std::size_t>(oldest->width), h = static_cast<std::size_t>(oldest->height);
+    const std::size_t w = static_cast<std::size_t>(oldest->width),
+                      h = static_cast<std::size_t>(oldest->height);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, oldest->buffer.Id());
     const void* mapped =
         glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(w * h * 4), GL_MAP_READ_BIT);

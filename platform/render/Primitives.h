@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/assets/MeshData.h"
+#include "platform/base/MeshData.h"
 
 // Procedural meshes for markers, floors, tests and benchmarks. Triangles are clockwise seen
 // from outside (the left-handed convention), with normals and uvs.

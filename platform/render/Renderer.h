@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/GpuContext.h"
 #include "platform/render/SceneRenderer.h"

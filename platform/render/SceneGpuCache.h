@@ -4,8 +4,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/assets/MeshData.h"
-#include "platform/assets/Picture.h"
+#include "platform/base/MeshData.h"
+#include "platform/base/Picture.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/render/GlObject.h"
 
 namespace platform {

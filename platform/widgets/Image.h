@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/Vector2.h"
 #include "platform/widgets/Graphic.h"
 

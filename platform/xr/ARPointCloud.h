@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/assets/MeshData.h"
+#include "platform/base/MeshData.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 #include "platform/xr/ARPlane.h"

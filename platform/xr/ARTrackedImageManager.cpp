@@ -58,11 +58,14 @@ void ARTrackedImageManager::Prepare(XrSession& session) {
     worker_.reset();
     librarySeen_ = wanted;
     roomSeen_ = &room;
-    library_ = referenceLibrary ? referenceLibrary
-                                : std::make_shared<const ReferenceImageLibrary>(ReferenceImageLibrary::FromRoom(room));
+    library_ = referenceLibrary
+                   ? referenceLibrary
+                   : std::make_shared<const ReferenceImageLibrary>(ReferenceImageLibrary::FromRoom(room));
     std::vector<RecognitionTarget> targets;
-    for (const ReferenceImage& image : library_->images) targets.push_back({image.name, image.picture, image.size});
-    worker_ = std::make_unique<ImageRecognitionWorker>(std::make_shared<const ImageRecognizer>(std::move(targets)));
+    for (const ReferenceImage& image : library_->images)
+        targets.push_back({image.name, image.picture, image.size});
+    worker_ =
+        std::make_unique<ImageRecognitionWorker>(std::make_shared<const ImageRecognizer>(std::move(targets)));
     candidates_.assign(library_->images.size(), Candidate{});
 }
 
@@ -160,7 +163,8 @@ void ARTrackedImageManager::Apply(const RecognitionResult& result, ARTrackedImag
 
 void ARTrackedImageManager::OnTrackingFrame(XrSession& session, const XrFrame& frame) {
     if (!session.cameraImageEnabled()) {
-        if (!warnedNoCamera_) Debug::LogWarning("ARTrackedImageManager: no camera picture, so no picture is recognised");
+        if (!warnedNoCamera_)
+            Debug::LogWarning("ARTrackedImageManager: no camera picture, so no picture is recognised");
         warnedNoCamera_ = true;
         return;
     }

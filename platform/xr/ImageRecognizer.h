@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/Vector2.h"
 
 namespace platform {

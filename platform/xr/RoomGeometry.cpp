@@ -85,7 +85,8 @@ RoomGeometry::RoomGeometry(const RoomDescription& room) {
         if (!p.on.empty()) {
             // Lying on a box's top, a hair above it.
             std::size_t box = 0;
-            while (box < room.boxes.size() && room.boxes[box].name != p.on) ++box;
+            while (box < room.boxes.size() && room.boxes[box].name != p.on)
+                ++box;
             if (box == room.boxes.size()) box = 0;
             const RoomBox& b = room.boxes[box];
             Quaternion turn = Quaternion::Euler(0, b.yaw, 0);
@@ -94,7 +95,8 @@ RoomGeometry::RoomGeometry(const RoomDescription& room) {
                              turn * Vector3{p.along, 0, p.across};
             pictureSurfaces_.push_back(static_cast<int>(surfaces_.size()));
             surfaces_.push_back({RoomSurfaceKind::Picture, static_cast<int>(i), center,
-                                 lie * Vector3{p.width / 2, 0, 0}, lie * Vector3{0, 0, p.height / 2}, Vector3::up()});
+                                 lie * Vector3{p.width / 2, 0, 0}, lie * Vector3{0, 0, p.height / 2},
+                                 Vector3::up()});
             continue;
         }
         const RoomSurface& wall = surfaces_[1 + static_cast<std::size_t>(p.wall)];

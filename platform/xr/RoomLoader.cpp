@@ -247,8 +247,8 @@ RoomDescription ParseRoom(const Json& root, const std::string& baseDirectory) {
                 float alongLimit = (wallLength - picture.width) / 2;
                 picture.along = Number(p, "along", 0.0f, -alongLimit, alongLimit, where);
                 float half = picture.height / 2;
-                picture.centerHeight = Number(p, "centerHeight", std::min(1.5f, room.walls.height - half), half,
-                                              room.walls.height - half, where);
+                picture.centerHeight = Number(p, "centerHeight", std::min(1.5f, room.walls.height - half),
+                                              half, room.walls.height - half, where);
             }
             picture.pattern = Choice(p, "pattern", PicturePattern::Sunset, kPicturePatterns, where);
             picture.seed = static_cast<std::uint32_t>(Number(p, "seed", 1.0f, 0.0f, 1.0e6f, where));
@@ -257,11 +257,12 @@ RoomDescription ParseRoom(const Json& root, const std::string& baseDirectory) {
             if (!picture.file.empty() && !picture.print.empty())
                 throw RoomError(where + " has both a file and a print: give one");
             picture.frameColor = Colour(p, "frameColor", picture.frameColor, where);
-            picture.image = !picture.file.empty()    ? ReadPictureFile(baseDirectory, picture.file, where)
-                            : !picture.print.empty() ? ReadPictureFile(RoomLoader::PrintsDirectory(), picture.print,
-                                                                       where + ".print")
-                                                     : std::make_shared<const Picture>(RoomTextures::Printed(
-                                                           picture.pattern, picture.seed, picture.width, picture.height));
+            picture.image =
+                !picture.file.empty() ? ReadPictureFile(baseDirectory, picture.file, where)
+                : !picture.print.empty()
+                    ? ReadPictureFile(RoomLoader::PrintsDirectory(), picture.print, where + ".print")
+                    : std::make_shared<const Picture>(RoomTextures::Printed(picture.pattern, picture.seed,
+                                                                            picture.width, picture.height));
             room.pictures.push_back(std::move(picture));
         }
     }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/MeshData.h"
-#include "platform/assets/Picture.h"
+#include "platform/base/MeshData.h"
+#include "platform/base/Picture.h"
 #include "platform/xr/RoomDescription.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/xr/RoomDescription.h"
 
 namespace platform {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppScenes.h"
-#include "app/EmbeddedService.h"
+#include "desktop/EmbeddedService.h"
 #include "platform/device/DeviceAutomationHooks.h"
 #include "platform/device/DeviceService.h"
 #include "platform/engine/Application.h"

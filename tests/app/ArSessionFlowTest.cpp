@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/ArSession.h"
 #include "ar/ScanPanel.h"
+#include "desktop/ArSession.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/InputState.h"
 #include "platform/engine/LayerMask.h"

@@ -3,8 +3,8 @@
 #include "platform/assets/GltfModelReader.h"
 #include "platform/assets/GltfModelWriter.h"
 #include "platform/engine/LayerMask.h"
+#include "platform/model/ModelObject.h"
 #include "platform/physics/Physics.h"
-#include "platform/render/ModelObject.h"
 #include "platform/render/Primitives.h"
 #include "tests/ar/PieceFixture.h"
 

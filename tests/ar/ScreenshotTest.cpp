@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/assets/PictureCodec.h"
+#include "platform/host/EglGpuContext.h"
 #include "platform/render/GpuContext.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderSystem.h"
@@ -38,7 +39,7 @@ void Save(const platform::Picture& picture, const std::string& file) {
 TEST_F(ArSceneFixture, ArScreenshotOfThreePiecesInTheRoom) {
     constexpr int kWidth = 540, kHeight = 960;
     std::string error;
-    auto context = platform::GpuContext::CreateHeadless(kWidth, kHeight, error);
+    auto context = platform::EglGpuContext::Create(kWidth, kHeight, error);
     if (!context) GTEST_SKIP() << "no headless OpenGL here: " << error;
     auto renderer = platform::Renderer::Create(*context, nullptr, error);
     ASSERT_TRUE(renderer) << error;

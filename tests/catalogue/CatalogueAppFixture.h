@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/EmbeddedService.h"
 #include "ar/GamePanel.h"
 #include "ar/ScanPanel.h"
 #include "catalogue/ARObjItem.h"
 #include "catalogue/EquListPanel.h"
+#include "desktop/EmbeddedService.h"
 #include "server/Service.h"
 #include "service/WebParameter.h"
 #include "tests/app/AppFixture.h"

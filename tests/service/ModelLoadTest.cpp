@@ -3,8 +3,8 @@
 
 #include "platform/assets/BundleWriter.h"
 #include "platform/engine/Object.h"
+#include "platform/model/ModelObject.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/render/ModelObject.h"
 #include "service/ModelInfo.h"
 #include "service/ModelTemplate.h"
 #include "service/WebParameter.h"

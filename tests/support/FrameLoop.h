@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/base/MainThreadQueue.h"
 
 namespace testsupport {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/support/CommandTiming.h"
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/base/MainThreadQueue.h"
 #include "platform/http/HttpClient.h"
 #include "tests/support/LoopbackHttpsServer.h"
 #include "tests/support/TempDir.h"

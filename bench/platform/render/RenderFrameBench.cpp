@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/RatioReporter.h"
+#include "platform/host/EglGpuContext.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/Renderer.h"
 
@@ -78,7 +79,7 @@ struct Room {
     std::string error;
 
     bool Open() {
-        context = GpuContext::CreateHeadless(720, 1280, error);
+        context = EglGpuContext::Create(720, 1280, error);
         if (!context) return false;
         renderer = Renderer::Create(*context, nullptr, error);
         if (!renderer) return false;

@@ -15,10 +15,11 @@
 #include "platform/assets/GltfModelWriter.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/host/EglGpuContext.h"
+#include "platform/model/ModelObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/ModelObject.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/SceneRenderSystem.h"
 #include "tools/FurnitureGenerator.h"
@@ -73,7 +74,7 @@ struct Showcase {
 
     bool Open() {
         engine = std::make_unique<Engine>();
-        context = GpuContext::CreateHeadless(720, 1280, error);
+        context = EglGpuContext::Create(720, 1280, error);
         if (!context) return false;
         renderer = Renderer::Create(*context, nullptr, error);
         if (!renderer) return false;

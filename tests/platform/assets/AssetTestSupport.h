@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "platform/assets/MeshData.h"
-#include "platform/assets/Picture.h"
+#include "platform/base/MeshData.h"
+#include "platform/base/Picture.h"
 
 namespace assettest {
 

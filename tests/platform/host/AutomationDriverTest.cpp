@@ -12,13 +12,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/PictureCodec.h"
+#include "platform/device/AutomationDeviceHooks.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/InputState.h"
 #include "platform/engine/Time.h"
-#include "platform/host/AutomationDeviceHooks.h"
+#include "platform/host/AutomationCameraHooks.h"
 #include "platform/host/AutomationDriver.h"
 #include "platform/host/AutomationScript.h"
 #include "platform/host/WidgetScreenshot.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/GameObject.h"
 #include "platform/widgets/Canvas.h"

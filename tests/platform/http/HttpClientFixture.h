@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/base/MainThreadQueue.h"
 #include "platform/http/HttpClient.h"
 #include "tests/support/FrameLoop.h"
 #include "tests/support/LoopbackHttpsServer.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-
+#include "platform/host/EglGpuContext.h"
 #include "tests/platform/render/RenderTestSupport.h"
 
 namespace platform {
@@ -56,55 +55,16 @@ TEST_F(RenderCapture, ReadScreenTakesARegionFromTheBottomLeftAndClipsIt) {
 
 TEST(RenderGpuContext, RefusesBadSizes) {
     std::string error;
-    EXPECT_EQ(GpuContext::CreateHeadless(0, 10, error), nullptr);
+    EXPECT_EQ(EglGpuContext::Create(0, 10, error), nullptr);
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(GpuContext::CreateHeadless(10, 100000, error), nullptr);
-    auto context = GpuContext::CreateHeadless(16, 16, error);
+    EXPECT_EQ(EglGpuContext::Create(10, 100000, error), nullptr);
+    auto context = EglGpuContext::Create(16, 16, error);
     if (!context) GTEST_SKIP() << "no headless OpenGL: " << error;
     EXPECT_FALSE(context->Resize(-1, 5));
     EXPECT_EQ(context->Width(), 16);
     EXPECT_TRUE(context->Resize(32, 8));
     EXPECT_EQ(context->Width(), 32);
     EXPECT_EQ(context->Height(), 8);
-}
-
-// The desktop host's path: a context on an SDL window, here SDL's offscreen video driver.
-TEST(RenderGpuContext, DrawsIntoAnSdlWindow) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL video: " << SDL_GetError();
-    // An extra hold on the GL library keeps Mesa's driver loaded after the window goes: unloaded,
-    // its few process-lifetime allocations would read as leaks under the sanitizers.
-    SDL_GL_LoadLibrary(nullptr);
-    GpuContext::SetSdlAttributes();
-    SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 90, 160, SDL_WINDOW_OPENGL);
-    if (window == nullptr) {
-        std::string why = SDL_GetError();
-        SDL_Quit();
-        GTEST_SKIP() << "no OpenGL window: " << why;
-    }
-    std::string error;
-    auto context = GpuContext::CreateForWindow(window, error);
-    if (!context) {
-        SDL_DestroyWindow(window);
-        SDL_Quit();
-        GTEST_SKIP() << error;
-    }
-    EXPECT_FALSE(context->IsHeadless());
-    EXPECT_EQ(context->Framebuffer(), 0u);
-    EXPECT_FALSE(context->Resize(10, 10));
-    {
-        auto renderer = Renderer::Create(*context, nullptr, error);
-        ASSERT_TRUE(renderer) << error;
-        renderer->BeginFrame(Color{1, 0, 0, 1});
-        renderer->EndFrame();
-        Picture shot = renderer->CaptureScreen();
-        EXPECT_EQ(shot.width, context->Width());
-        EXPECT_EQ(shot.height, context->Height());
-        EXPECT_TRUE(Near(PixelAt(shot, 3, 3), {255, 0, 0}, 0));
-        context->Present();
-    }
-    context.reset();
-    SDL_DestroyWindow(window);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/platform/render/RenderTestSupport.h"
 
+#include "platform/host/EglGpuContext.h"
+
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -20,7 +22,7 @@ void HeadlessRenderTest::Open(int width, int height) {
         return;
     }
     std::string error;
-    context = GpuContext::CreateHeadless(width, height, error);
+    context = EglGpuContext::Create(width, height, error);
     if (!context) GTEST_SKIP() << "no headless OpenGL (EGL surfaceless) here: " << error;
     renderer = Renderer::Create(*context, nullptr, error);
     ASSERT_TRUE(renderer) << error;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/host/EglGpuContext.h"
 #include "platform/render/Primitives.h"
 #include "tests/platform/render/RenderTestSupport.h"
 
@@ -312,7 +313,7 @@ TEST_F(RenderScene, BackgroundPictureFillsTheViewBehindMeshes) {
 
 TEST(RenderMeshData, InconsistentDataIsRefused) {
     std::string error;
-    auto context = GpuContext::CreateHeadless(8, 8, error);
+    auto context = EglGpuContext::Create(8, 8, error);
     if (!context) GTEST_SKIP() << "no headless OpenGL: " << error;
     MeshData good = primitives::Box(1, 1, 1);
     struct Case {

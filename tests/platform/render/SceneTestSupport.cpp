@@ -1,5 +1,7 @@
 #include "tests/platform/render/SceneTestSupport.h"
 
+#include "platform/host/EglGpuContext.h"
+
 #include <algorithm>
 
 namespace platform::test {
@@ -7,7 +9,7 @@ namespace platform::test {
 void SceneRenderTest::SetUp() {
     engine = std::make_unique<Engine>();
     std::string error;
-    context = GpuContext::CreateHeadless(kWidth, kHeight, error);
+    context = EglGpuContext::Create(kWidth, kHeight, error);
     if (!context) GTEST_SKIP() << "no headless OpenGL (EGL surfaceless) here: " << error;
     renderer = Renderer::Create(*context, nullptr, error);
     ASSERT_TRUE(renderer) << error;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/assets/PictureCodec.h"
+#include "platform/host/EglGpuContext.h"
 #include "platform/render/GpuContext.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/Renderer.h"
@@ -39,7 +40,7 @@ class XrCameraPictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        context = GpuContext::CreateHeadless(360, 640, error);
+        context = EglGpuContext::Create(360, 640, error);
         if (!context) GTEST_SKIP() << "no headless OpenGL here: " << error;
         renderer = Renderer::Create(*context, nullptr, error);
         ASSERT_TRUE(renderer) << error;

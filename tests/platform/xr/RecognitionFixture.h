@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/EglGpuContext.h"
 #include "platform/render/GpuContext.h"
 #include "platform/xr/ImageRecognizer.h"
 #include "platform/xr/ReferenceImageLibrary.h"
@@ -22,7 +23,7 @@ protected:
 
     void SetUpRoom(const std::string& roomName) {
         std::string error;
-        context = platform::GpuContext::CreateHeadless(64, 64, error);
+        context = platform::EglGpuContext::Create(64, 64, error);
         if (!context) GTEST_SKIP() << "no headless OpenGL here: " << error;
         auto loaded = platform::RoomLoader::LoadNamed(roomName);
         ASSERT_TRUE(loaded.ok()) << loaded.error;

@@ -39,7 +39,8 @@ TEST(XrRoomLoader, ShippedRoomsLoadWithTheirPicturesMade) {
         auto items = RoomMeshes::Build(room);
         // Hung pictures have a frame; cards lying on furniture do not.
         std::size_t hung = 0;
-        for (const RoomPicture& p : room.pictures) hung += p.on.empty() ? 1 : 0;
+        for (const RoomPicture& p : room.pictures)
+            hung += p.on.empty() ? 1 : 0;
         EXPECT_EQ(items.size(), 3 + room.boxes.size() + room.pictures.size() + hung);
         for (const auto& item : items)
             EXPECT_FALSE(item.mesh->indices.empty()) << item.name;
@@ -53,7 +54,8 @@ TEST(XrRoomLoader, PrintedCardsLieOnFurnitureOrHangOnWalls) {
     auto surfaceOf = [&](std::string_view name) -> const RoomSurface& {
         for (std::size_t i = 0; i < result.room->pictures.size(); ++i)
             if (result.room->pictures[i].name == name)
-                return geometry.surfaces()[static_cast<std::size_t>(geometry.PictureSurface(static_cast<int>(i)))];
+                return geometry
+                    .surfaces()[static_cast<std::size_t>(geometry.PictureSurface(static_cast<int>(i)))];
         ADD_FAILURE() << name;
         return geometry.surfaces().front();
     };
@@ -94,10 +96,13 @@ TEST(XrRoomLoader, RefusesBadValuesNamingTheMember) {
         {"{\"boxes\": [{\"centerX\": 9}]}", "boxes[0].centerX"},
         {"{\"camera\": {\"pitch\": 120}}", "camera.pitch"},
         {"{\"pictures\": [{\"name\": \"A\", \"on\": \"Nothing\"}]}", "pictures[0].on names no box"},
-        {"{\"boxes\": [{\"name\": \"T\", \"size\": [1, 1, 1]}], \"pictures\": [{\"name\": \"A\", \"on\": \"T\", \"across\": 0.8}]}",
+        {"{\"boxes\": [{\"name\": \"T\", \"size\": [1, 1, 1]}], \"pictures\": [{\"name\": \"A\", \"on\": "
+         "\"T\", \"across\": 0.8}]}",
          "pictures[0].across"},
-        {"{\"pictures\": [{\"name\": \"A\", \"file\": \"a.png\", \"print\": \"b.png\"}]}", "both a file and a print"},
-        {"{\"pictures\": [{\"name\": \"A\", \"print\": \"../secret.png\"}]}", "pictures[0].print.file must be a plain"},
+        {"{\"pictures\": [{\"name\": \"A\", \"file\": \"a.png\", \"print\": \"b.png\"}]}",
+         "both a file and a print"},
+        {"{\"pictures\": [{\"name\": \"A\", \"print\": \"../secret.png\"}]}",
+         "pictures[0].print.file must be a plain"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

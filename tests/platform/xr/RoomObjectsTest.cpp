@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/assets/PictureCodec.h"
+#include "platform/host/EglGpuContext.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -29,7 +30,7 @@ class XrRoomObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        context = GpuContext::CreateHeadless(180, 320, error);
+        context = EglGpuContext::Create(180, 320, error);
         if (!context) GTEST_SKIP() << "no headless OpenGL here: " << error;
         renderer = Renderer::Create(*context, nullptr, error);
         ASSERT_TRUE(renderer) << error;

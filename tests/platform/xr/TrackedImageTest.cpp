@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/EglGpuContext.h"
 #include "platform/render/GpuContext.h"
 #include "platform/xr/ARTrackedImage.h"
 #include "tests/platform/xr/XrFixture.h"
@@ -15,7 +16,7 @@ class XrTrackedImage : public XrTest {
 protected:
     void SetUp() override {
         std::string error;
-        context = GpuContext::CreateHeadless(64, 64, error);
+        context = EglGpuContext::Create(64, 64, error);
         if (!context) GTEST_SKIP() << "no headless OpenGL here: " << error;
         ASSERT_TRUE(session->EnableCameraImage(context->IsEs(), 960, error)) << error;
         images->trackedImagesChanged.AddListener([this](const ARTrackedImagesChangedEventArgs& args) {

@@ -1,4 +1,4 @@
-#include "app/ArSession.h"
+#include "desktop/ArSession.h"
 
 #include "app/AppScenes.h"
 #include "platform/engine/Debug.h"

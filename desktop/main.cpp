@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/AppScenes.h"
-#include "app/ArSession.h"
-#include "app/EmbeddedService.h"
-#include "app/Options.h"
 #include "ar/HostActivity.h"
+#include "desktop/ArSession.h"
+#include "desktop/EmbeddedService.h"
+#include "desktop/Options.h"
 #include "platform/device/DeviceAutomationHooks.h"
 #include "platform/device/DeviceService.h"
 #include "platform/engine/Application.h"

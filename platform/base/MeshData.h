@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/Picture.h"
+#include "platform/base/Picture.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "app/EmbeddedService.h"
+#include "desktop/EmbeddedService.h"
 
 #include <filesystem>
 #include <system_error>

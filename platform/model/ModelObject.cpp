@@ -1,4 +1,4 @@
-#include "platform/render/ModelObject.h"
+#include "platform/model/ModelObject.h"
 
 #include <atomic>
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/render/GpuContext.h"
+
+namespace platform {
+
+// The GPU context every host draws with: EGL without any display (Mesa's surfaceless platform;
+// llvmpipe when there is no GPU, and no X either way), drawing into an offscreen target of a
+// chosen size.
+class EglGpuContext final : public GpuContext {
+public:
+    static std::unique_ptr<GpuContext> Create(int width, int height, std::string& error);
+    ~EglGpuContext() override;
+
+    bool MakeCurrent() override;
+
+private:
+    EglGpuContext() = default;
+
+    void* display_ = nullptr;
+    void* context_ = nullptr;
+};
+
+}  // namespace platform
