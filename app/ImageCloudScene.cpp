@@ -5,7 +5,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "app/UiStyle.h"
+#include "app/SlamScene.h"
 #include "ar/ImageCloudManager.h"
 #include "platform/assets/ModelBundle.h"
 #include "platform/assets/PictureCodec.h"
@@ -13,8 +13,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/model/ModelObject.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Light.h"
-#include "platform/xr/ARPoseDriver.h"
 #include "platform/xr/RoomLoader.h"
 
 namespace furnish {
@@ -95,18 +93,9 @@ std::shared_ptr<const platform::ReferenceImageLibrary> ImageCloudScene::DemoCard
 }
 
 void ImageCloudScene::Build() {
-    GameObject* camera = GameObject::Create("AR Camera");
-    camera->tag = "MainCamera";
-    camera->transform()->SetPosition({0.0f, 1.5f, 0.0f});
-    camera->AddComponent<platform::ARPoseDriver>();
-    auto* cam = camera->AddComponent<platform::Camera>();
-    cam->backgroundColor = UiStyle::CameraBackdrop;
-    cam->nearClipPlane = 0.02f;
-    cam->farClipPlane = 100.0f;
-
-    GameObject* light = GameObject::Create("Directional Light");
-    light->transform()->SetRotation(platform::Quaternion::Euler(50.0f, -30.0f, 0.0f));
-    light->AddComponent<platform::Light>();
+    // Cards are looked at from closer than the floor is.
+    SlamScene::BuildArCamera()->nearClipPlane = 0.02f;
+    SlamScene::BuildSceneLight();
 
     GameObject* go = GameObject::Create("ImageCloudManager");
     auto* images = go->AddComponent<platform::ARTrackedImageManager>();

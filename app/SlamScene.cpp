@@ -119,9 +119,7 @@ void SlamScene::RegisterTemplates() {
     platform::Resources::Register(ARObject::RotationIndicatorName, BuildRotationIndicator);
 }
 
-void SlamScene::Build() {
-    RegisterTemplates();
-
+platform::Camera* SlamScene::BuildArCamera() {
     GameObject* camera = GameObject::Create("AR Camera");
     camera->tag = "MainCamera";
     camera->transform()->SetPosition({0.0f, 1.5f, 0.0f});
@@ -130,10 +128,19 @@ void SlamScene::Build() {
     cam->backgroundColor = UiStyle::CameraBackdrop;
     cam->nearClipPlane = 0.05f;
     cam->farClipPlane = 100.0f;
+    return cam;
+}
 
+platform::Light* SlamScene::BuildSceneLight() {
     GameObject* light = GameObject::Create("Directional Light");
     light->transform()->SetRotation(platform::Quaternion::Euler(50.0f, -30.0f, 0.0f));
-    auto* sun = light->AddComponent<platform::Light>();
+    return light->AddComponent<platform::Light>();
+}
+
+void SlamScene::Build() {
+    RegisterTemplates();
+    platform::Camera* cam = BuildArCamera();
+    platform::Light* sun = BuildSceneLight();
 
     // The placing plane: a collider at floor height once the floor is fixed. Its renderer is
     // kept off: the camera picture shows the floor, and the pieces' contact shadows ground them.
