@@ -8,6 +8,8 @@
 #include "desktop/ArSession.h"
 #include "desktop/EmbeddedService.h"
 #include "desktop/Options.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/SilentAudioDevice.h"
 #include "platform/device/DeviceAutomationHooks.h"
 #include "platform/device/DeviceService.h"
 #include "platform/engine/Application.h"
@@ -20,6 +22,7 @@
 #include "platform/host/HostGraphics.h"
 #include "platform/host/PhoneViewport.h"
 #include "platform/host/ScreenCapture.h"
+#include "platform/host/SdlAudioDevice.h"
 #include "service/WebParameter.h"
 
 namespace {
@@ -106,6 +109,9 @@ int main(int argc, char** argv) {
     platform::Application::SetDataRoot(options.dataDir);
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
     platform::DeviceService device(engine);
+    // Sound: the sound card in the window, a silent device on the engine's clock otherwise (the
+    // driver's sound checks read what it played).
+    std::unique_ptr<platform::AudioSystem> audio;
 
     // The host activity's exit: nothing to tidy up here; the app quits right after, which ends a
     // headless run with status 0 and closes the desktop window.
@@ -120,6 +126,12 @@ int main(int argc, char** argv) {
     if (mode == furnish::HostMode::Window) {
         auto host = platform::DesktopHost::Create(engine, {}, error);
         if (host) {
+            std::unique_ptr<platform::AudioDevice> card = platform::SdlAudioDevice::Open(error);
+            if (!card) {
+                std::fprintf(stderr, "furnish: no sound (%s)\n", error.c_str());
+                card = std::make_unique<platform::SilentAudioDevice>();
+            }
+            audio = std::make_unique<platform::AudioSystem>(engine, std::move(card));
             ar = std::make_unique<furnish::ArSession>(engine, room);
             ar->EnableCameraImage(host->graphics());
             host->DriveXrCamera(&ar->session());
@@ -145,6 +157,7 @@ int main(int argc, char** argv) {
         }
     }
     platform::HeadlessHost host(engine);
+    audio = std::make_unique<platform::AudioSystem>(engine, std::make_unique<platform::SilentAudioDevice>());
     ar = std::make_unique<furnish::ArSession>(engine, room);
     if (graphics) ar->EnableCameraImage(*graphics);
     StartApp();

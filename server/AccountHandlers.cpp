@@ -92,9 +92,12 @@ void AccountHandlers::Login(const Call& call, httplib::Response& res) {
     std::int64_t userId = find.Int(0);
     std::string stored = find.Text(1);
     std::int64_t now = context_.Now();
-    if (find.Int(2) > now) {
+    std::int64_t lockedUntil = find.Int(2);
+    // Finished before the transaction, which would otherwise have to upgrade this read's snapshot.
+    find.Reset();
+    if (lockedUntil > now) {
         throw Refused(Refusal::TooMany, "密码错误次数过多，请" +
-                                            std::to_string((find.Int(2) - now + 59) / 60) +
+                                            std::to_string((lockedUntil - now + 59) / 60) +
                                             "分钟后再试或使用验证码重置密码");
     }
     // The slow hash runs outside any transaction, so that it holds no lock.

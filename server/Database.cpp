@@ -43,7 +43,18 @@ void Database::Exec(const std::string& sql) {
     }
 }
 
+std::string Database::UnfinishedStatement() const {
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt; stmt = sqlite3_next_stmt(db_, stmt))
+        if (sqlite3_stmt_busy(stmt)) return sqlite3_sql(stmt);
+    return {};
+}
+
 Transaction::Transaction(Database& db) : db_(db) {
+    // A read still open on this connection would make BEGIN upgrade its snapshot to a write,
+    // which fails at once (no busy wait) whenever another connection has written since. Reads
+    // before a transaction are finished (run to their end or reset) first.
+    if (std::string open = db.UnfinishedStatement(); !open.empty())
+        throw SqliteError("a transaction began while a read of its connection was open: " + open);
     if (db.WriteLock()) writer_ = std::unique_lock(*db.WriteLock());
     // IMMEDIATE takes the write lock up front, so that two writers never deadlock on an upgrade.
     db_.Exec("BEGIN IMMEDIATE");

@@ -28,6 +28,9 @@ public:
     std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
     std::mutex* WriteLock() const { return writeLock_; }
+    // The text of a statement of this connection that has stepped to a row and not yet been run
+    // to its end or reset (it still holds the read snapshot of when it started); empty if none.
+    std::string UnfinishedStatement() const;
 
 private:
     sqlite3* db_ = nullptr;

@@ -50,6 +50,7 @@ void PictureHandlers::UploadPicture(const Call& call, httplib::Response& res) {
     if (!find.Step()) throw Refused(Refusal::SignIn, "上传参数无效，请重新获取");
     if (find.Int(1) <= context_.Now()) throw Refused(Refusal::SignIn, "上传参数已过期，请重新获取");
     std::int64_t userId = find.Int(0);
+    find.Reset();  // before the picture's row is written
     Json data;
     data["PictureName"] = pictures_.SaveUpload(*db, call.request.body, userId);
     SendData(res, std::move(data));

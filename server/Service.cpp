@@ -17,9 +17,17 @@
 #include "server/TlsServer.h"
 #include "server/WebPages.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -46,6 +54,63 @@ bool WriteTextAtomically(const std::string& path, const std::string& text) {
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     return !ec;
+}
+
+// Makes `dataDir` accessible to its owner only, and the database file readable by the owner only
+// (SQLite gives its WAL and shared-memory files the database's mode; existing ones are fixed too).
+std::string KeepOwnerOnly(const std::string& dataDir) {
+    if (::chmod(dataDir.c_str(), 0700) != 0)
+        return "cannot restrict the data folder " + dataDir + ": " + std::strerror(errno);
+    const std::string database = dataDir + "/furnish.db";
+    const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return "cannot create " + database + ": " + std::strerror(errno);
+    const bool restricted = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!restricted) return "cannot restrict " + database + ": " + std::strerror(errno);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string path = database + suffix;
+        if (::chmod(path.c_str(), 0600) != 0 && errno != ENOENT)
+            return "cannot restrict " + path + ": " + std::strerror(errno);
+    }
+    return {};
+}
+
+// Why `host`:`port` cannot be listened on, for the error of a failed bind.
+std::string BindError(const std::string& host, int port) {
+    const int probe = ::socket(host.find(':') == std::string::npos ? AF_INET : AF_INET6, SOCK_STREAM, 0);
+    std::string reason = "cannot listen on " + host + ":" + std::to_string(port);
+    if (probe < 0) return reason;
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (host.find(':') == std::string::npos) {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET, host.c_str(), &v4->sin_addr);
+        length = sizeof *v4;
+    } else {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr);
+        length = sizeof *v6;
+    }
+    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        if (errno == EADDRINUSE)
+            reason += ": the port is already in use (is another service running on it?)";
+        else
+            reason += std::string(": ") + std::strerror(errno);
+    }
+    ::close(probe);
+    return reason;
+}
+
+// The listening socket's options. cpp-httplib's default adds SO_REUSEPORT, with which a second
+// service binds the same port and takes part of the first one's connections; SO_REUSEADDR alone
+// lets a restart bind while old connections linger in TIME_WAIT, and refuses a port in use.
+void ListenerOptions(socket_t sock) {
+    const int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
 }  // namespace
@@ -124,6 +189,10 @@ StartResult Service::Impl::Start() {
     if (ec)
         return StartResult{
             false, "cannot create the data folder " + options.dataDir + ": " + ec.message(), {}};
+    // The database holds password and token hashes: the folder and the database's files are
+    // the owner's alone, also where an earlier version left them readable to everyone.
+    if (std::string failed = KeepOwnerOnly(options.dataDir); !failed.empty())
+        return StartResult{false, failed, {}};
 
     std::string host = options.listenHost.empty() ? "127.0.0.1" : options.listenHost;
     // A wildcard listener is reached on loopback from this machine.
@@ -154,6 +223,7 @@ StartResult Service::Impl::Start() {
 
     int threads = std::max(1, options.threads);
     server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    server->set_socket_options(ListenerOptions);
     server->set_payload_max_length(kMaxPayload);
     server->set_keep_alive_max_count(10000);
     server->set_tcp_nodelay(true);
@@ -181,7 +251,7 @@ StartResult Service::Impl::Start() {
         port = server->bind_to_any_port(host);
         if (port <= 0) return StartResult{false, "cannot bind " + host, {}};
     } else if (!server->bind_to_port(host, port)) {
-        return StartResult{false, "cannot bind " + host + ":" + std::to_string(port), {}};
+        return StartResult{false, BindError(host, port), {}};
     }
     server->WidenBacklog(1024);
 

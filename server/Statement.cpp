@@ -51,6 +51,16 @@ Statement& Statement::BindNull(int index) {
 }
 
 bool Statement::Step() {
+    // A write outside a transaction upgrades the connection's read snapshot, which fails at once
+    // when another connection has written since that snapshot began: the reads of this connection
+    // must be finished first (see Transaction).
+    if (!sqlite3_stmt_busy(stmt_) && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(db_)) {
+        for (sqlite3_stmt* other = sqlite3_next_stmt(db_, nullptr); other;
+             other = sqlite3_next_stmt(db_, other))
+            if (other != stmt_ && sqlite3_stmt_busy(other))
+                throw SqliteError(std::string("a write began while a read of its connection was open: ") +
+                                  sqlite3_sql(other));
+    }
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;

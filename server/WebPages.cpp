@@ -105,6 +105,7 @@ void WebPages::GenerateShareInfo(const Call& call, httplib::Response& res) {
     Statement owned = db->Prepare("SELECT 1 FROM programs WHERE id = ?1 AND user_id = ?2");
     owned.Bind(1, planId).Bind(2, caller.userId);
     if (!owned.Step()) throw Refused(Refusal::NotFound, "方案不存在");
+    owned.Reset();  // before the share's row is written
     if (!picture.empty()) {
         auto owner = pictures_.Owner(*db, picture);
         if (!owner || (*owner != 0 && *owner != caller.userId))

@@ -90,6 +90,23 @@ platform::AssetResult<Ref<GameObject>> TakeModel(platform::ModelBundle& bundle) 
     return Ref<GameObject>(made);
 }
 
+// Opens the downloaded file as a bundle (its table checked and every object's checksum verified)
+// and only then puts it in place of the earlier file, so that what is stored as a model is one.
+// On failure the temporary file is removed and the reason returned.
+std::string VerifyAndCommit(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+    {
+        platform::AssetResult<platform::ModelBundle> bundle =
+            platform::ModelBundle::FromFile(temporary.string());
+        if (!bundle) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return "not a model bundle: " + bundle.Error();
+        }
+        bundle->Unload(true);
+    }
+    return LocalFile::Commit(temporary, target);
+}
+
 }  // namespace
 
 Routine WebParameter::DownLoadAB(std::string url, DownLoadModelAssetCallBack callBack) {
@@ -122,11 +139,11 @@ Routine WebParameter::DownLoadAB(std::string url, DownLoadModelAssetCallBack cal
         Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
         co_return;
     }
-    // Making a large file durable takes a while: it is done beside the frame loop, which goes
-    // on showing the bar full but not finished.
+    // Checking and making a large file durable take a while: they are done beside the frame
+    // loop, which goes on showing the bar full but not finished.
     partial.Committed();
     std::future<std::string> committing =
-        std::async(std::launch::async, LocalFile::Commit, partial.Path(), target);
+        std::async(std::launch::async, VerifyAndCommit, partial.Path(), target);
     while (committing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         Call(callBack, DownLoadResponds::Loading, LoadingProgress(1.0f), Ref<GameObject>(), "", "");
         co_await NextFrame{};

@@ -1,5 +1,11 @@
 #include "platform/host/AutomationDriver.h"
 
+#include <iomanip>
+#include <sstream>
+
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/Time.h"
+
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -428,6 +434,64 @@ AutomationResult AutomationDriver::ExpectLog(std::string_view text) const {
     auto lines = log_->Lines();
     std::string last = lines.empty() ? "the log is empty" : "the last line is " + Quote(lines.back().text);
     return AutomationResult::Fail("no log line contains " + Quote(text) + "; " + last);
+}
+
+namespace {
+
+bool SoundHeard(const AudioSystem& audio, std::string_view clip) {
+    for (const AudioSystem::Playing& p : audio.PlayingNow())
+        if (p.clip == clip && p.volume > 0.0f) return true;
+    return false;
+}
+
+// What plays now and when the clip last played, for a failed sound check.
+std::string DescribeSound(const AudioSystem& audio, std::string_view clip) {
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(2);
+    bool playingMuted = false;
+    std::vector<std::string> playing;
+    for (const AudioSystem::Playing& p : audio.PlayingNow()) {
+        if (p.clip == clip) playingMuted = true;
+        playing.push_back(Quote(p.clip) + (p.volume > 0.0f ? "" : " (volume 0)"));
+    }
+    if (playingMuted)
+        out << Quote(clip) << " plays at volume 0";
+    else
+        out << Quote(clip) << " is not playing";
+    for (auto it = audio.records().rbegin(); it != audio.records().rend(); ++it) {
+        if (it->clip != clip) continue;
+        out << "; it last started at " << it->startTime << " s";
+        if (it->endTime)
+            out << " and " << (it->stopped ? "was stopped" : "ended") << " at " << *it->endTime << " s";
+        break;
+    }
+    out << "; now (" << Time::timeAsDouble() << " s) ";
+    if (playing.empty()) {
+        out << "nothing plays";
+    } else {
+        out << "playing:";
+        for (const std::string& p : playing)
+            out << " " << p;
+    }
+    return out.str();
+}
+
+}  // namespace
+
+AutomationResult AutomationDriver::ExpectSound(std::string_view clip, bool heard) const {
+    const AudioSystem* audio = AudioSystem::Current();
+    if (!audio) return AutomationResult::Fail("the app has no sound (no AudioSystem)");
+    if (SoundHeard(*audio, clip) == heard) return AutomationResult::Pass();
+    return AutomationResult::Fail(heard ? DescribeSound(*audio, clip) : Quote(clip) + " is playing");
+}
+
+AutomationResult AutomationDriver::UntilSound(std::string_view clip, double timeout) {
+    if (!AudioSystem::Current()) return AutomationResult::Fail("the app has no sound (no AudioSystem)");
+    auto done = [&] {
+        const AudioSystem* audio = AudioSystem::Current();
+        return audio && SoundHeard(*audio, clip);
+    };
+    return WaitFor(done, timeout, [&] { return ExpectSound(clip, true); });
 }
 
 AutomationResult AutomationDriver::UntilLog(std::string_view text, double timeout) {

@@ -84,6 +84,9 @@ public:
     AutomationResult ExpectVisible(std::string_view path, bool visible) const;
     AutomationResult ExpectText(std::string_view path, std::string_view text) const;
     AutomationResult ExpectLog(std::string_view text) const;
+    // Sound, through the engine's AudioSystem: a clip is heard while it plays at a volume above 0.
+    AutomationResult UntilSound(std::string_view clip, double timeout);
+    AutomationResult ExpectSound(std::string_view clip, bool heard) const;
     AutomationResult Dump(const std::string& file) const;
     AutomationResult Screenshot(const std::string& file);
     AutomationResult CameraPose(float x, float y, float z, float yaw, float pitch);

@@ -201,17 +201,20 @@ AutomationResult AutomationScript::RunLine(AutomationDriver& d, std::string_view
                 return AutomationResult::Fail(error);
             return d.UntilText(path, text, timeout);
         }
-        if (what == "log" || what == "toast" || what == "dialog") {
+        if (what == "log" || what == "toast" || what == "dialog" || what == "sound") {
             std::string text;
             double timeout = 0;
             if (!ReadTextAndTimeout(rest, d.defaultTimeout, text, timeout, error))
                 return AutomationResult::Fail(error);
-            if (text.empty()) return Usage("until " + std::string(what) + " TEXT [TIMEOUT]");
+            if (text.empty())
+                return Usage("until " + std::string(what) + (what == "sound" ? " CLIP" : " TEXT") +
+                             " [TIMEOUT]");
             if (what == "log") return d.UntilLog(text, timeout);
+            if (what == "sound") return d.UntilSound(text, timeout);
             if (what == "toast") return d.UntilToast(text, timeout);
             return d.UntilDialog(text, timeout);
         }
-        return Usage("until visible|hidden|text|log|toast|dialog …");
+        return Usage("until visible|hidden|text|log|toast|dialog|sound …");
     }
     if (cmd == "expect") {
         std::string_view what = NextWord(rest);
@@ -230,7 +233,13 @@ AutomationResult AutomationScript::RunLine(AutomationDriver& d, std::string_view
             if (text.empty()) return Usage("expect log TEXT");
             return d.ExpectLog(text);
         }
-        return Usage("expect visible|hidden|text|log …");
+        if (what == "sound" || what == "no") {
+            if (what == "no" && NextWord(rest) != "sound") return Usage("expect no sound CLIP");
+            std::string clip = ReadText(rest).text;
+            if (clip.empty()) return Usage(what == "no" ? "expect no sound CLIP" : "expect sound CLIP");
+            return d.ExpectSound(clip, what == "sound");
+        }
+        return Usage("expect visible|hidden|text|log|sound|no sound …");
     }
     if (cmd == "dump" || cmd == "screenshot") {
         TextArg file = ReadText(rest);

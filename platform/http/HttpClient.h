@@ -15,7 +15,8 @@ class HttpWorker;
 // so requests in flight share connections (keep-alive, HTTP/2 multiplexing where offered).
 // Requests complete on the main thread: the worker posts each final state, and the completion
 // callback, to `queue`, which must outlive the client and be drained by the frame loop.
-// There is no time-out and no retry; a request that never gets an answer stays in flight until
+// There is no time-out, and the only retry is that of a request whose reused connection turned
+// out closed before any answer came; a request that never gets an answer stays in flight until
 // it is cancelled or the client shuts down.
 class HttpClient {
 public:

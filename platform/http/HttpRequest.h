@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/AsyncOperation.h"
+#include "platform/http/HttpError.h"
 #include "platform/http/HttpRequestSpec.h"
 
 namespace platform {
@@ -19,9 +20,9 @@ class HttpWorker;
 // without locks: they are empty until IsDone() reads true. The byte counters are published by the
 // worker thread and may be read from any thread at any time.
 //
-// A request completes exactly once: with the server's answer, or with status 0 and an error text
-// when no complete answer arrived (refused connection, certificate not trusted, connection closed
-// mid-body, disk full, Cancel(), client shut down).
+// A request completes exactly once: with the server's answer, or with status 0, an error kind and
+// an error text when no complete answer arrived (refused connection, certificate not trusted, connection
+// closed mid-body, disk full, Cancel(), client shut down).
 class HttpRequest final : public AsyncOperation {
 public:
     using CompletionCallback = std::function<void(const HttpRequest&)>;
@@ -39,6 +40,9 @@ public:
     std::span<const std::uint8_t> Bytes() const;
     // Why no answer arrived; empty whenever StatusCode() is not 0.
     const std::string& Error() const { return error_; }
+    // What kind of failure it was: None for an answer below 400, HttpStatus for one of 400 or
+    // more, otherwise why no answer arrived (Error() says it in words).
+    HttpErrorKind ErrorKind() const { return errorKind_; }
 
     bool IsDone() const override { return done_.load(std::memory_order_acquire); }
     // The download fraction while running, 1 once done.
@@ -68,6 +72,7 @@ private:
         int statusCode = 0;
         std::string body;
         std::string error;
+        HttpErrorKind kind = HttpErrorKind::None;
     };
 
     HttpRequest(std::string url, HttpMethod method, std::weak_ptr<HttpWorker> worker);
@@ -86,6 +91,7 @@ private:
     int statusCode_ = 0;
     std::string body_;
     std::string error_;
+    HttpErrorKind errorKind_ = HttpErrorKind::None;
     CompletionCallback onComplete_;
 
     std::atomic<bool> done_{false};

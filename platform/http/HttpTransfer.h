@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/http/HttpClientOptions.h"
+#include "platform/http/HttpError.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/HttpRequestSpec.h"
 #include "platform/http/NativeHandles.h"
@@ -22,16 +23,24 @@ public:
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    // Sets the handle up; returns why the request cannot be made, or an empty text.
-    std::string Prepare(const HttpClientOptions& options);
+    // Sets the handle up; returns why the request cannot be made, or no failure.
+    HttpFailure Prepare(const HttpClientOptions& options);
 
     CURL* Handle() const { return easy_.get(); }
     const std::shared_ptr<HttpRequest>& Request() const { return request_; }
 
+    // Whether a transfer that libcurl ended with `result` should go again on a fresh
+    // connection: it failed on a reused connection before any byte of its answer arrived, which
+    // is what a server's closing of an idle keep-alive connection looks like, and it has not gone
+    // again already. The server never saw such a request.
+    bool ShouldRetry(CURLcode result) const;
+    // Sets the handle up to go again on a new connection; returns why it cannot, or no failure.
+    HttpFailure PrepareRetry();
+
     // The final state after libcurl reported `result` for this transfer.
     HttpRequest::Outcome Finish(CURLcode result);
     // The final state of a transfer stopped before its end.
-    HttpRequest::Outcome Abort(std::string error);
+    HttpRequest::Outcome Abort(HttpFailure failure);
 
 private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
@@ -39,6 +48,9 @@ private:
     std::size_t Store(const char* data, std::size_t length);
     std::string PrepareHeaders(const HttpRequestSpec& spec);
     std::string CloseFile();
+    HttpFailure OpenFile();
+    // Why an answer that libcurl reported complete is not: empty when it is.
+    std::string Incomplete() const;
 
     std::shared_ptr<HttpRequest> request_;
     HttpRequestSpec spec_;
@@ -49,7 +61,12 @@ private:
     std::int64_t received_ = 0;
     std::int64_t expected_ = -1;
     bool lengthKnown_ = false;
-    std::string storeError_;
+    // Header or body bytes of any answer have arrived (a retry would no longer be safe).
+    bool answered_ = false;
+    // The blank line that ends the current answer's headers has arrived.
+    bool headersEnded_ = false;
+    bool retried_ = false;
+    HttpFailure storeError_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 };
 

@@ -51,6 +51,7 @@ void HttpWorker::Submit(std::shared_ptr<HttpRequest> request, HttpRequestSpec sp
         }
     }
     HttpRequest::Outcome outcome;
+    outcome.kind = HttpErrorKind::Cancelled;
     outcome.error = kShutDown;
     Post(request, std::move(outcome));
 }
@@ -76,12 +77,12 @@ void HttpWorker::Post(const std::shared_ptr<HttpRequest>& request, HttpRequest::
 }
 
 void HttpWorker::StartTransfer(std::unique_ptr<HttpTransfer> transfer) {
-    if (std::string error = transfer->Prepare(options_); !error.empty()) {
-        Post(transfer->Request(), transfer->Abort(std::move(error)));
+    if (HttpFailure failure = transfer->Prepare(options_)) {
+        Post(transfer->Request(), transfer->Abort(std::move(failure)));
         return;
     }
     if (const CURLMcode added = curl_multi_add_handle(multi_.get(), transfer->Handle()); added != CURLM_OK) {
-        Post(transfer->Request(), transfer->Abort(curl_multi_strerror(added)));
+        Post(transfer->Request(), transfer->Abort({HttpErrorKind::Other, curl_multi_strerror(added)}));
         return;
     }
     const HttpRequest* key = transfer->Request().get();
@@ -94,7 +95,7 @@ void HttpWorker::Remove(const HttpRequest* request, const std::string& error) {
     std::unique_ptr<HttpTransfer> transfer = std::move(found->second);
     active_.erase(found);
     curl_multi_remove_handle(multi_.get(), transfer->Handle());
-    Post(transfer->Request(), transfer->Abort(error));
+    Post(transfer->Request(), transfer->Abort({HttpErrorKind::Cancelled, error}));
 }
 
 void HttpWorker::CompleteFinished() {
@@ -106,9 +107,12 @@ void HttpWorker::CompleteFinished() {
         HttpTransfer* owner = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
         auto found = active_.find(owner->Request().get());
+        curl_multi_remove_handle(multi_.get(), easy);
+        if (owner->ShouldRetry(result)) {
+            if (!owner->PrepareRetry() && curl_multi_add_handle(multi_.get(), easy) == CURLM_OK) continue;
+        }
         std::unique_ptr<HttpTransfer> transfer = std::move(found->second);
         active_.erase(found);
-        curl_multi_remove_handle(multi_.get(), easy);
         Post(transfer->Request(), transfer->Finish(result));
     }
 }
@@ -126,7 +130,7 @@ void HttpWorker::Run() {
         }
         for (auto& transfer : submitted) {
             if (stopping)
-                Post(transfer->Request(), transfer->Abort(kShutDown));
+                Post(transfer->Request(), transfer->Abort({HttpErrorKind::Cancelled, kShutDown}));
             else
                 StartTransfer(std::move(transfer));
         }

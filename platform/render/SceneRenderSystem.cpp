@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/InputState.h"
+#include "platform/render/BlurEffect.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ContactShadow.h"
 #include "platform/render/Light.h"
@@ -116,6 +117,10 @@ void SceneRenderSystem::DrawCamera(const Camera& camera) {
         view.clearColor.reset();
     }
     view.background = BackgroundOf(camera);
+    if (const BlurEffect* blur = camera.GetComponent<BlurEffect>(); blur && blur->enabled()) {
+        view.blurEnabled = true;
+        view.blurSpread = blur->clampedSpread();
+    }
 
     // The strongest directional light and the sum of the ambient ones.
     const Light* sun = nullptr;

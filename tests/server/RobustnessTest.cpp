@@ -1,6 +1,7 @@
 #include "server/DemoSeeder.h"
 #include "tests/server/ServiceTest.h"
 
+#include <mutex>
 #include <thread>
 
 namespace furnish::server::test {
@@ -158,6 +159,55 @@ TEST_F(RobustnessTest, ConcurrentSubmissionsAreAllStored) {
     EXPECT_EQ(stored, kThreads * kEach);
     Json list = Get(Ar("Api/ApiProgram/GetProgramList?Token=" + token + "&PageIndex=1&PageSize=100"));
     EXPECT_EQ(list["Data"]["Total"], kThreads * kEach);
+}
+
+// Sign-ins at once, each on its own connection, with a sign-in of every kind of account state:
+// each must be answered, none refused because another one was writing at the same time.
+TEST_F(RobustnessTest, ParallelSignInsAreAllAnswered) {
+    constexpr int kClients = 16;
+    std::vector<std::string> phones;
+    for (int i = 0; i < kClients / 2; ++i)
+        phones.push_back(NewPhone()), Register(phones.back());
+    std::vector<std::thread> threads;
+    std::atomic<int> signedIn{0};
+    std::atomic<int> refusedWrong{0};
+    std::mutex failuresMutex;
+    std::vector<std::string> failures;
+    for (int t = 0; t < kClients; ++t) {
+        threads.emplace_back([&, t] {
+            HttpsClient client(endpoints_.CAFile);
+            for (int round = 0; round < 3; ++round) {
+                // Every other client types a wrong password, which writes the failure count.
+                const bool wrong = t % 2 == 1 && round == 1;
+                Json body{{"UserAccount", phones[static_cast<std::size_t>(t) / 2]},
+                          {"Password", Digest(wrong ? "wrong000" : "pass1234")}};
+                HttpReply reply = client.Post(User("Api/ApiUser/Login"), body.dump());
+                Json parsed = Json::parse(reply.body, nullptr, false);
+                if (reply.status == 200 && parsed.is_object() && parsed["ReturnCode"] == 0) {
+                    ++signedIn;
+                    Json info = Json::parse(client
+                                                .Get(User("api/ApiUser/GetUserInfo?Token=" +
+                                                          parsed["Data"]["Token"].get<std::string>()))
+                                                .body,
+                                            nullptr, false);
+                    if (!info.is_object() || info["ReturnCode"] != 0) {
+                        std::lock_guard lock(failuresMutex);
+                        failures.push_back("user info: " + info.dump());
+                    }
+                } else if (wrong && reply.status == 200 && parsed.is_object() && parsed["ReturnCode"] == 1) {
+                    ++refusedWrong;
+                } else {
+                    std::lock_guard lock(failuresMutex);
+                    failures.push_back(std::to_string(reply.status) + " " + reply.body);
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first: " << failures.front();
+    EXPECT_EQ(signedIn, kClients * 3 - kClients / 2);
+    EXPECT_EQ(refusedWrong, kClients / 2);
 }
 
 }  // namespace

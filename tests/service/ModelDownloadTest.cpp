@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/assets/BundleWriter.h"
 #include "platform/engine/Object.h"
 #include "service/LocalFile.h"
 #include "service/WebParameter.h"
@@ -21,6 +22,27 @@ std::string ReadAll(const std::filesystem::path& path) {
 void WriteAll(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// A bundle of a few megabytes: a model and a large raw object.
+std::string LargeBundle() {
+    platform::BundleWriter writer;
+    const std::vector<std::uint8_t> model = ModelBundleBytes();
+    EXPECT_TRUE(writer.AddObject("sofa", platform::BundleObjectKind::Raw, model));
+    EXPECT_TRUE(writer.AddObject("texture", platform::BundleObjectKind::Raw,
+                                 std::vector<std::uint8_t>(3 << 20, 'm')));
+    return Text(writer.Build());
+}
+
+// A bundle with one byte of its last object changed.
+std::string CorruptBundle() {
+    std::string bytes = Text(ModelBundleBytes());
+    bytes[bytes.size() - 5] ^= 0x40;
+    return bytes;
 }
 
 TEST(ServiceLocalFileTest, ModelFileNamesAreReducedToPlainNamesOfTheDataFolder) {
@@ -45,7 +67,7 @@ TEST(ServiceLocalFileTest, ModelFileNamesAreReducedToPlainNamesOfTheDataFolder) 
 }
 
 TEST_F(ServiceDownloadTest, DownloadReportsRisingProgressAndReplacesTheEarlierFile) {
-    const std::string body(3 << 20, 'm');
+    const std::string body = LargeBundle();
     auto midway = std::make_shared<testsupport::Gate>();
     SetHandler("/ar/Models/Android/sofa.bundle", Streamed(body, midway));
     WriteAll(DataFolder() / "sofa.bundle", "earlier download");
@@ -87,6 +109,9 @@ TEST_F(ServiceDownloadTest, FailedTransfersLeaveTheEarlierFileAndNoPartialOne) {
         {"cut mid-body", Streamed(std::string(1 << 20, 'x'), nullptr, /*cut=*/true)},
         {"404", answer(404, "404 模型文件不存在")},
         {"500", answer(500, "oops")},
+        // A complete answer that is no bundle (a proxy's page, a truncated file served whole).
+        {"not a bundle", answer(200, "<html>proxy error</html>")},
+        {"bundle with a wrong checksum", answer(200, CorruptBundle())},
     };
     WWWManager* manager = MakeManager();
     for (const Case& c : cases) {
@@ -118,26 +143,28 @@ TEST_F(ServiceDownloadTest, ANameThatWouldLeaveTheDataFolderIsRefusedUnsent) {
 }
 
 TEST_F(ServiceDownloadTest, SeparatorsInTheLastSegmentStayInsideTheDataFolder) {
-    SetReply("/ar/Models/Android/..\\..\\escape.bundle", {200, "bundle bytes"});
+    const std::string bundle = Text(ModelBundleBytes());
+    SetReply("/ar/Models/Android/..\\..\\escape.bundle", {200, bundle});
     WWWManager* manager = MakeManager();
     ModelReports reports;
     manager->DownLoadAB(WebParameter::ArIP + "Models/Android/..\\..\\escape.bundle", reports.Record());
     ASSERT_TRUE(RunUntil([&] { return reports.finals > 0; }));
     ASSERT_EQ(reports.last, DownLoadResponds::Success);
     EXPECT_EQ(reports.filePath, (DataFolder() / "escape.bundle").string());
-    EXPECT_EQ(ReadAll(reports.filePath), "bundle bytes");
+    EXPECT_EQ(ReadAll(reports.filePath), bundle);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "escape.bundle"));
 }
 
 TEST_F(ServiceDownloadTest, BlanksAreDroppedFromTheFileName) {
-    SetReply("/ar/Models/Android/tea table.bundle", {200, "table"});
+    const std::string bundle = Text(ModelBundleBytes("table"));
+    SetReply("/ar/Models/Android/tea table.bundle", {200, bundle});
     WWWManager* manager = MakeManager();
     ModelReports reports;
     manager->DownLoadAB(WebParameter::ArIP + "Models/Android/tea table.bundle", reports.Record());
     ASSERT_TRUE(RunUntil([&] { return reports.finals > 0; }));
     ASSERT_EQ(reports.last, DownLoadResponds::Success);
     EXPECT_EQ(reports.fileName, "teatable.bundle");
-    EXPECT_EQ(ReadAll(DataFolder() / "teatable.bundle"), "table");
+    EXPECT_EQ(ReadAll(DataFolder() / "teatable.bundle"), bundle);
 }
 
 TEST_F(ServiceDownloadTest, ADownloadStoppedWithItsScreenLeavesNoPartialFile) {

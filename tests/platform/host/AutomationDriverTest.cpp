@@ -12,6 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/PictureCodec.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/SilentAudioDevice.h"
 #include "platform/device/AutomationDeviceHooks.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
@@ -296,3 +299,44 @@ TEST(AutomationBinaryTest, FurnishRunsAScriptAndExitsWithItsOutcome) {
 }
 
 }  // namespace
+
+namespace platform {
+namespace {
+
+// Sound checks against the silent clocked device: a clip started 0.5 s from now is waited for,
+// a muted one is playing but not heard.
+TEST(AutomationSound, UntilAndExpectSoundFollowWhatIsHeard) {
+    Engine engine;
+    AutomationDriver driver{engine};
+    EXPECT_FALSE(driver.ExpectSound("第一步", true).ok) << "no sound system yet";
+    AudioSystem audio(engine, std::make_unique<SilentAudioDevice>());
+    auto* source = GameObject::Create("Narration")->AddComponent<AudioSource>();
+    source->clip = std::make_shared<AudioClip>("第一步", 8000, 1, std::vector<float>(16000, 0.3f));
+    struct Later : Component {
+        Ref<AudioSource> source;
+        void Update() override {
+            if (Time::time() >= 0.5f && source && !source->isPlaying() && Time::time() < 1.0f) source->Play();
+        }
+    };
+    GameObject::Create("Later")->AddComponent<Later>()->source = source;
+
+    auto script = AutomationScript::Run(driver,
+                                        "expect no sound 第一步\n"
+                                        "until sound 第一步 2\n"
+                                        "expect sound 第一步\n");
+    EXPECT_TRUE(script.ok) << script.message;
+    EXPECT_GE(Time::time(), 0.5f);
+    source->volume = 0.0f;
+    AutomationResult muted = driver.ExpectSound("第一步", true);
+    EXPECT_FALSE(muted.ok);
+    EXPECT_NE(muted.message.find("plays at volume 0"), std::string::npos) << muted.message;
+    EXPECT_TRUE(driver.ExpectSound("第一步", false).ok);
+    source->volume = 1.0f;
+    AutomationScript::Result gone = AutomationScript::Run(driver, "until sound 别的 0.2\n");
+    EXPECT_FALSE(gone.ok);
+    EXPECT_NE(gone.message.find("\"第一步\""), std::string::npos) << "names what plays: " << gone.message;
+    EXPECT_FALSE(AutomationScript::Run(driver, "expect no 第一步\n").ok) << "usage";
+}
+
+}  // namespace
+}  // namespace platform

@@ -153,10 +153,12 @@ TEST_F(HttpStalledServerTest, ShutdownCancelsWhatIsInFlightAndJoins) {
         EXPECT_EQ(calls[i], 1);
         EXPECT_EQ(stalled[i]->StatusCode(), 0);
         EXPECT_EQ(stalled[i]->Error(), "cancelled: the HTTP client shut down");
+        EXPECT_EQ(stalled[i]->ErrorKind(), platform::HttpErrorKind::Cancelled);
     }
     EXPECT_TRUE(late->IsDone());
     EXPECT_EQ(late->StatusCode(), 0);
     EXPECT_EQ(late->Error(), "cancelled: the HTTP client shut down");
+    EXPECT_EQ(late->ErrorKind(), platform::HttpErrorKind::Cancelled);
 
     client->Shutdown();  // again: no effect
     release.Open();
@@ -188,6 +190,7 @@ TEST_F(HttpStalledServerTest, CancelEndsOnlyThatRequest) {
 
     EXPECT_EQ(cancelled->StatusCode(), 0);
     EXPECT_EQ(cancelled->Error(), "cancelled");
+    EXPECT_EQ(cancelled->ErrorKind(), platform::HttpErrorKind::Cancelled);
     EXPECT_EQ(quick->StatusCode(), 200);
     quick->Cancel();  // already done: keeps its answer
     cancelled->Cancel();

@@ -39,6 +39,7 @@ TEST_P(HttpCertificateTest, UnverifiedServerGivesNoAnswer) {
 
     EXPECT_EQ(request->StatusCode(), 0);
     EXPECT_THAT(request->Error(), HasSubstr("SSL"));
+    EXPECT_EQ(request->ErrorKind(), platform::HttpErrorKind::Tls);
     EXPECT_EQ(request->Text(), "");
     EXPECT_TRUE(untrusted.Requests().empty());
     client.reset();
@@ -57,6 +58,7 @@ TEST_F(HttpClientTest, RefusedConnectionGivesStatusZero) {
 
     EXPECT_EQ(request->StatusCode(), 0);
     EXPECT_THAT(request->Error(), HasSubstr("onnect"));
+    EXPECT_EQ(request->ErrorKind(), platform::HttpErrorKind::Connect);
 }
 
 // A body cut short is no answer: its status line arrived, but a truncated model file must never
@@ -77,6 +79,7 @@ TEST_F(HttpClientTest, ConnectionClosedMidBodyGivesStatusZero) {
 
     EXPECT_EQ(request->StatusCode(), 0);
     EXPECT_NE(request->Error(), "");
+    EXPECT_EQ(request->ErrorKind(), platform::HttpErrorKind::Connect);
     EXPECT_EQ(request->Text(), "");
 }
 
@@ -113,6 +116,7 @@ TEST_P(HttpBadSpecTest, IsRefusedBeforeSending) {
 
     EXPECT_EQ(request->StatusCode(), 0);
     EXPECT_THAT(request->Error(), HasSubstr(bad.error));
+    EXPECT_EQ(request->ErrorKind(), platform::HttpErrorKind::Refused);
     EXPECT_TRUE(server->Requests().empty());
 }
 

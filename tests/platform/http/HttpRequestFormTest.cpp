@@ -125,6 +125,8 @@ TEST_P(HttpStatusTest, ReportsAnswerAsIs) {
 
     EXPECT_EQ(request->StatusCode(), answer.status);
     EXPECT_EQ(request->Error(), "");
+    EXPECT_EQ(request->ErrorKind(),
+              answer.status >= 400 ? platform::HttpErrorKind::HttpStatus : platform::HttpErrorKind::None);
     EXPECT_EQ(request->Text(), answer.body);
     EXPECT_THAT(request->Bytes(),
                 ElementsAreArray(std::vector<std::uint8_t>(answer.body.begin(), answer.body.end())));
@@ -190,6 +192,7 @@ TEST_F(HttpClientTest, FollowsRedirectsWithinTlsOnly) {
     EXPECT_EQ(followed->Text(), "arrived");
     EXPECT_EQ(downgraded->StatusCode(), 0);
     EXPECT_NE(downgraded->Error(), "");
+    EXPECT_EQ(downgraded->ErrorKind(), platform::HttpErrorKind::Refused);
 }
 
 TEST_F(HttpClientTest, WritesBodyToFileAsItArrives) {
@@ -218,6 +221,7 @@ TEST_F(HttpClientTest, WritesBodyToFileAsItArrives) {
 
     EXPECT_EQ(unwritable->StatusCode(), 0);
     EXPECT_THAT(unwritable->Error(), ::testing::HasSubstr("missing-folder"));
+    EXPECT_EQ(unwritable->ErrorKind(), platform::HttpErrorKind::Disk);
 }
 
 }  // namespace
