@@ -5,6 +5,8 @@
 #include "account/LoginWindow.h"
 #include "account/OtherPanel.h"
 #include "account/RegisterWindow.h"
+#include "platform/engine/GameObject.h"
+#include "platform/widgets/CanvasGroup.h"
 #include "service/WWWManager.h"
 #include "ui/MobileManager.h"
 #include "ui/UIManager.h"
@@ -30,15 +32,33 @@ void LoginPanel::Start() {
     }
 }
 
+namespace {
+
+bool HasProtocol(const WWWManager* manager) {
+    return manager && FormMessage::CharacterCount(manager->Protocol) > 5;
+}
+
+void ShowProtocol() {
+    if (UIManager* ui = UIManager::Instance())
+        if (OtherPanel* other = ui->GetPanel<OtherPanel>(false, false)) other->ShowProtocolWindow();
+}
+
+}  // namespace
+
 void LoginPanel::OpenProtocol() {
     WWWManager* manager = WWWManager::Instance();
-    // The agreement is fetched at start and may not have arrived yet.
-    if (manager && FormMessage::CharacterCount(manager->Protocol) > 5) {
-        if (UIManager* ui = UIManager::Instance())
-            if (OtherPanel* other = ui->GetPanel<OtherPanel>(false, false)) other->ShowProtocolWindow();
-        return;
-    }
+    if (HasProtocol(manager)) return ShowProtocol();
     if (MobileManager* mobile = MobileManager::Instance()) mobile->ShowShortToast(ProtocolLoading);
+    if (!manager) return;
+    // The fetch at start may still run, or may have failed: fetch it (again), and open the page
+    // when it arrives while the sign-in panel is still up.
+    platform::Ref<furnish::LoginPanel> self(this);
+    manager->FetchProtocol([self](WebResponds result) {
+        if (result != WebResponds::Success || !self || !HasProtocol(WWWManager::Instance())) return;
+        // Still up: not hidden by a sign-in that went on meanwhile.
+        const platform::GameObject* panel = self->gameObject();
+        if (panel->ActiveInHierarchy() && platform::CanvasGroup::BlocksRaycasts(panel)) ShowProtocol();
+    });
 }
 
 void LoginPanel::Return() {

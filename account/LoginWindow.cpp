@@ -64,7 +64,8 @@ void LoginWindow::Start() {
     WWWManager* manager = WWWManager::Instance();
     if (!manager) return;
     SetStatus(VerifyingText);
-    if (alphaLerp) alphaLerp->Hide(true);
+    // Nothing to type: the form goes at once and the status line shows on a clean page.
+    if (alphaLerp) alphaLerp->Hide(false);
     Ref<furnish::LoginWindow> self(this);
     StartRoutine(manager->RefreshToken(platform::PlayerPrefs::GetString(TokenKey),
                                        [self](WebResponds responds, const std::string& token) {

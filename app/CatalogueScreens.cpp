@@ -1,5 +1,7 @@
 #include "app/CatalogueScreens.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/ToggleLook.h"
@@ -14,6 +16,7 @@
 #include "catalogue/ServiceToggleItem.h"
 #include "catalogue/StyleToggleItem.h"
 #include "catalogue/TypeToggleItem.h"
+#include "platform/base/Picture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/LayoutGroup.h"
@@ -45,6 +48,8 @@ constexpr float ItemWidth = 320.0f;
 constexpr float ItemHeight = 400.0f;
 constexpr float ThumbHeight = 280.0f;
 constexpr float ChipWidth = 138.0f;  // four across a drop-down's card
+constexpr int WideColumns = 3;
+constexpr float WideChipWidth = (4.0f * ChipWidth + UiStyle::GapSmall) / 3.0f;  // three in the same row
 constexpr float TabWidth = 128.0f;
 
 // A chip whose label, the child "Text", the catalogue's own handlers colour.
@@ -53,17 +58,18 @@ platform::Toggle* Chip(Transform* parent, std::string name, std::string_view tex
 }
 
 // A container of chips with its toggle group, laid out as a grid; its first child is the all-toggle.
-Transform* ChipGrid(Transform* parent, std::string name, platform::Toggle*& all, int columns) {
+Transform* ChipGrid(Transform* parent, std::string name, platform::Toggle*& all, int columns,
+                    float chipWidth = ChipWidth) {
     GameObject* go = B::Element(parent, std::move(name));
     auto* grid = go->AddComponent<platform::LayoutGroup>();
     grid->kind = platform::LayoutGroup::Kind::Grid;
     grid->columns = columns;
-    grid->cellSize = {ChipWidth, UiStyle::ChipHeight};
+    grid->cellSize = {chipWidth, UiStyle::ChipHeight};
     grid->spacing = {UiStyle::GapSmall, UiStyle::GapSmall};
     grid->fitContent = true;
     auto* group = go->AddComponent<platform::ToggleGroup>();
     group->allowSwitchOff = false;
-    all = Chip(go->transform(), "All", "全 部", ChipWidth);
+    all = Chip(go->transform(), "All", "全 部", chipWidth);
     all->SetIsOnWithoutNotify(true);
     all->SetGroup(group);
     LabelColors::Mark(LabelColors::ChildText(all->gameObject()), true);
@@ -91,11 +97,46 @@ platform::Toggle* Head(Transform* parent, std::string name, std::string_view tex
     // An open head stays light, so that its red label reads; its border turns accent.
     head->GetComponent<ToggleLook>()->onFill = UiStyle::Surface;
     B::Place(head->gameObject(), {0.0f, 1.0f}, {x, 0.0f}, {width, UiStyle::ChipHeight});
-    platform::Text* mark = B::Label(head->transform(), "NormalMark", "▾", UiStyle::CaptionSize,
-                                    UiStyle::Text2, TextAnchor::MiddleRight);
-    B::Fill(mark->gameObject(), 0.0f);
-    B::RectOf(mark->gameObject())->sizeDelta = {-2.0f * UiStyle::Gap, 0.0f};
+    // The closed-state caret, which the catalogue hides while the drop-down is open, and the
+    // open-state caret in the open label's red in its place: every head shows one.
+    auto caret = [&](std::string markName, std::string_view glyph, platform::Color colour) {
+        platform::Text* mark = B::Label(head->transform(), std::move(markName), glyph, UiStyle::CaptionSize,
+                                        colour, TextAnchor::MiddleRight);
+        B::Fill(mark->gameObject(), 0.0f);
+        B::RectOf(mark->gameObject())->sizeDelta = {-2.0f * UiStyle::Gap, 0.0f};
+        return mark->gameObject();
+    };
+    caret("NormalMark", "▾", UiStyle::Text2);
+    platform::Ref<GameObject> open(caret("OpenMark", "▴", LabelColors::Open));
+    open->SetActive(false);
+    head->onValueChanged.AddListener([open](bool on) {
+        if (open) open->SetActive(on);
+    });
     return head;
+}
+
+// The tab row's right edge: the row fades into the sheet's background there instead of cutting a
+// tab's label in half.
+void EdgeFade(Transform* view, float width) {
+    static const auto ramp = [] {
+        auto picture = std::make_shared<platform::Picture>();
+        picture->width = 32;
+        picture->height = 1;
+        for (int x = 0; x < picture->width; ++x) {
+            const float t = float(x) / float(picture->width - 1);
+            picture->pixels.insert(picture->pixels.end(),
+                                   {255, 255, 255, static_cast<std::uint8_t>(255.0f * t * t * (3 - 2 * t))});
+        }
+        return std::shared_ptr<const platform::Picture>(std::move(picture));
+    }();
+    platform::Image* fade = B::Fill(view, "EdgeFade", UiStyle::Background);
+    fade->SetPicture(ramp);
+    platform::RectTransform* rect = B::RectOf(fade->gameObject());
+    rect->anchorMin = {1.0f, 0.0f};
+    rect->anchorMax = {1.0f, 1.0f};
+    rect->pivot = {1.0f, 0.5f};
+    rect->anchoredPosition = {0.0f, 0.0f};
+    rect->sizeDelta = {width, 0.0f};
 }
 
 GameObject* FilterToggleTemplate(Transform* templates, std::string name) {
@@ -190,6 +231,7 @@ EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
     tabs->horizontal = true;
     tabs->vertical = false;
     window->EquTypeBorn = tabRow->transform();
+    EdgeFade(tabView->transform(), 72.0f);
 
     // The list: a fader carrying the pull-to-load scroll view over a grid of items.
     GameObject* listLayout = B::Element(t, "EquListLayout");
@@ -241,11 +283,12 @@ EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
              {(SheetWidth - 2.0f * UiStyle::Margin - UiStyle::GapSmall) / 2.0f, UiStyle::ButtonHeight});
     window->UpdateListBt = update;
 
-    // The scrim while a drop-down is open, then the drop-downs over it.
+    // The scrim while a drop-down is open, then the drop-downs over it. It ends above 重置 and
+    // 更新, which stay in front of it: a choice in a drop-down applies with one tap on 更新.
     platform::Image* scrim = B::Fill(t, "UpdateLayout", UiStyle::Scrim);
     scrim->raycastTarget = true;
-    B::RectOf(scrim->gameObject())->anchoredPosition = {0.0f, -ListTop / 2.0f};
-    B::RectOf(scrim->gameObject())->sizeDelta = {0.0f, -ListTop};
+    B::RectOf(scrim->gameObject())->anchoredPosition = {0.0f, (ListBottom - ListTop) / 2.0f};
+    B::RectOf(scrim->gameObject())->sizeDelta = {0.0f, -(ListTop + ListBottom)};
     scrim->gameObject()->AddComponent<platform::CanvasGroup>();
     window->UpdateLayout = scrim->gameObject()->AddComponent<AlphaLerp>();
 
@@ -277,7 +320,8 @@ EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
         platform::Text* heading = B::Label(otherLayout->transform(), std::string(sections[i].name) + "Title",
                                            sections[i].title, UiStyle::CaptionSize, UiStyle::Text2);
         B::PlaceTop(heading->gameObject(), 0.0f, 40.0f);
-        borns[i] = ChipGrid(otherLayout->transform(), sections[i].name, alls[i], columns);
+        // Service names run long ("七天无理由退换"): three wider chips to a row here.
+        borns[i] = ChipGrid(otherLayout->transform(), sections[i].name, alls[i], WideColumns, WideChipWidth);
     }
     window->BrandBorn = borns[0];
     window->BrandToggle_All = alls[0];
@@ -300,6 +344,10 @@ EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
     for (platform::Toggle* head :
          {window->CategoryShowToggle.Get(), window->StyleShowToggle.Get(), window->OtherShowToggle.Get()})
         head->SetGroup(headGroup);
+
+    // 重置 and 更新 in front of the scrim and the drop-downs.
+    reset->transform()->SetAsLastSibling();
+    update->transform()->SetAsLastSibling();
 
     // Tapping the scrim closes the open drop-down.
     auto* close = scrim->gameObject()->AddComponent<platform::Button>();

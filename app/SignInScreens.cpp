@@ -125,10 +125,11 @@ LoginPanel* SignInScreens::BuildLoginPanel(Transform* uiRoot) {
     auto* registerWindow = ShellWindow<RegisterWindow>(t, "RegisterWindow", "注册账号", panel);
     auto* forgetWindow = ShellWindow<ForgetPasswordWindow>(t, "ForgetPasswordWindow", "找回密码", panel);
 
-    // The status line sits over the faded form while a sign-in runs.
+    // The status line stands on its own between the tagline and the form, never over a field of
+    // the form while it fades.
     platform::Text* status =
         B::Label(t, "LoginHint", "", UiStyle::BodySize, UiStyle::Text2, TextAnchor::MiddleCenter);
-    B::PlaceTop(status->gameObject(), CardTop + CardHeight / 2.0f - 30.0f, 60.0f, UiStyle::Margin);
+    B::PlaceTop(status->gameObject(), CardTop - 64.0f, 56.0f, UiStyle::Margin);
     status->gameObject()->SetActive(false);
 
     // The agreement row at the bottom: the check box, its sentence and the link.

@@ -10,6 +10,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/widgets/EventSystem.h"
+#include "platform/xr/ARPlane.h"
 #include "platform/xr/ARPointCloud.h"
 #include "service/ModelInfo.h"
 #include "service/ModelTemplate.h"
@@ -30,6 +31,16 @@ namespace {
 bool OverInterface(int fingerId) {
     const platform::EventSystem* events = platform::EventSystem::current();
     return events && events->IsPointerOverGameObject(fingerId);
+}
+
+// The scan aims at the floor: a detected table top or seat (a bed, a sofa) in the way is not it.
+// A plane the framework could not classify still counts, as on frameworks that classify none.
+bool OnTheFloor(const platform::RaycastHit& hit) {
+    GameObject* go = hit.gameObject();
+    const platform::ARPlane* plane = go ? go->GetComponentInParent<platform::ARPlane>() : nullptr;
+    if (!plane) return true;
+    const platform::PlaneClassification kind = plane->classification();
+    return kind == platform::PlaneClassification::Floor || kind == platform::PlaneClassification::None;
 }
 
 GamePanel* TheGamePanel() {
@@ -100,7 +111,8 @@ void SlamControl::ARPlaneSet() {
     platform::RaycastHit hit;
     const bool found =
         platform::Physics::Raycast(camera->transform()->position(), camera->transform()->forward(), hit,
-                                   ScanDistance, platform::LayerMask::GetMask({"ARScanPlane"}));
+                                   ScanDistance, platform::LayerMask::GetMask({"ARScanPlane"})) &&
+        OnTheFloor(hit);
     if (!found) {
         if (grid) grid->gameObject()->SetActive(false);
         return;

@@ -168,26 +168,26 @@ void EquListPanel::GenerateOthersItem(WebResponds responds, const std::string& k
 
 void EquListPanel::AllToggleInit() {
     Ref<EquListPanel> self(this);
-    auto dropDown = [](const Ref<Toggle>& head, Ref<AlphaLerp> layout, bool marked) {
+    // All three heads look alike while open: red label, closed-state mark hidden.
+    auto dropDown = [](const Ref<Toggle>& head, Ref<AlphaLerp> layout) {
         if (!head) return;
         Ref<platform::Text> label = LabelColors::ChildText(head->gameObject());
         platform::Transform* markChild = head->transform()->Find("NormalMark");
         Ref<GameObject> mark = markChild ? markChild->gameObject() : nullptr;
-        head->onValueChanged.AddListener([layout, label, mark, marked](bool on) {
+        head->onValueChanged.AddListener([layout, label, mark](bool on) {
             if (layout) {
                 if (on)
                     layout->Show(true);
                 else
                     layout->Hide(true);
             }
-            if (!marked) return;
             if (label) label->color = on ? LabelColors::Open : LabelColors::Plain;
             if (mark) mark->SetActive(!on);
         });
     };
-    dropDown(CategoryShowToggle, CategoryLayout, true);
-    dropDown(OtherShowToggle, OtherLayout, false);
-    dropDown(StyleShowToggle, StyleLayout, true);
+    dropDown(CategoryShowToggle, CategoryLayout);
+    dropDown(OtherShowToggle, OtherLayout);
+    dropDown(StyleShowToggle, StyleLayout);
 
     // Each all-toggle: white label and no restriction while on, black label while off.
     auto all = [](const Ref<Toggle>& toggle, std::function<void()> choose) {

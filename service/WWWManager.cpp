@@ -95,9 +95,22 @@ void WWWManager::Start() {
     if (duplicate_) return;
     platform::Application::SetTargetFrameRate(60);
     platform::Application::SetScreenNeverSleeps(true);
+    FetchProtocol();
+}
+
+void WWWManager::FetchProtocol(std::function<void(WebResponds)> done) {
+    if (done) protocolWaiters_.push_back(std::move(done));
+    if (protocolFetching_) return;
+    protocolFetching_ = true;
     platform::Ref<WWWManager> self(this);
     StartRoutine(GetProtocol([self](WebResponds result, const std::string& text) {
-        if (result == WebResponds::Success && self) self->Protocol = text;
+        if (!self) return;
+        if (result == WebResponds::Success) self->Protocol = text;
+        self->protocolFetching_ = false;
+        auto waiters = std::move(self->protocolWaiters_);
+        self->protocolWaiters_.clear();
+        for (auto& waiter : waiters)
+            waiter(result);
     }));
 }
 

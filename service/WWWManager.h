@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ public:
                                     RespondsCallBack callBack);
     platform::Routine GetVerification(std::string phoneNum, RespondsCallBack callBack);
     platform::Routine GetProtocol(GetTextCallBack callBack);
+    // Fetches the agreement into Protocol on the manager; a fetch already under way is not
+    // repeated. `done` (optional) hears the result of the fetch that runs.
+    void FetchProtocol(std::function<void(WebResponds)> done = {});
+    bool ProtocolFetching() const { return protocolFetching_; }
 
     // Catalogue. GetARData loads the whole tree on the manager, returning at once: it empties
     // CategorieList and asks for the first level; every first-level category that arrives asks
@@ -151,6 +156,8 @@ private:
 
     bool duplicate_ = false;
     platform::RoutineHandle treeLoad_;  // the first-level query of the latest GetARData
+    bool protocolFetching_ = false;
+    std::vector<std::function<void(WebResponds)>> protocolWaiters_;
 };
 
 }  // namespace furnish

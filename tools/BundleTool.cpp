@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 
 #include "platform/assets/BundleManifest.h"
 #include "platform/assets/BundleWriter.h"
 #include "platform/assets/FileBytes.h"
+#include "platform/assets/GltfCompressor.h"
 #include "platform/assets/GltfModelReader.h"
 #include "platform/assets/Hash128.h"
 #include "platform/assets/ModelBundle.h"
@@ -40,11 +42,24 @@ platform::AssetResult<std::vector<std::uint8_t>> GltfToGlb(const std::string& pa
         err = e.what();
     }
     if (!ok) return AssetError{path + ": " + (err.empty() ? "unreadable glTF" : err)};
-    // The GLB must stand alone: one binary buffer, and every image as a PNG inside it.
-    if (model.buffers.size() > 1)
-        return AssetError{path + ": models with more than one buffer are not supported"};
+    // The GLB must stand alone: one binary buffer (several .bin files are joined into it), and
+    // every image as a PNG inside it.
     if (model.buffers.empty()) model.buffers.emplace_back();
     auto& bin = model.buffers[0].data;
+    std::vector<std::size_t> starts(model.buffers.size(), 0);
+    for (std::size_t b = 1; b < model.buffers.size(); ++b) {
+        while (bin.size() % 16)
+            bin.push_back(0);
+        starts[b] = bin.size();
+        bin.insert(bin.end(), model.buffers[b].data.begin(), model.buffers[b].data.end());
+    }
+    for (auto& view : model.bufferViews) {
+        if (view.buffer < 0 || view.buffer >= int(model.buffers.size()))
+            return AssetError{path + ": a buffer view refers to a missing buffer"};
+        view.byteOffset += starts[std::size_t(view.buffer)];
+        view.buffer = 0;
+    }
+    model.buffers.resize(1);
     model.buffers[0].uri.clear();
     for (auto& image : model.images) {
         if (image.bufferView >= 0) continue;
@@ -95,7 +110,8 @@ std::string Size(std::uint64_t bytes) {
 }  // namespace
 
 platform::AssetStatus BundleTool::Pack(const std::string& output, const std::vector<std::string>& inputs,
-                                       const std::vector<std::string>& dependencies) {
+                                       const std::vector<std::string>& dependencies,
+                                       std::optional<platform::GltfCompressor::Method> compress) {
     if (inputs.empty()) return AssetError{"nothing to pack"};
     platform::BundleWriter writer;
     for (const auto& input : inputs) {
@@ -118,6 +134,15 @@ platform::AssetStatus BundleTool::Pack(const std::string& output, const std::vec
         if (kind == platform::BundleObjectKind::Model) {
             auto model = platform::GltfModelReader::ReadBinary(bytes, path.stem().string());
             if (!model) return AssetError{input + ": " + model.Error()};
+            if (compress) {
+                auto compressed = platform::GltfCompressor::Compress(bytes, *compress);
+                if (!compressed) return AssetError{input + ": " + compressed.Error()};
+                // What goes into the bundle is read back once, like every model.
+                auto again = platform::GltfModelReader::ReadBinary(compressed.Value(), path.stem().string());
+                if (!again)
+                    return AssetError{input + ": the compressed model is unreadable: " + again.Error()};
+                bytes = std::move(compressed.Value());
+            }
         }
         const std::string name =
             kind == platform::BundleObjectKind::Model ? path.stem().string() : path.filename().string();
@@ -188,6 +213,21 @@ platform::AssetStatus BundleTool::List(const std::string& path, std::ostream& ou
         }
     }
     return platform::AssetDone{};
+}
+
+platform::AssetStatus BundleTool::Extract(const std::string& bundle, const std::string& object,
+                                          const std::string& output) {
+    auto opened = platform::ModelBundle::FromFile(bundle);
+    if (!opened) return AssetError{bundle + ": " + opened.Error()};
+    for (const auto& entry : opened->Entries()) {
+        if (entry.name != object) continue;
+        const auto bytes = opened->ObjectBytes(entry);
+        std::ofstream out(output, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out.flush()) return AssetError{"cannot write " + output};
+        return platform::AssetDone{};
+    }
+    return AssetError{bundle + " holds no object named '" + object + "'"};
 }
 
 }  // namespace furnish::tools

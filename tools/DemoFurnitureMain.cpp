@@ -17,7 +17,7 @@ constexpr const char* kHelp = R"(furnish-demo-furniture: build the demo catalogu
 
 Usage:
   furnish-demo-furniture CATALOGUE.json -o FOLDER [--glb] [--thumbnails] [--contact-sheet FILE.png]
-                         [--quiet]
+                         [--compress draco|meshopt] [--quiet]
 
 Reads {"Models":[{"Code", "Kind", "Size":[width, height, depth], "Rgb", "Style", ...}]} and
 writes FOLDER/<Code>.bundle for each model: procedural, true to Size in metres, standing on the
@@ -28,6 +28,8 @@ Kinds: sofa, armchair, dining-table, coffee-table, chair, bed, wardrobe, shelf, 
   --thumbnails  also write FOLDER/<Code>.png (640 x 560), drawn by the headless renderer
   --contact-sheet FILE.png
                 all the thumbnails side by side in one picture (implies --thumbnails)
+  --compress draco|meshopt
+                store each bundle's model with its geometry compressed (the .glb stays plain)
   --quiet       print only problems
 Exit status 1 when any model was skipped or failed.
 )";
@@ -53,6 +55,13 @@ int main(int argc, char** argv) {
         } else if (a == "--contact-sheet" && i + 1 < args.size()) {
             sheetPath = args[++i];
             thumbnails = true;
+        } else if (a == "--compress" && i + 1 < args.size()) {
+            platform::GltfCompressor::Method method;
+            if (!platform::GltfCompressor::Parse(args[++i], method)) {
+                std::cerr << "furnish-demo-furniture: --compress takes draco or meshopt\n";
+                return 2;
+            }
+            options.compression = method;
         } else if (a == "--quiet") {
             quiet = true;
         } else if (!a.empty() && a[0] != '-' && catalogue.empty()) {

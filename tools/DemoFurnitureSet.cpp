@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/assets/BundleWriter.h"
+#include "platform/assets/GltfCompressor.h"
 #include "platform/assets/GltfModelReader.h"
 #include "platform/assets/GltfModelWriter.h"
 #include "platform/assets/PictureCodec.h"
@@ -49,6 +50,15 @@ platform::AssetResult<DemoFurnitureSet::Generated> DemoFurnitureSet::Generate(co
     const std::string base = folder + "/" + spec.code;
     if (options.writeGlb)
         if (auto ok = WriteBytes(base + ".glb", glb.Value()); !ok) return platform::AssetError{ok.Error()};
+    if (options.compression) {
+        auto compressed = platform::GltfCompressor::Compress(glb.Value(), *options.compression);
+        if (!compressed) return platform::AssetError{spec.code + ": " + compressed.Error()};
+        if (auto again = platform::GltfModelReader::ReadBinary(compressed.Value(), spec.code); !again)
+            return platform::AssetError{spec.code +
+                                        ": the compressed model does not read back: " + again.Error()};
+        glb = std::move(compressed);
+    }
+    out.bundleModelBytes = glb->size();
     platform::BundleWriter writer;
     if (auto ok = writer.AddObject(spec.code, platform::BundleObjectKind::Model, std::move(glb.Value()));
         !ok) {

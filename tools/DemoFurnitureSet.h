@@ -2,9 +2,11 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/assets/AssetResult.h"
+#include "platform/assets/GltfCompressor.h"
 #include "platform/assets/ModelAsset.h"
 #include "platform/base/Picture.h"
 #include "tools/FurnitureSpec.h"
@@ -27,13 +29,16 @@ struct ModelBudget {
 class DemoFurnitureSet {
 public:
     struct Options {
-        bool writeGlb = false;
+        bool writeGlb = false;  // the .glb beside the bundle is always the uncompressed model
         ThumbnailRenderer thumbnails;
+        // The model in the bundle with its geometry compressed.
+        std::optional<platform::GltfCompressor::Method> compression;
     };
 
     struct Generated {
         std::string bundlePath;
-        std::size_t glbBytes = 0;
+        std::size_t glbBytes = 0;          // the uncompressed GLB
+        std::size_t bundleModelBytes = 0;  // the model as the bundle stores it
         std::size_t triangles = 0;
         std::array<float, 3> size{0, 0, 0};  // of the model as read back
         bool thumbnail = false;

@@ -71,6 +71,30 @@ Look LookFor(const FurnitureSpec& spec) {
     return all[std::hash<std::string>{}(spec.code) % 6];
 }
 
+// What a model's name says about its shape; the customer reads the name beside the model, so
+// a round table must be round and a corner sofa L-shaped.
+struct Cues {
+    bool round = false;        // 圆餐桌, 圆边几, 圆形地毯
+    bool arc = false;          // 弧形落地灯
+    bool corner = false;       // L型转角沙发, 贵妃位
+    bool pattern = false;      // 几何图案地毯
+    bool cloud = false;        // 云朵地毯
+    bool colourNamed = false;  // 白色, 黑色, ...: the whole piece is that colour, frame too
+};
+
+Cues CuesFor(const FurnitureSpec& spec) {
+    const std::string& n = spec.name;
+    Cues c;
+    c.round = Mentions(n, {"圆", "round"}) || Mentions(spec.style, {"圆", "round"});
+    c.arc = Mentions(n, {"弧", "arc"});
+    c.corner = Mentions(n, {"l型", "转角", "贵妃", "corner", "chaise", "l-shape"});
+    c.pattern = Mentions(n, {"图案", "几何", "花纹", "条纹", "pattern", "geometric"});
+    c.cloud = Mentions(n, {"云朵", "cloud"});
+    c.colourNamed = Mentions(n, {"白色", "黑色", "灰色", "蓝色", "红色", "绿色", "黄色", "粉色", "white",
+                                 "black", "grey", "gray", "blue"});
+    return c;
+}
+
 // The parts of one model, one builder per material.
 struct Parts {
     MeshBuilder main;
@@ -78,6 +102,7 @@ struct Parts {
     MeshBuilder accent;
     MeshBuilder light;
     Look look;
+    Cues cues;
 };
 
 void Leg(Parts& p, float x, float z, float height, float thickness, float top = 0) {
@@ -110,15 +135,71 @@ void FourLegs(Parts& p, float w, float d, float inset, float height, float thick
             Leg(p, sx * (w / 2 - inset), sz * (d / 2 - inset), height, thickness);
 }
 
-void Sofa(Parts& p, float w, float h, float d, int maxSeats) {
-    const float r = p.look.rounding;
-    const float legH = std::clamp(0.12f * h, 0.05f, 0.15f);
+// The heights and thicknesses of an upholstered seat; the arms and the back take the given
+// shares of the width and the depth.
+struct SofaSizes {
+    float rounding, legHeight, cushion, seatTop, seatBase, armWidth, armHeight, backDepth;
+};
+
+SofaSizes SofaProportions(const Parts& p, float w, float h, float d, float armShare, float backShare) {
     const float cushion = 0.13f * h;
     const float seatTop = 0.5f * h;
-    const float seatBase = seatTop - cushion;
-    const float armW = std::clamp(0.12f * w, 0.08f, 0.2f);
-    const float armH = 0.72f * h;
-    const float backD = std::clamp(0.2f * d, 0.12f, 0.25f);
+    return {p.look.rounding,   std::clamp(0.12f * h, 0.05f, 0.15f),
+            cushion,           seatTop,
+            seatTop - cushion, std::clamp(armShare * w, 0.08f, 0.2f),
+            0.72f * h,         std::clamp(backShare * d, 0.12f, 0.25f)};
+}
+
+// A corner sofa: a straight sofa along the back and a chaise reaching to the front on its
+// right, one L seen from above.
+void CornerSofa(Parts& p, float w, float h, float d) {
+    const auto [r, legH, cushion, seatTop, seatBase, armW, armH, backD] =
+        SofaProportions(p, w, h, d, 0.06f, 0.12f);
+    const float runD = std::min(0.95f, 0.6f * d);  // depth of the straight part
+    const float chaiseW = std::clamp(0.32f * w, 0.7f, 1.0f);
+    const float backZ = -d / 2, runFront = backZ + runD;
+    const float chaiseX = w / 2 - chaiseW;  // the chaise's left edge
+    // Legs under the four outer corners of the L and its inner corner.
+    for (auto [x, z] : {std::pair{-w / 2 + 0.07f, backZ + 0.07f},
+                        {w / 2 - 0.07f, backZ + 0.07f},
+                        {-w / 2 + 0.07f, runFront - 0.07f},
+                        {w / 2 - 0.07f, d / 2 - 0.07f},
+                        {chaiseX + 0.07f, d / 2 - 0.07f}})
+        Leg(p, x, z, legH, 0.05f);
+    // Frames of the run and of the chaise.
+    p.main.AddRoundedBox({0, (legH + seatBase) / 2, backZ + runD / 2},
+                         {w - 0.02f, seatBase - legH, runD - 0.02f}, r * 0.5f);
+    p.main.AddRoundedBox({chaiseX + chaiseW / 2, (legH + seatBase) / 2, (runFront + d / 2) / 2},
+                         {chaiseW - 0.02f, seatBase - legH, d / 2 - runFront}, r * 0.5f);
+    // Back along the whole width, an arm at the open left end, a low arm along the chaise's side.
+    p.main.AddRoundedBox({0, (seatBase + h) / 2, backZ + backD / 2}, {w - 0.01f, h - seatBase, backD}, r);
+    p.main.AddRoundedBox({-w / 2 + armW / 2, (legH + armH) / 2, backZ + runD / 2}, {armW, armH - legH, runD},
+                         r);
+    p.main.AddRoundedBox({w / 2 - armW / 2, (legH + armH) / 2, 0}, {armW, armH - legH, d}, r);
+    // Seat cushions along the run, one long cushion on the chaise.
+    const float inner = chaiseX - (-w / 2 + armW);
+    const int seats = std::clamp(int(std::lround(inner / 0.62f)), 1, 3);
+    const float seatW = inner / float(seats);
+    const float seatD = runD - backD;
+    const float top = seatTop + (h - seatTop) * 0.88f;
+    const float backCushion = std::min(0.16f, seatD * 0.3f);
+    for (int i = 0; i < seats; ++i) {
+        const float x = -w / 2 + armW + seatW * (float(i) + 0.5f);
+        p.soft.AddRoundedBox({x, (seatBase + seatTop) / 2, runFront - seatD / 2},
+                             {seatW - 0.01f, cushion, seatD}, r);
+        p.soft.AddRoundedBox({x, (seatTop + top) / 2, backZ + backD + backCushion / 2},
+                             {seatW - 0.02f, top - seatTop, backCushion}, r * 1.2f);
+    }
+    const float chaiseInner = chaiseW - armW;
+    p.soft.AddRoundedBox({chaiseX + chaiseInner / 2, (seatBase + seatTop) / 2, (backZ + backD + d / 2) / 2},
+                         {chaiseInner - 0.01f, cushion, d / 2 - (backZ + backD)}, r);
+    p.soft.AddRoundedBox({chaiseX + chaiseInner / 2, (seatTop + top) / 2, backZ + backD + backCushion / 2},
+                         {chaiseInner - 0.02f, top - seatTop, backCushion}, r * 1.2f);
+}
+
+void Sofa(Parts& p, float w, float h, float d, int maxSeats) {
+    const auto [r, legH, cushion, seatTop, seatBase, armW, armH, backD] =
+        SofaProportions(p, w, h, d, 0.12f, 0.2f);
     FourLegs(p, w, d, 0.07f, legH, 0.05f);
     p.main.AddRoundedBox({0, (legH + seatBase) / 2, 0}, {w - 0.02f, seatBase - legH, d - 0.02f}, r * 0.5f);
     for (float sx : {-1.0f, 1.0f})
@@ -139,7 +220,19 @@ void Sofa(Parts& p, float w, float h, float d, int maxSeats) {
     }
 }
 
+// A round table: a round top on a pedestal with a round foot.
+void RoundTable(Parts& p, float w, float h, float d, bool low) {
+    const float top = low ? 0.035f : 0.04f;
+    p.main.AddFrustum({0, h - top, 0}, top, w / 2, d / 2, w / 2, d / 2, 48);
+    const float column = std::clamp(0.05f * std::min(w, d), 0.02f, 0.06f);
+    const float foot = 0.3f * std::min(w, d);
+    p.accent.AddFrustum({0, 0, 0}, 0.03f, foot, foot, foot * 0.9f, foot * 0.9f, 32);
+    p.accent.AddFrustum({0, 0.03f, 0}, h - top - 0.03f, column * 1.3f, column * 1.3f, column, column, 16);
+    if (low) p.main.AddFrustum({0, h * 0.35f, 0}, 0.02f, w * 0.35f, d * 0.35f, w * 0.35f, d * 0.35f, 32);
+}
+
 void Table(Parts& p, float w, float h, float d, bool low) {
+    if (p.cues.round) return RoundTable(p, w, h, d, low);
     const float top = low ? 0.035f : 0.04f;
     const float leg = low ? 0.045f : 0.055f;
     if (p.look.legs == Legs::Tapered || p.look.legs == Legs::Turned) {
@@ -239,7 +332,35 @@ void Shelf(Parts& p, float w, float h, float d) {
     }
 }
 
+// An arc floor lamp: a heavy foot at one side, a rod rising and bending over to the other side,
+// and a shade hanging from its end.
+void ArcLamp(Parts& p, float w, float h, float d) {
+    const float footR = std::min(0.16f, std::min(w, d) / 2);
+    const float shadeR = std::min(0.2f, d / 2);
+    const float shade = std::clamp(0.14f * h, 0.12f, 0.3f);
+    const float x0 = -w / 2 + footR, x1 = w / 2 - shadeR;
+    p.accent.AddFrustum({x0, 0, 0}, 0.04f, footR, footR, footR * 0.9f, footR * 0.9f, 32);
+    // A cubic curve from the foot up and over; its end sits just above the shade.
+    const Vec3 c0{x0, 0.04f, 0}, c1{x0, h * 1.1f, 0}, c2{x1, h * 1.1f, 0}, c3{x1, h - 0.02f, 0};
+    auto at = [&](float t) {
+        const float a = (1 - t) * (1 - t) * (1 - t), b = 3 * (1 - t) * (1 - t) * t, c = 3 * (1 - t) * t * t,
+                    e = t * t * t;
+        return Vec3{a * c0[0] + b * c1[0] + c * c2[0] + e * c3[0],
+                    a * c0[1] + b * c1[1] + c * c2[1] + e * c3[1], 0};
+    };
+    const int steps = 20;
+    for (int i = 0; i < steps; ++i)
+        p.accent.AddTube(at(float(i) / steps), at(float(i + 1) / steps), 0.012f, 8);
+    const float hangTop = h - 0.02f;
+    p.accent.AddTube({x1, hangTop, 0}, {x1, hangTop - shade * 0.3f, 0}, 0.008f, 6);
+    // The shade opens downwards: wide at its bottom rim, narrow where it hangs.
+    p.main.AddShell({x1, hangTop - shade * 0.3f - shade, 0}, shade, shadeR, shadeR * 0.35f, 0.006f, 40);
+    p.light.AddFrustum({x1, hangTop - shade * 0.3f - shade * 0.7f, 0}, 0.08f, 0.035f, 0.035f, 0.03f, 0.03f,
+                       16);
+}
+
 void Lamp(Parts& p, float w, float h, float d) {
+    if (p.cues.arc) return ArcLamp(p, w, h, d);
     const float radius = std::min(w, d) / 2;
     const float shade = std::clamp(0.3f * h, 0.12f, 0.45f);
     p.accent.AddFrustum({0, 0, 0}, 0.03f, radius * 0.6f, radius * 0.6f, radius * 0.55f, radius * 0.55f, 32);
@@ -248,8 +369,40 @@ void Lamp(Parts& p, float w, float h, float d) {
     p.light.AddFrustum({0, h - shade * 0.6f, 0}, 0.09f, 0.035f, 0.035f, 0.03f, 0.03f, 16);
 }
 
-void Rug(Parts& p, const FurnitureSpec& spec, float w, float h, float d) {
-    if (Mentions(spec.style, {"圆", "round"}) || Mentions(spec.name, {"圆", "round"})) {
+// A geometric rug: a border and a grid of diamonds in two tones on the main colour.
+void PatternRug(Parts& p, float w, float h, float d) {
+    p.main.AddBox({0, h * 0.4f, 0}, {w, h * 0.8f, d});
+    const float border = std::min(w, d) * 0.07f;
+    for (float s : {-1.0f, 1.0f}) {
+        p.soft.AddBox({0, h * 0.9f, s * (d / 2 - border / 2)}, {w, h * 0.2f, border});
+        p.soft.AddBox({s * (w / 2 - border / 2), h * 0.9f, 0}, {border, h * 0.2f, d - 2 * border});
+    }
+    const float innerW = w - 2 * border * 1.6f, innerD = d - 2 * border * 1.6f;
+    const int cols = std::max(2, int(std::lround(innerW / 0.35f)));
+    const int rows = std::max(2, int(std::lround(innerD / 0.35f)));
+    const float cw = innerW / float(cols), cd = innerD / float(rows);
+    for (int i = 0; i < cols; ++i)
+        for (int j = 0; j < rows; ++j) {
+            const float x = -innerW / 2 + cw * (float(i) + 0.5f), z = -innerD / 2 + cd * (float(j) + 0.5f);
+            // Four segments starting on the X axis: a diamond.
+            MeshBuilder& tone = (i + j) % 2 ? p.soft : p.light;
+            tone.AddFrustum({x, h * 0.8f, z}, h * 0.2f, cw * 0.45f, cd * 0.45f, cw * 0.45f, cd * 0.45f, 4);
+        }
+}
+
+// A cloud-shaped rug: overlapping round puffs.
+void CloudRug(Parts& p, float w, float h, float d) {
+    const float puffs[][3] = {{-0.28f, 0.1f, 0.22f}, {0.0f, -0.12f, 0.28f}, {0.27f, 0.08f, 0.23f},
+                              {-0.05f, 0.22f, 0.2f}, {0.15f, -0.3f, 0.16f}, {-0.2f, -0.25f, 0.17f}};
+    for (const auto& puff : puffs)
+        p.main.AddFrustum({puff[0] * w, 0, puff[1] * d}, h, puff[2] * w, puff[2] * d, puff[2] * w,
+                          puff[2] * d, 32);
+}
+
+void Rug(Parts& p, float w, float h, float d) {
+    if (p.cues.pattern) return PatternRug(p, w, h, d);
+    if (p.cues.cloud) return CloudRug(p, w, h, d);
+    if (p.cues.round) {
         p.main.AddFrustum({0, 0, 0}, h, w / 2, d / 2, w / 2, d / 2, 64);
         p.soft.AddFrustum({0, h * 0.5f, 0}, h * 0.5f, w * 0.32f, d * 0.32f, w * 0.32f, d * 0.32f, 48);
         return;
@@ -321,13 +474,25 @@ platform::AssetResult<platform::ModelData> FurnitureGenerator::Build(const Furni
         {"wardrobe", "#EDE6DB"},     {"shelf", "#B08968"},    {"lamp", "#F3E9D2"},
         {"rug", "#9C8F80"}};
     const Look look = LookFor(spec);
+    const Cues cues = CuesFor(spec);
     const Color main = Hex(spec.rgb, Hex(defaults.at(spec.kind), {}));
+    // A colour in the name is the colour of the whole piece: the frame takes a shade of it.
+    const Color frame = cues.colourNamed ? Mix(main, {0, 0, 0, 1}, 0.12f) : look.accent;
+    // The second tone of a pattern contrasts with the main colour: lighter on dark, darker on light.
+    const float luminance = 0.2126f * main[0] + 0.7152f * main[1] + 0.0722f * main[2];
+    const Color light = cues.pattern
+                            ? Mix(main, luminance < 0.3f ? Color{1, 1, 1, 1} : Color{0, 0, 0, 1}, 0.55f)
+                            : Hex("#F4F1EA", {});
     Parts p{MeshBuilder(spec.code + "-main", main),
             MeshBuilder(spec.code + "-soft", Mix(main, {1, 1, 1, 1}, 0.25f)),
-            MeshBuilder(spec.code + "-frame", look.accent),
-            MeshBuilder(spec.code + "-light", Hex("#F4F1EA", {})), look};
+            MeshBuilder(spec.code + "-frame", frame),
+            MeshBuilder(spec.code + "-light", light),
+            look,
+            cues};
 
-    if (spec.kind == "sofa")
+    if (spec.kind == "sofa" && cues.corner)
+        CornerSofa(p, w, h, d);
+    else if (spec.kind == "sofa")
         Sofa(p, w, h, d, 4);
     else if (spec.kind == "armchair")
         Sofa(p, w, h, d, 1);
@@ -346,7 +511,7 @@ platform::AssetResult<platform::ModelData> FurnitureGenerator::Build(const Furni
     else if (spec.kind == "lamp")
         Lamp(p, w, h, d);
     else
-        Rug(p, spec, w, h, d);
+        Rug(p, w, h, d);
 
     platform::ModelData model;
     model.name = spec.code;

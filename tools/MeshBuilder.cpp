@@ -186,4 +186,41 @@ void MeshBuilder::AddShell(const Vec3& base, float height, float bottomRadius, f
     }
 }
 
+void MeshBuilder::AddTube(const Vec3& from, const Vec3& to, float radius, int segments) {
+    segments = std::max(segments, 3);
+    const Vec3 axis = Normalise(Sub(to, from));
+    // Two directions across the rod, from whichever world axis is least along it.
+    const Vec3 helper = std::fabs(axis[1]) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+    const Vec3 side = Normalise(Cross(axis, helper));
+    const Vec3 other = Cross(side, axis);
+    auto around = [&](const Vec3& centre, float a) {
+        const float c = std::cos(a) * radius, sn = std::sin(a) * radius;
+        return Vec3{centre[0] + side[0] * c + other[0] * sn, centre[1] + side[1] * c + other[1] * sn,
+                    centre[2] + side[2] * c + other[2] * sn};
+    };
+    std::vector<std::uint32_t> a, b;
+    for (int s = 0; s < segments; ++s) {
+        const float angle = kTau * float(s) / float(segments);
+        const Vec3 p = around(from, angle);
+        const Vec3 n = Normalise(Sub(p, from));
+        a.push_back(Vertex(p, n));
+        b.push_back(Vertex(around(to, angle), n));
+    }
+    for (int s = 0; s < segments; ++s) {
+        const int t = (s + 1) % segments;
+        const float mid = kTau * (float(s) + 0.5f) / float(segments);
+        Quad(a[s], a[t], b[t], b[s], Normalise(Sub(around(from, mid), from)));
+    }
+    for (int cap = 0; cap < 2; ++cap) {
+        const Vec3& centre = cap ? to : from;
+        const Vec3 n = cap ? axis : Vec3{-axis[0], -axis[1], -axis[2]};
+        const std::uint32_t middle = Vertex(centre, n);
+        std::vector<std::uint32_t> rim;
+        for (int s = 0; s < segments; ++s)
+            rim.push_back(Vertex(around(centre, kTau * float(s) / float(segments)), n));
+        for (int s = 0; s < segments; ++s)
+            Triangle(middle, rim[s], rim[(s + 1) % segments], n);
+    }
+}
+
 }  // namespace furnish::tools

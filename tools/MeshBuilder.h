@@ -25,6 +25,8 @@ public:
     // both ends. Equal radii make a cylinder.
     void AddFrustum(const Vec3& base, float height, float bottomRadiusX, float bottomRadiusZ,
                     float topRadiusX, float topRadiusZ, int segments = 24);
+    // A round rod of `radius` from one point to another, in any direction, closed at both ends.
+    void AddTube(const Vec3& from, const Vec3& to, float radius, int segments = 10);
     // An open lampshade-like frustum wall with an outer and an inner side and a rim.
     void AddShell(const Vec3& base, float height, float bottomRadius, float topRadius, float thickness,
                   int segments = 32);

@@ -56,6 +56,13 @@ void AssetLoader::PostResult(const std::shared_ptr<BundleLoadOperation>& op,
     queue_.Post([op, shared] { op->Complete(std::move(*shared)); });
 }
 
+void AssetLoader::DecodeObjects(ModelBundle& bundle) const {
+    // The bundle is this worker's alone until it is posted, so its objects can be decoded here
+    // (glTF parsing, decompression, pictures) and the main thread finds them cached. A failure is
+    // left for the main thread's own load of that object to report.
+    if (options_.decodeOnWorker) (void)bundle.LoadAllAssets();
+}
+
 std::shared_ptr<BundleLoadOperation> AssetLoader::LoadBundleFromFileAsync(std::string path) {
     auto op = std::make_shared<BundleLoadOperation>(path);
     Enqueue([this, op, path = std::move(path)](bool cancelled) {
@@ -85,6 +92,7 @@ std::shared_ptr<BundleLoadOperation> AssetLoader::LoadBundleFromFileAsync(std::s
             PostResult(op, AssetError{bundle.Error() + " (" + path + ")"});
             return;
         }
+        DecodeObjects(bundle.Value());
         PostResult(op, std::move(bundle));
     });
     return op;
@@ -98,7 +106,9 @@ std::shared_ptr<BundleLoadOperation> AssetLoader::LoadBundleFromBytesAsync(std::
             PostResult(op, AssetError{"bundle not loaded: the loader shut down"});
             return;
         }
-        PostResult(op, ModelBundle::FromBytes(std::move(*shared), options_));
+        auto bundle = ModelBundle::FromBytes(std::move(*shared), options_);
+        if (bundle) DecodeObjects(bundle.Value());
+        PostResult(op, std::move(bundle));
     });
     return op;
 }

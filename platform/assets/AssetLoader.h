@@ -36,6 +36,7 @@ private:
     void Run();
     // Posts the outcome; AssetResult is move-only here, so it travels in a shared_ptr.
     void PostResult(const std::shared_ptr<BundleLoadOperation>& op, AssetResult<ModelBundle> result);
+    void DecodeObjects(ModelBundle& bundle) const;
 
     MainThreadQueue& queue_;
     const BundleReadOptions options_;

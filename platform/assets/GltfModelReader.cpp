@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <map>
 #include <numbers>
 
 #include "platform/assets/ByteReader.h"
+#include "platform/assets/DracoCodec.h"
+#include "platform/assets/GltfExtensions.h"
 
 namespace platform {
 namespace {
@@ -299,8 +302,6 @@ private:
         if (index < 0 || index >= int(m_.accessors.size()))
             return AssetError{std::string(what) + " accessor does not exist"};
         const auto& acc = m_.accessors[index];
-        if (acc.sparse.isSparse)
-            return AssetError{std::string(what) + ": sparse accessors are not supported"};
         if (std::find(types.begin(), types.end(), acc.type) == types.end()) {
             return AssetError{std::string(what) + " accessor has the wrong element type"};
         }
@@ -324,6 +325,10 @@ private:
         view.components = components;
         view.normalized = acc.normalized;
         if (acc.count == 0) return view;
+        if (acc.count > options_.maxVertices * 6)
+            return AssetError{std::string(what) + " accessor has " + std::to_string(acc.count) + " elements"};
+        const std::size_t element = std::size_t(componentSize) * std::size_t(components);
+        if (acc.sparse.isSparse) return Sparse(acc, element, view, what);
         if (acc.bufferView < 0 || acc.bufferView >= int(m_.bufferViews.size())) {
             return AssetError{std::string(what) + " accessor has no buffer view"};
         }
@@ -334,7 +339,6 @@ private:
         if (bv.byteOffset > buffer.size() || bv.byteLength > buffer.size() - bv.byteOffset) {
             return AssetError{std::string(what) + ": buffer view runs past the end of its buffer"};
         }
-        const std::size_t element = std::size_t(componentSize) * std::size_t(components);
         const std::size_t stride = bv.byteStride ? bv.byteStride : element;
         if (stride < element) return AssetError{std::string(what) + ": stride shorter than one element"};
         std::size_t span = 0;
@@ -347,6 +351,112 @@ private:
         view.data = buffer.data() + bv.byteOffset + acc.byteOffset;
         view.stride = stride;
         return view;
+    }
+
+    // The bytes of buffer view `index` from `offset` on, at least `size` of them.
+    AssetResult<const std::uint8_t*> ViewBytes(int index, std::size_t offset, std::size_t size,
+                                               const char* what) {
+        if (index < 0 || index >= int(m_.bufferViews.size()))
+            return AssetError{std::string(what) + ": missing buffer view"};
+        const auto& bv = m_.bufferViews[index];
+        if (bv.buffer < 0 || bv.buffer >= int(m_.buffers.size()))
+            return AssetError{std::string(what) + ": buffer view without a buffer"};
+        const auto& buffer = m_.buffers[bv.buffer].data;
+        if (bv.byteOffset > buffer.size() || bv.byteLength > buffer.size() - bv.byteOffset ||
+            offset > bv.byteLength || size > bv.byteLength - offset)
+            return AssetError{std::string(what) + ": runs past the end of its buffer view"};
+        return buffer.data() + bv.byteOffset + offset;
+    }
+
+    // A sparse accessor made dense: its base values (zeros without a buffer view) with the listed
+    // elements replaced, packed tightly in storage the converter keeps.
+    AssetResult<AccessorView> Sparse(const tinygltf::Accessor& acc, std::size_t element, AccessorView view,
+                                     const char* what) {
+        std::vector<std::uint8_t>& dense = owned_.emplace_back(acc.count * element, 0);
+        if (acc.bufferView >= 0) {
+            if (acc.bufferView >= int(m_.bufferViews.size()))
+                return AssetError{std::string(what) + ": sparse accessor with a missing base"};
+            const std::size_t declared = m_.bufferViews[std::size_t(acc.bufferView)].byteStride;
+            const std::size_t stride = declared ? declared : element;
+            if (stride < element) return AssetError{std::string(what) + ": stride shorter than one element"};
+            auto from = ViewBytes(acc.bufferView, acc.byteOffset, (acc.count - 1) * stride + element, what);
+            if (!from) return AssetError{from.Error()};
+            for (std::size_t i = 0; i < acc.count; ++i)
+                std::memcpy(dense.data() + i * element, from.Value() + i * stride, element);
+        }
+        const std::size_t count = std::size_t(std::max(acc.sparse.count, 0));
+        if (count > acc.count) return AssetError{std::string(what) + ": more sparse elements than elements"};
+        const int indexSize =
+            tinygltf::GetComponentSizeInBytes(std::uint32_t(acc.sparse.indices.componentType));
+        if (indexSize != 1 && indexSize != 2 && indexSize != 4)
+            return AssetError{std::string(what) + ": sparse indices of an unknown type"};
+        auto indices =
+            ViewBytes(acc.sparse.indices.bufferView, std::size_t(std::max(acc.sparse.indices.byteOffset, 0)),
+                      count * std::size_t(indexSize), what);
+        if (!indices) return AssetError{indices.Error()};
+        auto values =
+            ViewBytes(acc.sparse.values.bufferView, std::size_t(std::max(acc.sparse.values.byteOffset, 0)),
+                      count * element, what);
+        if (!values) return AssetError{values.Error()};
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t target = 0;
+            std::memcpy(&target, indices.Value() + i * std::size_t(indexSize), std::size_t(indexSize));
+            if (target >= acc.count)
+                return AssetError{std::string(what) + ": sparse index past the elements"};
+            std::memcpy(dense.data() + std::size_t(target) * element, values.Value() + i * element, element);
+        }
+        view.data = dense.data();
+        view.stride = element;
+        return view;
+    }
+
+    // Geometry that a KHR_draco_mesh_compression primitive carries in its stream, as views of
+    // storage the converter keeps; the indices come back through `order`.
+    struct DracoViews {
+        AccessorView positions;
+        std::optional<AccessorView> normals, uvs;
+    };
+    AssetResult<DracoViews> Draco(const tinygltf::Primitive& prim, std::vector<std::uint32_t>& order) {
+        const tinygltf::Value& ext = prim.extensions.at("KHR_draco_mesh_compression");
+        if (!ext.IsObject() || !ext.Get("bufferView").IsInt() || !ext.Get("attributes").IsObject())
+            return AssetError{"KHR_draco_mesh_compression: malformed primitive extension"};
+        const tinygltf::Value& ids = ext.Get("attributes");
+        auto id = [&](const char* name) {
+            return ids.Get(name).IsInt() ? ids.Get(name).GetNumberAsInt() : -1;
+        };
+        const int view = ext.Get("bufferView").GetNumberAsInt();
+        if (view < 0 || view >= int(m_.bufferViews.size()))
+            return AssetError{"KHR_draco_mesh_compression: missing buffer view"};
+        auto bytes =
+            ViewBytes(view, 0, m_.bufferViews[std::size_t(view)].byteLength, "KHR_draco_mesh_compression");
+        if (!bytes) return AssetError{bytes.Error()};
+        const std::size_t budget = options_.maxVertices - std::min(options_.maxVertices, vertices_);
+        auto geometry =
+            DracoCodec::Decode({bytes.Value(), m_.bufferViews[std::size_t(view)].byteLength}, id("POSITION"),
+                               prim.attributes.contains("NORMAL") ? id("NORMAL") : -1,
+                               prim.attributes.contains("TEXCOORD_0") ? id("TEXCOORD_0") : -1, budget);
+        if (!geometry) return AssetError{geometry.Error()};
+        if (auto it = prim.attributes.find("POSITION");
+            it != prim.attributes.end() && it->second >= 0 && it->second < int(m_.accessors.size()) &&
+            m_.accessors[std::size_t(it->second)].count != geometry->positions.size())
+            return AssetError{
+                "KHR_draco_mesh_compression: the stream's vertex count differs from its accessor's"};
+        DracoGeometry& kept = dracoGeometry_.emplace_back(std::move(geometry.Value()));
+        auto floats = [](const float* data, std::size_t count, int components) {
+            AccessorView v;
+            v.data = reinterpret_cast<const std::uint8_t*>(data);
+            v.count = count;
+            v.stride = sizeof(float) * std::size_t(components);
+            v.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+            v.components = components;
+            return v;
+        };
+        DracoViews out;
+        out.positions = floats(kept.positions[0].data(), kept.positions.size(), 3);
+        if (!kept.normals.empty()) out.normals = floats(kept.normals[0].data(), kept.normals.size(), 3);
+        if (!kept.uvs.empty()) out.uvs = floats(kept.uvs[0].data(), kept.uvs.size(), 2);
+        order = std::move(kept.indices);
+        return out;
     }
 
     // The encoded bytes of an image: from its buffer view, checked here, or from a data URI that
@@ -386,6 +496,8 @@ private:
     AssetStatus AddPrimitive(const tinygltf::Mesh& mesh, std::size_t primitiveIndex, const Mat4& world) {
         const auto& prim = mesh.primitives[primitiveIndex];
         const int mode = prim.mode < 0 ? TINYGLTF_MODE_TRIANGLES : prim.mode;
+        if (prim.extensions.contains("KHR_draco_mesh_compression") && mode != TINYGLTF_MODE_TRIANGLES)
+            return AssetError{"mesh '" + mesh.name + "': Draco primitives must be triangle lists"};
         if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
             mode != TINYGLTF_MODE_TRIANGLE_FAN) {
             return AssetDone{};  // points and lines have no surface to show
@@ -393,7 +505,19 @@ private:
         const auto position = prim.attributes.find("POSITION");
         if (position == prim.attributes.end())
             return AssetError{"mesh '" + mesh.name + "' has a primitive without positions"};
-        auto positions = View(position->second, {TINYGLTF_TYPE_VEC3}, false, "POSITION");
+        const bool draco = prim.extensions.contains("KHR_draco_mesh_compression");
+        std::vector<std::uint32_t> order;
+        std::optional<AccessorView> normals, uvs;
+        std::optional<DracoViews> decoded;
+        if (draco) {
+            auto views = Draco(prim, order);
+            if (!views) return AssetError{"mesh '" + mesh.name + "': " + views.Error()};
+            decoded = std::move(views.Value());
+            normals = decoded->normals;
+            uvs = decoded->uvs;
+        }
+        auto positions = draco ? AssetResult<AccessorView>(decoded->positions)
+                               : View(position->second, {TINYGLTF_TYPE_VEC3}, false, "POSITION");
         if (!positions) return AssetError{positions.Error()};
         const std::size_t vertexCount = positions->count;
         if (vertexCount > options_.maxVertices - std::min(options_.maxVertices, vertices_)) {
@@ -402,22 +526,26 @@ private:
         }
         vertices_ += vertexCount;
 
-        std::optional<AccessorView> normals, uvs;
-        if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end()) {
+        if (draco) {
+        } else if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end()) {
             auto v = View(it->second, {TINYGLTF_TYPE_VEC3}, false, "NORMAL");
             if (!v) return AssetError{v.Error()};
             if (v->count != vertexCount) return AssetError{"NORMAL count differs from POSITION count"};
             normals = v.Value();
         }
-        if (auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end()) {
+        if (draco) {
+        } else if (auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end()) {
             auto v = View(it->second, {TINYGLTF_TYPE_VEC2}, false, "TEXCOORD_0");
             if (!v) return AssetError{v.Error()};
             if (v->count != vertexCount) return AssetError{"TEXCOORD_0 count differs from POSITION count"};
             uvs = v.Value();
         }
 
-        std::vector<std::uint32_t> order;
-        if (prim.indices >= 0) {
+        if (draco) {
+            for (std::uint32_t i : order)
+                if (i >= vertexCount)
+                    return AssetError{"mesh '" + mesh.name + "' has an index past its vertices"};
+        } else if (prim.indices >= 0) {
             auto idx = View(prim.indices, {TINYGLTF_TYPE_SCALAR}, true, "indices");
             if (!idx) return AssetError{idx.Error()};
             if (idx->count > options_.maxVertices * 6) return AssetError{"the model has too many indices"};
@@ -540,6 +668,9 @@ private:
     std::vector<bool> visited_;
     std::map<int, std::shared_ptr<const Picture>> textures_;
     std::size_t vertices_ = 0;
+    // Decoded data the views point into: a deque keeps every element where it is.
+    std::deque<std::vector<std::uint8_t>> owned_;
+    std::deque<DracoGeometry> dracoGeometry_;
 };
 
 // Images are decoded after loading, once their buffer view has been checked: the loader hands
@@ -592,6 +723,11 @@ AssetResult<ModelAsset> GltfModelReader::ReadBinary(std::span<const std::uint8_t
                           std::to_string(glb.size()) + " present"};
     }
 
+    // Compressed views decoded, Draco primitives prepared, unknown required extensions refused.
+    auto prepared = GltfExtensions::Prepare(glb.first(length), options);
+    if (!prepared) return AssetError{prepared.Error()};
+    const std::vector<std::uint8_t>& file = prepared.Value();
+
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(KeepImageBytes, nullptr);
     loader.SetFsCallbacks({NoFileExists, SameFilePath, NoFileRead, NoFileWrite, nullptr});
@@ -599,7 +735,8 @@ AssetResult<ModelAsset> GltfModelReader::ReadBinary(std::span<const std::uint8_t
     std::string err, warn;
     bool ok = false;
     try {
-        ok = loader.LoadBinaryFromMemory(&model, &err, &warn, glb.data(), length, "",
+        ok = loader.LoadBinaryFromMemory(&model, &err, &warn, file.data(),
+                                         static_cast<unsigned int>(file.size()), "",
                                          tinygltf::REQUIRE_VERSION);
     } catch (const std::exception& e) {
         return AssetError{std::string("glTF unreadable: ") + e.what()};

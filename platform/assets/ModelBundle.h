@@ -29,6 +29,9 @@ struct BundleReadOptions {
     // Larger files are refused before they are read.
     std::uint64_t maxBundleBytes = 2ull << 30;
     GltfReadOptions gltf;
+    // AssetLoader decodes every object of a bundle it opens on its worker thread, so that models
+    // (compressed ones too) are parsed off the main thread.
+    bool decodeOnWorker = true;
 };
 
 // An opened bundle: its table is checked and every object's checksum verified when it is

@@ -6,6 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
+#include "platform/xr/PlaneClassification.h"
 
 namespace platform {
 
@@ -21,6 +22,8 @@ class ARPlane final : public Component {
 public:
     TrackableId trackableId() const { return trackableId_; }
     PlaneAlignment alignment() const { return PlaneAlignment::HorizontalUp; }
+    // The floor, a table top, a seat; known from the plane's first sight and never changed.
+    PlaneClassification classification() const { return classification_; }
     TrackingState trackingState() const { return trackingState_; }
     Vector3 center() const;
     Vector3 normal() const;
@@ -38,10 +41,12 @@ public:
     // (around that centre) and refreshes every display on the object.
     void SetGeometry(TrackableId id, Vector3 center, Vector3 normal, Vector3 forward,
                      std::vector<Vector2> boundary);
+    void SetClassification(PlaneClassification classification) { classification_ = classification; }
 
 private:
     TrackableId trackableId_ = 0;
     TrackingState trackingState_ = TrackingState::None;
+    PlaneClassification classification_ = PlaneClassification::None;
     Vector2 size_;
     std::vector<Vector2> boundary_;
     int version_ = 0;

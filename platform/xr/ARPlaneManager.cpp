@@ -49,6 +49,13 @@ std::vector<Point> ConvexHull(std::vector<Point> points) {
     return hull;
 }
 
+PlaneClassification Classify(const XrSession& session, const RoomSurface& surface) {
+    if (surface.kind == RoomSurfaceKind::Floor) return PlaneClassification::Floor;
+    const RoomBox& box = session.room().boxes.at(static_cast<std::size_t>(surface.owner));
+    if (box.classification) return *box.classification;
+    return ClassifyTop(surface.center.y - session.geometry().floorHeight());
+}
+
 }  // namespace
 
 void ARPlaneManager::BuildDefaultPlane(GameObject& plane) {
@@ -161,6 +168,7 @@ void ARPlaneManager::WritePlane(const XrSession& session, SurfaceGrid& g, ARPlan
     Vector3 u = s.halfU / lengthU;
     Vector3 v = s.halfV / lengthV;
     Vector3 center = s.center + u * (cx - lengthU) + v * (cz - lengthV);
+    plane.SetClassification(Classify(session, s));
     plane.SetGeometry(plane.trackableId() ? plane.trackableId() : nextId_++, center, s.normal, v,
                       std::move(boundary));
 }

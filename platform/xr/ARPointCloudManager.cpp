@@ -53,6 +53,8 @@ void ARPointCloudManager::OnTrackingFrame(XrSession& session, const XrFrame& fra
         auto hit = geometry.Raycast(frame.pose.position, dir, maxDistance);
         if (!hit || hit->distance < minDistance) continue;
         const RoomSurface& s = geometry.surfaces()[static_cast<std::size_t>(hit->surface)];
+        // Features are tracked where a floor scan looks: on upward surfaces, not too grazing.
+        if (!s.IsHorizontalUp() || -Vector3::Dot(dir, s.normal) < minViewCosine) continue;
         Vector3 u = s.halfU.normalized();
         Vector3 v = s.halfV.normalized();
         Vector3 local = hit->point - s.center;

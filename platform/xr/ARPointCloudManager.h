@@ -22,10 +22,11 @@ struct ARPointCloudChangedEventArgs {
     std::vector<ARPointCloud*> removed;
 };
 
-// The point-cloud display: feature points on the surfaces the camera sees, gathered in one
-// point-cloud object below the manager's object. Features are spots of featureSpacing on a
-// surface; each frame raysPerFrame seeded rays find some, and those unseen for pointLifetime
-// seconds (or beyond maxPoints, oldest first) drop out. Disabling the manager stops the
+// The point-cloud display: feature points on the upward surfaces the camera sees (the floor,
+// furniture tops; walls and the sides of furniture show none), gathered in one point-cloud
+// object below the manager's object. Features are spots of featureSpacing on a surface, one
+// point each, so the dots stay sparse; each frame raysPerFrame seeded rays find some, and those unseen for
+// pointLifetime seconds (or beyond maxPoints, oldest first) drop out. Disabling the manager stops the
 // tracking; SetTrackablesActive hides or shows the cloud. A cloud destroyed by the app is
 // made anew (an added notice) by the next tracked frame. The built-in cloud object shows its
 // points as dots (pointSize, pointColor); a template's cloud with a MeshRenderer gets the same
@@ -37,10 +38,11 @@ public:
     Color pointColor{1.0f, 0.85f, 0.2f, 1.0f};
     float minDistance = 0.2f;
     float maxDistance = 5.0f;
-    int raysPerFrame = 16;
-    int maxPoints = 256;
+    int raysPerFrame = 12;
+    int maxPoints = 96;
     float pointLifetime = 3.0f;
-    float featureSpacing = 0.05f;
+    float featureSpacing = 0.15f;
+    float minViewCosine = 0.2f;  // rays meeting the surface flatter than this see no features
 
     XrEvent<ARPointCloudChangedEventArgs> pointCloudsChanged;
 

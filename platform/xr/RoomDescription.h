@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/Picture.h"
 #include "platform/engine/Vector3.h"
+#include "platform/xr/PlaneClassification.h"
 
 namespace platform {
 
@@ -70,6 +72,8 @@ struct RoomBox {
     Vector3 size{1, 1, 1};
     float yaw = 0.0f;  // degrees about the vertical
     RoomRgba color{0.5f, 0.5f, 0.5f, 1.0f};
+    // What its top is detected as; unset: judged by the top's height above the floor.
+    std::optional<PlaneClassification> classification;
 };
 
 struct RoomLighting {

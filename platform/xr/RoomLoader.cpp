@@ -140,6 +140,10 @@ constexpr std::pair<const char*, PicturePattern> kPicturePatterns[] = {{"sunset"
                                                                        {"blocks", PicturePattern::Blocks},
                                                                        {"rings", PicturePattern::Rings},
                                                                        {"stripes", PicturePattern::Stripes}};
+constexpr std::pair<const char*, PlaneClassification> kTopClassifications[] = {
+    {"none", PlaneClassification::None},
+    {"table", PlaneClassification::Table},
+    {"seat", PlaneClassification::Seat}};
 constexpr std::pair<const char*, RoomWall> kWalls[] = {{"north", RoomWall::North},
                                                        {"south", RoomWall::South},
                                                        {"east", RoomWall::East},
@@ -209,6 +213,9 @@ RoomDescription ParseRoom(const Json& root, const std::string& baseDirectory) {
                 throw RoomError(where + ".size must be positive and no taller than the walls");
             box.yaw = Number(b, "yaw", 0.0f, -360.0f, 360.0f, where);
             box.color = Colour(b, "color", box.color, where);
+            if (Member(b, "classification"))
+                box.classification =
+                    Choice(b, "classification", PlaneClassification::None, kTopClassifications, where);
             room.boxes.push_back(std::move(box));
         }
     }

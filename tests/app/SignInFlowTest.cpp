@@ -6,6 +6,8 @@
 #include "account/LoginWindow.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/widgets/CanvasGroup.h"
+#include "platform/widgets/RectTransform.h"
 #include "platform/widgets/ScrollRect.h"
 #include "service/WWWManager.h"
 #include "tests/app/AppFixture.h"
@@ -14,6 +16,16 @@ namespace furnish::testing {
 namespace {
 
 constexpr const char* Verifying = "正在验证登录信息，请稍后";
+
+// How much of the status line lies over the sign-in form, in canvas units squared.
+float StatusOverForm(platform::AutomationDriver& d) {
+    platform::Rect status, form;
+    if (!platform::RectTransform::TryGetCanvasRect(d.Find("LoginPanel/LoginHint"), status) ||
+        !platform::RectTransform::TryGetCanvasRect(d.Find("LoginPanel/LoginWindow"), form))
+        return -1;
+    const platform::Rect both = status.Intersect(form);
+    return both.width * both.height;
+}
 
 TEST_F(AppTest, FirstStartSignsInWithTheDemoAccountAndTheNextStartSignsInByItself) {
     std::string firstToken;
@@ -43,6 +55,9 @@ TEST_F(AppTest, FirstStartSignsInWithTheDemoAccountAndTheNextStartSignsInByItsel
         auto& d = app->driver;
         d.Frames(2);
         EXPECT_TRUE(d.ExpectText("LoginPanel/LoginHint", Verifying).ok);
+        // The status line on its own: the form is gone at once, and the line is clear of it.
+        EXPECT_EQ(platform::CanvasGroup::EffectiveAlpha(d.Find("LoginPanel/LoginWindow")), 0.0f);
+        EXPECT_EQ(StatusOverForm(d), 0.0f);
         ASSERT_TRUE(app->RunUntilVisible("ScanPanel")) << "no typing needed";
         EXPECT_EQ(platform::SceneManager::ActiveSceneName(), "Slam");
         ASSERT_NE(WWWManager::Instance()->UserInfo, nullptr);
@@ -64,6 +79,7 @@ TEST_F(AppTest, RefusedPasswordShowsTheSpacedServiceMessageForFourSecondsAndDele
     ASSERT_TRUE(d.Type("PasswordInput", "wrong-password").ok);
     ASSERT_TRUE(d.Tap("LoginBt").ok);
     EXPECT_TRUE(d.ExpectText("LoginPanel/LoginHint", Verifying).ok);
+    EXPECT_EQ(StatusOverForm(d), 0.0f) << "the status line never covers the fading form";
     EXPECT_FALSE(d.Tap("LoginBt").ok) << "the faded form takes no second sign-in";
 
     ASSERT_TRUE(app->RunUntil([&] { return d.ExpectVisible("LoginWindow/Hint", true).ok; }));
@@ -177,6 +193,9 @@ TEST_F(AppTest, AgreementOpensOnlyOnceMoreThanFiveCharactersHaveArrived) {
     ASSERT_TRUE(app->RunUntilAgreement());
     WWWManager* manager = WWWManager::Instance();
     const std::string fetched = manager->Protocol;
+    // A short text makes the link fetch the agreement again; with the service gone that fetch
+    // fails, and the texts set below stay as they are.
+    service.Stop();
 
     // Five Chinese characters are fifteen bytes, and still count as not yet received.
     manager->Protocol = "用户协议书";
@@ -203,6 +222,25 @@ TEST_F(AppTest, AgreementOpensOnlyOnceMoreThanFiveCharactersHaveArrived) {
     ASSERT_TRUE(d.Drag("ProtocolWindow/Card/Scroll", 0.0f, 400.0f).ok);
     d.Wait(1.0);
     EXPECT_LT(scroll->verticalNormalizedPosition(), 0.9f) << "the text is taller than its card and scrolls";
+}
+
+TEST_F(AppTest, AnAgreementMissedAtStartIsFetchedAgainWhenTheLinkIsTapped) {
+    service.Stop();  // the fetch at start fails
+    auto app = Start();
+    auto& d = app->driver;
+    d.Frames(2);
+    ASSERT_TRUE(app->RunUntil([] { return !WWWManager::Instance()->ProtocolFetching(); }));
+    EXPECT_TRUE(WWWManager::Instance()->Protocol.empty());
+
+    StartService();  // the network is back
+    ASSERT_TRUE(d.Tap("ProtocolBt").ok);
+    auto toast = d.UntilToast("正在获取协议内容，请稍后", 1.0);
+    EXPECT_TRUE(toast.ok) << toast.message;
+    // The page opens by itself once the text is there.
+    ASSERT_TRUE(app->RunUntilAgreement());
+    ASSERT_TRUE(app->RunUntilVisible("OtherPanel/ProtocolWindow"));
+    EXPECT_GT(WWWManager::Instance()->Protocol.size(), 5u);
+    EXPECT_TRUE(d.ExpectText("ProtocolWindow/Card/Scroll/Content/Text", WWWManager::Instance()->Protocol).ok);
 }
 
 }  // namespace

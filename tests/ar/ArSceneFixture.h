@@ -70,7 +70,7 @@ protected:
         HostActivity::ClearMethods();
         device = std::make_unique<platform::DeviceService>(*engine);
         deviceHooks = std::make_unique<platform::DeviceAutomationHooks>(*device);
-        auto room = platform::RoomLoader::LoadNamed("living-room");
+        auto room = platform::RoomLoader::LoadNamed(roomName);
         ASSERT_TRUE(room.ok()) << room.error;
         session = std::make_unique<platform::XrSession>(*engine, room.room, 7);
         cameraHooks = std::make_unique<SessionCameraHooks>(*session);
@@ -178,6 +178,7 @@ protected:
         return control->arObjectList.back().Get();
     }
 
+    std::string roomName = "living-room";  // the room the phone is in, read in SetUp
     std::shared_ptr<platform::MemoryLogSink> log = std::make_shared<platform::MemoryLogSink>();
     std::unique_ptr<platform::Engine> engine = std::make_unique<platform::Engine>();
     std::unique_ptr<platform::DeviceService> device;

@@ -56,7 +56,7 @@ TEST_F(ArSceneFixture, ArScreenshotOfThreePiecesInTheRoom) {
     Pose(0.2f, 1.6f, -1.9f, 0.0f, 30.0f);
     Frame();
     place("armchair-club", {-0.45f, 0.0f, 1.15f});
-    place("lamp-floor-arc", {0.85f, 0.0f, 1.55f});
+    place("lamp-floor-tripod", {0.85f, 0.0f, 1.55f});  // the arc lamp stands on one side of its middle
     place("chair-dining-wood", {0.35f, 0.0f, 0.65f});
     ASSERT_TRUE(driver->CameraLook(0.2f, 0.55f, 1.1f).ok);
     Frame(70);  // grown

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Mathf.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/xr/ARPlane.h"
 #include "platform/xr/ARPointCloud.h"
 #include "platform/xr/ARPointCloudManager.h"
 #include "tests/ar/ArSceneFixture.h"
@@ -250,6 +251,61 @@ TEST_F(ArSlamControl, ARescanClearsEveryPieceAtOnceAndScansWithThePointCloud) {
     ASSERT_TRUE(driver->TouchUp(0).ok);  // the finger that held the piece ends harmlessly
     ASSERT_TRUE(
         FramesUntil([] { return !platform::Object::FindObjectsOfType<platform::ARPointCloud>().empty(); }));
+}
+
+bool TableFound() {
+    for (const platform::ARPlane* plane : platform::Object::FindObjectsOfType<platform::ARPlane>())
+        if (plane->classification() == platform::PlaneClassification::Table) return true;
+    return false;
+}
+
+TEST_F(ArSlamControl, TheScanAimsAtTheFloorOnlyNotAtATableTop) {
+    // Straight at the coffee table, which the room classifies as a table.
+    session->SetCameraPose({-0.9f, 1.45f, -0.9f}, 0.0f, 0.0f);
+    session->LookAt({-0.9f, 0.42f, 0.0f});
+    ASSERT_TRUE(FramesUntil(TableFound)) << "the table top is detected as a plane of its own";
+    Frame(30);
+    EXPECT_FALSE(GridShown());
+    Tap(Centre());
+    EXPECT_EQ(control->ControlMod, ARControlMod::SetPlane) << "a tap on the table fixes nothing";
+
+    // The open floor beside it is found as before.
+    session->LookAt({0.0f, 0.0f, -0.3f});
+    Frame(120);  // time to find the floor there
+    ASSERT_TRUE(GridShown());
+    EXPECT_NEAR(control->GuideGrid->position().y, 0.0f, 1e-3f);
+}
+
+class ArBedroom : public ArSceneFixture {
+protected:
+    ArBedroom() { roomName = "bedroom"; }
+};
+
+// The bedroom's floor is 0.45 m up and its bed top 0.5 m above that: from the room's starting
+// view the scan finds open floor, and the first piece stands on it clear of the bed.
+TEST_F(ArBedroom, TheStartingViewFindsOpenFloorAndTheFirstPieceStandsOnItBesideTheBed) {
+    const platform::RoomDescription& room = session->room();
+    const platform::RoomBox* bed = nullptr;
+    for (const platform::RoomBox& box : room.boxes)
+        if (box.name == "Bed") bed = &box;
+    ASSERT_NE(bed, nullptr);
+    EXPECT_EQ(session->cameraPose().position, room.camera.position) << "the room's own starting view";
+
+    ASSERT_TRUE(FramesUntil([this] { return GridShown(); })) << "no floor in the starting view";
+    EXPECT_NEAR(control->GuideGrid->position().y, 0.45f, 1e-3f);
+    Tap(Centre());
+    ASSERT_EQ(control->ControlMod, ARControlMod::OBJControl);
+    EXPECT_NEAR(control->ARMovePlane->transform()->position().y, 0.45f, 1e-3f);
+
+    const float size = 0.8f;
+    ARObject* piece = PlaceFromCatalogue(WriteModel("sofa", size));
+    ASSERT_NE(piece, nullptr);
+    const Vector3 at = piece->transform()->position();
+    EXPECT_NEAR(at.y, 0.45f, 1e-3f);
+    // Its footprint and the bed's do not meet.
+    const bool apartX = std::fabs(at.x - bed->centerX) > (size + bed->size.x) / 2;
+    const bool apartZ = std::fabs(at.z - bed->centerZ) > (size + bed->size.z) / 2;
+    EXPECT_TRUE(apartX || apartZ) << at.x << " " << at.z;
 }
 
 }  // namespace

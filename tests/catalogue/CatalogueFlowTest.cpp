@@ -4,6 +4,9 @@
 
 #include "catalogue/LabelColors.h"
 #include "platform/engine/GameObject.h"
+#include "platform/render/Font.h"
+#include "platform/render/TextLayout.h"
+#include "platform/widgets/RectTransform.h"
 #include "tests/catalogue/CatalogueAppFixture.h"
 
 namespace furnish::testing {
@@ -98,6 +101,85 @@ TEST_F(CatalogueAppTest, TabSecondLevelStyleAndBrandGoIntoTheQuery) {
     ASSERT_TRUE(d.Tap("UpdateListBt").ok);
     ASSERT_TRUE(app->RunUntil([&] { return proxy->Queries(PageQuery).size() == 4; }));
     EXPECT_EQ(WithoutToken(proxy->Queries(PageQuery)[3]), "PCategoryId=2&PageIndex=1&PageSize=6");
+}
+
+// With a drop-down open, 重置 and 更新 stay in front of its scrim: a choice and one tap on 更新
+// reload the list and close the drop-down. Every open head looks alike, red with its open caret.
+TEST_F(CatalogueAppTest, WithADropDownOpenOneTapOnUpdateAppliesTheChoice) {
+    auto app = Start();
+    auto& d = app->driver;
+    SignInToGamePanel(*app);
+    OpenCatalogue(*app);
+    EquListPanel* window = Window();
+
+    for (const char* head : {"CategoryShowToggle", "StyleShowToggle", "OtherShowToggle"}) {
+        SCOPED_TRACE(head);
+        ASSERT_TRUE(d.Tap(head).ok);
+        EXPECT_TRUE(d.ExpectVisible(std::string(head) + "/NormalMark", false).ok);
+        EXPECT_TRUE(d.ExpectVisible(std::string(head) + "/OpenMark", true).ok);
+        platform::Text* label = LabelColors::ChildText(d.Find(head));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->color, LabelColors::Open);
+        ASSERT_TRUE(d.Tap(head).ok);
+        EXPECT_TRUE(d.ExpectVisible(std::string(head) + "/NormalMark", true).ok);
+        EXPECT_TRUE(d.ExpectVisible(std::string(head) + "/OpenMark", false).ok);
+    }
+
+    ASSERT_TRUE(d.Tap("OtherShowToggle").ok);
+    const std::string brand = window->Category2Dict.empty() || window->BrandItemDict.empty()
+                                  ? std::string()
+                                  : window->BrandItemDict.begin()->second->gameObject()->name;
+    ASSERT_FALSE(brand.empty());
+    ASSERT_TRUE(d.UntilVisible(brand, true, 5).ok);
+    ASSERT_TRUE(d.Tap(brand).ok);
+    const size_t before = proxy->Queries(PageQuery).size();
+    auto pressed = d.Tap("UpdateListBt");
+    ASSERT_TRUE(pressed.ok) << pressed.message;
+    ASSERT_TRUE(app->RunUntil([&] { return proxy->Queries(PageQuery).size() == before + 1; }));
+    EXPECT_NE(proxy->Queries(PageQuery).back().find("BrandId=" + window->CurrentBrand->ID),
+              std::string::npos);
+    EXPECT_FALSE(window->OtherShowToggle->isOn()) << "the request closed the drop-down";
+    ASSERT_TRUE(d.Tap("OtherShowToggle").ok);
+    EXPECT_TRUE(d.Tap("ResetListBt").ok) << "重置 too";
+}
+
+TEST_F(CatalogueAppTest, FilterChipsShowWholeLabelsAndTheTabRowFadesAtItsEdge) {
+    auto app = Start();
+    auto& d = app->driver;
+    SignInToGamePanel(*app);
+    OpenCatalogue(*app);
+    EquListPanel* window = Window();
+    ASSERT_TRUE(d.Tap("OtherShowToggle").ok);
+    d.Frames(3);
+    std::string error;
+    auto font = platform::Font::LoadDefault(error);
+    ASSERT_TRUE(font) << error;
+    int measured = 0;
+    auto check = [&](const auto& items) {
+        for (const auto& [id, item] : items) {
+            platform::Text* label = LabelColors::ChildText(item->gameObject());
+            platform::Rect box;
+            ASSERT_TRUE(platform::RectTransform::TryGetCanvasRect(label->gameObject(), box));
+            const float width = platform::TextLayout::Measure(*font, label->text(), label->fontSize).x;
+            EXPECT_LE(width, box.width) << label->text() << " is cut";
+            ++measured;
+        }
+    };
+    check(window->BrandItemDict);
+    check(window->ColorItemDict);
+    check(window->ServiceItemDict);
+    EXPECT_GT(measured, 10);
+    EXPECT_TRUE(window->ServiceItemDict.size() > 0);
+
+    // The row of tabs ends under a fade to the sheet's colour, drawn over the tabs.
+    platform::GameObject* fade = d.Find("EquTypeScroll/EdgeFade");
+    ASSERT_NE(fade, nullptr);
+    platform::Rect view, edge;
+    ASSERT_TRUE(platform::RectTransform::TryGetCanvasRect(d.Find("EquListPanel/EquTypeScroll"), view));
+    ASSERT_TRUE(platform::RectTransform::TryGetCanvasRect(fade, edge));
+    EXPECT_FLOAT_EQ(edge.xMax(), view.xMax());
+    EXPECT_GT(edge.width, 40.0f);
+    EXPECT_EQ(fade->transform()->GetSiblingIndex(), fade->transform()->parent()->childCount() - 1);
 }
 
 TEST_F(CatalogueAppTest, PullingLoadsTheNextPagesAndSaysWhenThereAreNoMore) {

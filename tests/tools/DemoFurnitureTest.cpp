@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "platform/assets/GltfModelReader.h"
 #include "platform/assets/GltfModelWriter.h"
@@ -34,6 +35,8 @@ const std::map<std::string, std::vector<std::array<float, 3>>> kSizes = {
     {"rug", {{2.0f, 0.015f, 1.4f}}},
 };
 const char* kStyles[] = {"北欧", "现代简约", "新中式", "美式", "工业", "日式", "圆形"};
+// Names whose words change the shape or the colours, one with each style in turn.
+const char* kNames[] = {"", "白色圆桌", "弧形", "L型转角", "几何图案", "云朵", "黑色"};
 
 }  // namespace
 
@@ -41,9 +44,11 @@ TEST(DemoFurniture, EveryKindAndStyleIsTrueToSizeAndWithinBudget) {
     for (const auto& kind : FurnitureGenerator::Kinds()) {
         ASSERT_TRUE(kSizes.count(kind)) << kind;
         for (const auto& size : kSizes.at(kind))
-            for (const char* style : kStyles) {
-                const FurnitureSpec spec{"t-" + kind, "", kind, style, "#8A9BA8", size};
-                const std::string what = kind + " " + style;
+            for (std::size_t s = 0; s < std::size(kStyles); ++s) {
+                const char* style = kStyles[s];
+                const char* name = kNames[s % std::size(kNames)];
+                const FurnitureSpec spec{"t-" + kind, name, kind, style, "#8A9BA8", size};
+                const std::string what = kind + " " + style + " " + name;
                 auto model = FurnitureGenerator::Build(spec);
                 ASSERT_TRUE(model) << what << ": " << model.Error();
                 auto glb = platform::GltfModelWriter::WriteBinary(model.Value());
@@ -123,6 +128,95 @@ TEST(DemoFurniture, FrontsFacePlusZAfterTheRoundTrip) {
         }
         ASSERT_GT(count, 0) << what;
         EXPECT_GT(c.side * z / count, 0.05 * c.size[2]) << what << ": mean z " << z / count;
+    }
+}
+
+namespace {
+
+using Part = platform::ModelPart;
+
+// The vertices of the parts whose name ends in `suffix` ("" for all), with y in [lo, hi].
+std::vector<std::array<float, 3>> Vertices(const platform::ModelData& model, const std::string& suffix,
+                                           float lo = -1e9f, float hi = 1e9f) {
+    std::vector<std::array<float, 3>> out;
+    for (const Part& part : model.parts) {
+        const std::string& name = part.mesh.name;
+        if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix))
+            continue;
+        for (const auto& p : part.mesh.positions)
+            if (p[1] >= lo && p[1] <= hi) out.push_back(p);
+    }
+    return out;
+}
+
+platform::ModelData Built(const char* name, const char* kind, const char* style, const char* rgb,
+                          std::array<float, 3> size) {
+    auto model = FurnitureGenerator::Build({"t", name, kind, style, rgb, size});
+    EXPECT_TRUE(model) << name << ": " << model.Error();
+    return model ? model.Value() : platform::ModelData{};
+}
+
+}  // namespace
+
+// The customer reads the name beside the model: the demo catalogue's round table, arc lamp,
+// corner sofa and patterned rug look like their names, and a colour in the name is the piece's.
+TEST(DemoFurniture, NamesShapeTheModel) {
+    {
+        SCOPED_TRACE("白色圆餐桌: a round top, white all over");
+        const auto table = Built("白色圆餐桌", "dining-table", "现代简约", "#EDEAE4", {1.2f, 0.75f, 1.2f});
+        const auto top = Vertices(table, "", 0.72f);
+        ASSERT_FALSE(top.empty());
+        float reach = 0;  // |x| + |z| reaches 0.6 * sqrt(2) on a circle, 1.2 on a square
+        for (const auto& p : top)
+            reach = std::max(reach, std::fabs(p[0]) + std::fabs(p[2]));
+        EXPECT_LT(reach, 0.9f);
+        EXPECT_GT(reach, 0.8f);
+        for (const Part& part : table.parts) {
+            const auto& c = part.mesh.baseColor;
+            EXPECT_GT(0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2], 0.5f) << part.mesh.name;
+        }
+    }
+    {
+        SCOPED_TRACE("弧形落地灯: the shade hangs from an arc, away from the foot");
+        const auto lamp = Built("弧形落地灯", "lamp", "轻奢", "#C9C9C9", {1.0f, 1.95f, 0.4f});
+        auto centreX = [](const std::vector<std::array<float, 3>>& points) {
+            float sum = 0;
+            for (const auto& p : points)
+                sum += p[0];
+            return points.empty() ? 0.0f : sum / float(points.size());
+        };
+        const auto foot = Vertices(lamp, "", -1, 0.03f);
+        const auto shade = Vertices(lamp, "-main");
+        ASSERT_FALSE(foot.empty());
+        ASSERT_FALSE(shade.empty());
+        EXPECT_GT(centreX(shade) - centreX(foot), 0.5f);
+        // The rod leans: half way up it is well off the foot.
+        const auto middle = Vertices(lamp, "-frame", 0.7f, 1.2f);
+        ASSERT_FALSE(middle.empty());
+        EXPECT_GT(std::fabs(centreX(middle) - centreX(foot)), 0.01f);
+    }
+    {
+        SCOPED_TRACE("L型转角沙发: a chaise reaches the front on one side only");
+        const float w = 2.8f, h = 0.85f, d = 1.7f;
+        const auto sofa = Built("L型转角沙发", "sofa", "现代简约", "#9A9A98", {w, h, d});
+        int right = 0, left = 0;
+        for (const auto& p : Vertices(sofa, "", 0.0f, 0.5f * h)) {
+            if (p[2] < d / 2 - 0.3f) continue;
+            right += p[0] > w / 4;
+            left += p[0] < -w / 4;
+        }
+        EXPECT_GT(right, 0);
+        EXPECT_EQ(left, 0);
+    }
+    {
+        SCOPED_TRACE("几何图案地毯: a pattern in tones of its colour");
+        const auto rug = Built("几何图案地毯", "rug", "现代简约", "#3F5E7A", {2.0f, 0.01f, 1.4f});
+        std::set<std::array<float, 4>> colours;
+        for (const Part& part : rug.parts)
+            colours.insert(part.mesh.baseColor);
+        EXPECT_GE(colours.size(), 3u);
+        const auto plain = Built("灰色客厅地毯", "rug", "北欧", "#8E8E8E", {2.0f, 0.01f, 1.4f});
+        EXPECT_GT(Vertices(rug, "").size(), 2 * Vertices(plain, "").size());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/assets/GltfCompressor.h"
 #include "platform/assets/GltfModelReader.h"
 #include "platform/assets/GltfModelWriter.h"
 #include "tools/FurnitureGenerator.h"
@@ -97,4 +98,42 @@ TEST(Thumbnail, AnEmptyModelIsRefused) {
     auto thumbnails = ModelThumbnail::Create(error);
     if (!thumbnails) GTEST_SKIP() << error;
     EXPECT_FALSE(thumbnails->Render(platform::ModelAsset{}));
+}
+
+// A compressed model looks like its uncompressed self: the thumbnails of a sofa, a round table
+// and a lamp differ by no more than a small pixel distance with either method.
+TEST(Thumbnail, CompressedModelsLookTheSame) {
+    std::string error;
+    auto thumbnails = ModelThumbnail::Create(error);
+    if (!thumbnails) GTEST_SKIP() << error;
+    const FurnitureSpec specs[] = {
+        {"sofa", "", "sofa", "北欧", "#8A9BA8", {2.1f, 0.85f, 0.9f}},
+        {"table", "圆桌", "dining-table", "现代", "#EDEAE4", {1.2f, 0.75f, 1.2f}},
+        {"lamp", "", "lamp", "日式", "#F3E9D2", {0.3f, 1.7f, 0.3f}},
+    };
+    for (const FurnitureSpec& spec : specs) {
+        auto model = FurnitureGenerator::Build(spec);
+        ASSERT_TRUE(model) << model.Error();
+        const auto glb = platform::GltfModelWriter::WriteBinary(model.Value()).Value();
+        auto plain = thumbnails->Render(platform::GltfModelReader::ReadBinary(glb, spec.code).Value());
+        ASSERT_TRUE(plain);
+        for (auto method :
+             {platform::GltfCompressor::Method::Draco, platform::GltfCompressor::Method::Meshopt}) {
+            SCOPED_TRACE(spec.code +
+                         (method == platform::GltfCompressor::Method::Draco ? " draco" : " meshopt"));
+            auto compressed = platform::GltfCompressor::Compress(glb, method);
+            ASSERT_TRUE(compressed) << compressed.Error();
+            auto read = platform::GltfModelReader::ReadBinary(compressed.Value(), spec.code);
+            ASSERT_TRUE(read) << read.Error();
+            auto picture = thumbnails->Render(read.Value());
+            ASSERT_TRUE(picture);
+            ASSERT_EQ(picture->pixels.size(), plain->pixels.size());
+            double sum = 0;
+            for (std::size_t i = 0; i < picture->pixels.size(); ++i) {
+                sum += std::abs(int(picture->pixels[i]) - int(plain->pixels[i]));
+            }
+            // Mean over every channel of every pixel, out of 255: edges may move by a pixel.
+            EXPECT_LT(sum / double(picture->pixels.size()), 0.5);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/assets/BundleManifest.h"
 #include "platform/assets/BundleWriter.h"
+#include "platform/assets/GltfCompressor.h"
 #include "platform/assets/GltfModelWriter.h"
 #include "platform/assets/PictureCodec.h"
 
@@ -49,5 +50,10 @@ int main(int argc, char** argv) {
     save("bundle", 1, bundle);
     save("glb-baked", 2, glb);
     save("glb-kept", 0, glb);
+    // The same model with compressed geometry, so that the fuzzer starts inside both decoders.
+    save("glb-draco", 2,
+         platform::GltfCompressor::Compress(glb, platform::GltfCompressor::Method::Draco).Value());
+    save("glb-meshopt", 0,
+         platform::GltfCompressor::Compress(glb, platform::GltfCompressor::Method::Meshopt).Value());
     return 0;
 }

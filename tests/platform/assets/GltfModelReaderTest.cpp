@@ -307,12 +307,23 @@ TEST(GltfModelReader, RefusesBrokenOrUnsafeFiles) {
          "appears twice"},
         {"missing mesh", edited([](json& d) { d["nodes"][0]["mesh"] = 7; }), "missing mesh"},
         {"nothing to show", edited([](json& d) { d["nodes"][0].erase("mesh"); }), "no triangles"},
-        {"sparse", edited([](json& d) {
-             d["accessors"][0]["sparse"] = {{"count", 1},
+        {"sparse elements beyond the accessor", edited([](json& d) {
+             d["accessors"][0]["sparse"] = {{"count", 5},
                                             {"indices", {{"bufferView", 2}, {"componentType", 5123}}},
                                             {"values", {{"bufferView", 0}}}};
          }),
-         "sparse"},
+         "more sparse elements than elements"},
+        {"sparse values past their view", edited([](json& d) {
+             d["accessors"][0]["sparse"] = {{"count", 1},
+                                            {"indices", {{"bufferView", 2}, {"componentType", 5123}}},
+                                            {"values", {{"bufferView", 0}, {"byteOffset", 100000}}}};
+         }),
+         "runs past the end of its buffer view"},
+        {"a required extension the app does not read", edited([](json& d) {
+             d["extensionsUsed"] = {"KHR_texture_basisu"};
+             d["extensionsRequired"] = {"KHR_texture_basisu"};
+         }),
+         "needs KHR_texture_basisu, which this app does not read"},
         {"vertex budget", Triangle().Bytes(), "more than 2 vertices", fewVertices},
     };
     for (const auto& c : cases) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <vector>
 
 #include "platform/engine/LayerMask.h"
@@ -161,6 +162,40 @@ TEST_F(XrPlaneDetection, FloorHeightFollowsTheRoom) {
     engine->RunSeconds(4);
     ASSERT_FALSE(planes->trackables().empty());
     EXPECT_NEAR(planes->trackables().front()->center().y, 0.45f, 1e-5f);
+}
+
+// Each plane says what it is, as a phone's framework does: the floor, a seat, a table top. The
+// living room names its sofa a seat and its coffee table a table; the sideboard is judged by its
+// height (0.75 m: a table top).
+TEST_F(XrPlaneDetection, PlanesAreClassifiedFloorSeatOrTable) {
+    struct Case {
+        const char* what;
+        Vector3 camera;
+        Vector3 target;
+        PlaneClassification expected;
+    };
+    const Case cases[] = {
+        {"floor", {0.8f, 1.4f, -1.6f}, {0.9f, 0.0f, -0.4f}, PlaneClassification::Floor},
+        {"sofa", {-1.2f, 1.6f, -0.8f}, {-2.05f, 0.8f, 0.0f}, PlaneClassification::Seat},
+        {"coffee table", {-0.9f, 1.45f, -0.9f}, {-0.9f, 0.42f, 0.0f}, PlaneClassification::Table},
+        {"sideboard", {0.6f, 1.6f, 0.9f}, {0.6f, 0.75f, 1.78f}, PlaneClassification::Table},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->SetCameraPose(c.camera, 0.0f, 0.0f);
+        session->LookAt(c.target);
+        engine->RunSeconds(3);
+        const ARPlane* found = nullptr;
+        for (const ARPlane* p : planes->trackables())
+            if (std::fabs(p->center().y - c.target.y) < 1e-3f) found = p;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->classification(), c.expected) << PlaneClassificationName(found->classification());
+    }
+    // The height rule for tops a room does not name.
+    EXPECT_EQ(ClassifyTop(0.1f), PlaneClassification::None);
+    EXPECT_EQ(ClassifyTop(0.45f), PlaneClassification::Seat);
+    EXPECT_EQ(ClassifyTop(0.75f), PlaneClassification::Table);
+    EXPECT_EQ(ClassifyTop(1.8f), PlaneClassification::None);
 }
 
 // The planes found over a fixed walk, as numbers.

@@ -34,6 +34,7 @@ TEST_F(XrPointCloud, GathersStablePointsOnSeenSurfaces) {
                 std::fabs(v) <= 1) {
                 onSurface = true;
                 onFloor += s.kind == RoomSurfaceKind::Floor;
+                EXPECT_TRUE(s.IsHorizontalUp()) << "no dots on walls or the sides of furniture";
             }
         }
         EXPECT_TRUE(onSurface) << p.x << " " << p.y << " " << p.z;
@@ -62,12 +63,24 @@ TEST_F(XrPointCloud, GathersStablePointsOnSeenSurfaces) {
     ASSERT_TRUE(dots && dots->sharedMesh);
     EXPECT_EQ(dots->sharedMesh->positions.size(), cloud->positions().size() * 8);
 
-    // Looking away, the old points expire.
+    // Sparse: one dot to a spot, no two closer than a spot's inner part allows.
+    const auto& points = cloud->positions();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        for (std::size_t j = i + 1; j < points.size(); ++j)
+            EXPECT_GT(Vector3::Distance(points[i], points[j]), pointCloud->featureSpacing * 0.2f);
+    }
+
+    // Looking away at the ceiling, the old points expire and the ceiling shows none.
     session->SetCameraPose({0.8f, 1.4f, -1.6f}, 180.0f, -80.0f);
     engine->RunSeconds(pointCloud->pointLifetime + 0.5);
-    ASSERT_FALSE(cloud->positions().empty());
-    for (const Vector3& p : cloud->positions())
-        EXPECT_GT(p.y, 1.4f) << "only what is above the camera now";
+    EXPECT_TRUE(cloud->positions().empty());
+}
+
+TEST_F(XrPointCloud, AWallInFullViewShowsNoDots) {
+    session->SetCameraPose({-1.2f, 1.4f, 1.2f}, 0.0f, 0.0f);  // the north wall, 0.8 m ahead
+    engine->RunSeconds(1);
+    for (ARPointCloud* cloud : pointCloud->trackables())
+        EXPECT_TRUE(cloud->positions().empty());
 }
 
 TEST_F(XrPointCloud, SwitchesOffAndItsObjectsCanBeDestroyed) {

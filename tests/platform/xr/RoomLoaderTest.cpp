@@ -94,6 +94,8 @@ TEST(XrRoomLoader, RefusesBadValuesNamingTheMember) {
         {"{\"pictures\": [{\"name\": \"A\", \"wall\": \"up\"}]}", "pictures[0].wall"},
         {"{\"boxes\": [{\"size\": [1, 3, 1]}]}", "boxes[0].size"},
         {"{\"boxes\": [{\"centerX\": 9}]}", "boxes[0].centerX"},
+        {"{\"boxes\": [{\"classification\": \"bed\"}]}",
+         "boxes[0].classification must be one of none, table, seat"},
         {"{\"camera\": {\"pitch\": 120}}", "camera.pitch"},
         {"{\"pictures\": [{\"name\": \"A\", \"on\": \"Nothing\"}]}", "pictures[0].on names no box"},
         {"{\"boxes\": [{\"name\": \"T\", \"size\": [1, 1, 1]}], \"pictures\": [{\"name\": \"A\", \"on\": "
