@@ -14,6 +14,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/NeutralLighting.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderMath.h"
 #include "platform/widgets/Text.h"
@@ -131,10 +132,18 @@ platform::Camera* SlamScene::BuildArCamera() {
     return cam;
 }
 
+// The light the catalogue's pictures are made in: a neutral key light over the viewer's
+// shoulder at its default brightness, and an even fill.
 platform::Light* SlamScene::BuildSceneLight() {
     GameObject* light = GameObject::Create("Directional Light");
-    light->transform()->SetRotation(platform::Quaternion::Euler(50.0f, -30.0f, 0.0f));
-    return light->AddComponent<platform::Light>();
+    light->transform()->SetRotation(platform::Quaternion::Euler(platform::NeutralLighting::KeyEuler(0.0f)));
+    auto* sun = light->AddComponent<platform::Light>();
+    sun->intensity = platform::NeutralLighting::KeyIntensity;
+    light->AddComponent<platform::KeyLightFollowsCamera>();
+    auto* fill = GameObject::Create("Ambient Light")->AddComponent<platform::Light>();
+    fill->type = platform::LightType::Ambient;
+    fill->intensity = platform::NeutralLighting::AmbientIntensity;
+    return sun;
 }
 
 void SlamScene::Build() {

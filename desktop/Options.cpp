@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/host/AutomationScript.h"
+
 namespace furnish {
 namespace {
 
@@ -151,7 +153,7 @@ std::string Options::HelpText() {
            "\n"
            "Service settings (a flag wins over its environment variable). With no service address\n"
            "the app uses its embedded reference service.\n" +
-           ServiceSettings::HelpText();
+           ServiceSettings::HelpText() + "\n" + platform::AutomationScript::HelpText();
 }
 
 HostMode Options::ResolveHost(bool displayAvailable) const {

@@ -7,6 +7,7 @@
 #include "platform/assets/PictureCodec.h"
 #include "platform/host/EglGpuContext.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/NeutralLighting.h"
 
 namespace furnish::tools {
 namespace {
@@ -150,10 +151,8 @@ platform::AssetResult<platform::Picture> ModelThumbnail::Render(const platform::
     platform::SceneView view;
     view.camera = Frame(model.bounds, static_cast<float>(w) / static_cast<float>(h));
     view.clearColor = Background();
-    // A soft key light from the upper left, behind the camera; warm ambient fill.
-    view.light = platform::DirectionalLight::FromEuler({48, 28, 0}, 0.62f, {1.0f, 0.98f, 0.95f, 1});
-    view.ambientColor = {1.0f, 0.98f, 0.96f, 1};
-    view.ambientIntensity = 0.52f;
+    // The light the piece will have in the room, so the picture shows the colour the customer gets.
+    platform::NeutralLighting::Apply(view);
     view.shadowStrength = kShadowStrength;
     const platform::RenderBounds footprint{{model.bounds.min[0], model.bounds.min[1], model.bounds.min[2]},
                                            {model.bounds.max[0], model.bounds.max[1], model.bounds.max[2]}};

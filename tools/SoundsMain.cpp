@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(outDir, code);
     if (code) return Fail("cannot make " + outDir + ": " + code.message());
 
+    // The folder is the tool's own: clips of lines no longer in the list go.
+    for (const auto& entry : std::filesystem::directory_iterator(outDir, code))
+        if (entry.path().extension() == ".wav") std::filesystem::remove(entry.path(), code);
+
     nlohmann::ordered_json manifest;
     manifest["clips"] = nlohmann::ordered_json::array();
     std::string error;

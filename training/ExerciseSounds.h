@@ -10,12 +10,19 @@ namespace furnish {
 // which is how a camera hint asks for it; the effects are synthesised.
 struct NarrationLine {
     std::string_view file;  // the clip's file name without ".wav"
+    std::string_view step;  // the exercise step (module object) it goes with; empty for none
     std::string_view text;  // what is said, and the clip's name
 };
 
 class ExerciseSounds {
 public:
     static std::span<const NarrationLine> BookcaseNarration();
+    // The line of a step, or none.
+    static const NarrationLine* LineForStep(std::string_view step);
+    // Said over the equipment page before the assembly, and when the last step is done.
+    static std::string_view Intro();
+    static std::string_view Done();
+
     // The effect clips by name: a part put down, an interface click, a right and a wrong answer.
     static constexpr std::string_view ComponentDrop = "ComponentDrop";
     static constexpr std::string_view Click = "Click";

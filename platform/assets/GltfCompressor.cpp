@@ -21,7 +21,6 @@ using Json = nlohmann::json;
 
 constexpr int kFloat = 5126, kUnsignedShort = 5123, kUnsignedInt = 5125, kUnsignedByte = 5121;
 constexpr int kByte = 5120, kShort = 5122;
-constexpr int kArrayBuffer = 34962, kElementArrayBuffer = 34963;
 
 int ComponentSize(int type) {
     switch (type) {

@@ -194,9 +194,9 @@ bool AutomationDriver::TryGetText(const GameObject* go, std::string& out) {
     return false;
 }
 
-AutomationResult AutomationDriver::TapObject(GameObject* target, std::string_view path) {
+AutomationResult AutomationDriver::TouchPoint(GameObject* target, std::string_view path,
+                                              Vector2& centre) const {
     if (!IsVisible(target)) return AutomationResult::Fail(std::string(path) + " is " + Visibility(target));
-    Vector2 centre;
     if (!ScreenCentre(target, centre))
         return AutomationResult::Fail(std::string(path) +
                                       " is not on a canvas: it has no rectangle to touch");
@@ -210,11 +210,30 @@ AutomationResult AutomationDriver::TapObject(GameObject* target, std::string_vie
     if (!Related(top, target))
         return AutomationResult::Fail(std::string(path) + " is covered: a touch at its centre lands on " +
                                       PathOf(top));
+    return AutomationResult::Pass();
+}
+
+AutomationResult AutomationDriver::TapObject(GameObject* target, std::string_view path) {
+    Vector2 centre;
+    if (AutomationResult point = TouchPoint(target, path, centre); !point.ok) return point;
     Input::State().TouchDown(kDriverFinger, centre);
     Step();
     Input::State().TouchUp(kDriverFinger);
     Step();
     return AutomationResult::Pass();
+}
+
+AutomationResult AutomationDriver::Hold(std::string_view path, double seconds) {
+    GameObject* target = Find(path);
+    if (!target) return AutomationResult::Fail("no object matches " + std::string(path));
+    Vector2 centre;
+    if (AutomationResult point = TouchPoint(target, path, centre); !point.ok) return point;
+    Input::State().TouchDown(kDriverFinger, centre);
+    Step();
+    AutomationResult held = Wait(seconds);
+    Input::State().TouchUp(kDriverFinger);
+    Step();
+    return held;
 }
 
 AutomationResult AutomationDriver::Tap(std::string_view path) {

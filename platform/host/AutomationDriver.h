@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Vector2.h"
+
 namespace platform {
 
 class AutomationCameraHooks;
@@ -64,6 +66,9 @@ public:
 
     // ---- commands ----
     AutomationResult Tap(std::string_view path);
+    // Presses the widget, keeps the finger on it for `seconds` (a hold-to-repeat button repeats
+    // every frame meanwhile), then lifts it.
+    AutomationResult Hold(std::string_view path, double seconds);
     // Focuses the field with a tap, replaces its text by typing `text`, and ends the edit.
     AutomationResult Type(std::string_view path, std::string_view text);
     AutomationResult SetToggle(std::string_view path, bool on);
@@ -105,6 +110,8 @@ private:
     bool ToastShown(std::string_view text) const;
     bool DialogShown(std::string_view text) const;
     AutomationResult TapObject(GameObject* target, std::string_view path);
+    // Where a touch on the target lands, with a reason when it would not reach it.
+    AutomationResult TouchPoint(GameObject* target, std::string_view path, Vector2& centre) const;
 
     Engine& engine_;
     std::shared_ptr<MemoryLogSink> log_;

@@ -1,5 +1,7 @@
 #include "platform/widgets/EventSystem.h"
 
+#include <vector>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -40,17 +42,20 @@ GameObject* HandlerObject(GameObject* go, bool (*takes)(Component*)) {
     return nullptr;
 }
 
-// Sends an event to the first taker on `go` itself (the object found for it before).
+// Sends an event to every taker on `go` itself (the object found for it before), in component
+// order: a button that also repeats while held hears the press in both its parts. The takers are
+// listed first, so that one adding or removing components does not disturb the walk.
 template <class H, class F>
 void Send(const Ref<GameObject>& go, F&& f) {
     GameObject* target = go.Get();
     if (!target) return;
+    std::vector<Ref<Component>> takers;
     for (const auto& c : target->components()) {
-        if (!c->isActiveAndEnabled()) continue;
-        if (auto* h = dynamic_cast<H*>(c.get())) {
-            f(*h);
-            return;
-        }
+        if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) takers.emplace_back(c.get());
+    }
+    for (const Ref<Component>& taker : takers) {
+        Component* c = taker.Get();
+        if (c && c->isActiveAndEnabled()) f(*dynamic_cast<H*>(c));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -147,14 +148,16 @@ protected:
         ASSERT_EQ(control->ControlMod, ARControlMod::OBJControl);
     }
 
-    // A bundle with one box model `size` wide, standing on the floor, and its catalogue record.
-    std::shared_ptr<ModelInfo> WriteModel(const std::string& id, float size = 0.5f) {
+    // A bundle with one box model `size` wide in `color`, standing on the floor, and its
+    // catalogue record.
+    std::shared_ptr<ModelInfo> WriteModel(const std::string& id, float size = 0.5f,
+                                          std::array<float, 4> color = {0.6f, 0.3f, 0.1f, 1.0f}) {
         platform::ModelData model;
         model.name = "box-" + id;
         platform::MeshData mesh = platform::primitives::Box(size, size, size);
         for (auto& p : mesh.positions)
             p[1] += size / 2;
-        mesh.baseColor = {0.6f, 0.3f, 0.1f, 1.0f};
+        mesh.baseColor = color;  // linear, as model files keep it
         model.parts.push_back({mesh});
         auto glb = platform::GltfModelWriter::WriteBinary(model);
         EXPECT_TRUE(glb) << glb.Error();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,51 @@ TEST_F(ArSceneFixture, ArScreenshotOfThreePiecesInTheRoom) {
     ASSERT_TRUE(armchair->RotationIndicator->activeSelf());
     ASSERT_TRUE(driver->TouchUp(0).ok);
     ASSERT_TRUE(driver->TouchUp(1).ok);
+}
+
+// What the customer sees is what the catalogue sells: under the room's default light, a placed
+// piece's front, the side it turns to the customer, shows within a few steps of its catalogue
+// colour, from whichever side of the room it is looked at.
+TEST_F(ArSceneFixture, APlacedPieceShowsItsCatalogueColourFromEverySide) {
+    constexpr int kWidth = 540, kHeight = 960;
+    std::string error;
+    auto context = platform::EglGpuContext::Create(kWidth, kHeight, error);
+    if (!context) GTEST_SKIP() << "no headless OpenGL here: " << error;
+    auto renderer = platform::Renderer::Create(*context, nullptr, error);
+    ASSERT_TRUE(renderer) << error;
+    platform::SceneRenderSystem system(*engine, renderer.get(), {.present = false});
+
+    const std::uint8_t slate[3] = {0x8A, 0x9B, 0xA8};  // a catalogue "Rgb"
+    auto linear = [](std::uint8_t v) {
+        const float c = float(v) / 255.0f;
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
+    const float size = 0.6f;
+    auto info = WriteModel("slate", size, {linear(slate[0]), linear(slate[1]), linear(slate[2]), 1.0f});
+    FixFloor();
+    const Vector3 spot{0.3f, 0.0f, 0.3f};
+    for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        SCOPED_TRACE(yaw);
+        // The camera 1.8 m from the spot, looking at it; the new piece turns its front to it.
+        const float r = yaw * 3.14159265f / 180.0f;
+        Pose(spot.x - 1.8f * std::sin(r), 1.45f, spot.z - 1.8f * std::cos(r), yaw, 30.0f);
+        ASSERT_TRUE(driver->CameraLook(spot.x, 0.3f, spot.z).ok);
+        Frame();
+        ARObject* piece = PlaceFromCatalogue(info, spot);
+        ASSERT_NE(piece, nullptr);
+        Frame(70);  // grown
+        const Vector3 front = piece->transform()->position() + Vector3(0, size / 2, 0) +
+                              piece->transform()->forward() * (size / 2 * 0.98f);
+        const Vector3 at = platform::Camera::main()->WorldToScreenPoint(front);
+        ASSERT_GT(at.z, 0.0f);
+        const platform::Picture shot = renderer->CaptureScreen();
+        const std::size_t i =
+            (std::size_t(kHeight - 1 - int(at.y)) * std::size_t(shot.width) + std::size_t(at.x)) *
+            std::size_t(shot.channels);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(int(shot.pixels[i + c]), int(slate[c]), 16) << "channel " << c;
+        control->ClearModel();
+    }
 }
 
 }  // namespace

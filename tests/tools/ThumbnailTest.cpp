@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/assets/GltfCompressor.h"
 #include "platform/assets/GltfModelReader.h"
 #include "platform/assets/GltfModelWriter.h"
+#include "platform/render/Primitives.h"
 #include "tools/FurnitureGenerator.h"
 #include "tools/ModelThumbnail.h"
 
@@ -91,6 +93,37 @@ TEST(Thumbnail, ModelsAreFramedWholeOnTheCatalogueBackground) {
         EXPECT_NEAR((s.left + s.right) / 2.0, picture->width / 2.0, picture->width * 0.08);
         EXPECT_NEAR((s.top + s.bottom) / 2.0, picture->height / 2.0, picture->height * 0.08);
     }
+}
+
+// A catalogue colour as the model file stores it (linear) and as it shows (display values).
+constexpr std::uint8_t kSlate[3] = {0x8A, 0x9B, 0xA8};
+
+float Linear(std::uint8_t v) {
+    const float c = float(v) / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// The picture shows the colour the catalogue gives: a panel whose front fills the middle of the
+// picture is drawn there within a few steps of its catalogue colour, as in the room (the same
+// light model; see the room's test in tests/ar).
+TEST(Thumbnail, TheFrontShowsItsCatalogueColour) {
+    std::string error;
+    auto thumbnails = ModelThumbnail::Create(error);
+    if (!thumbnails) GTEST_SKIP() << error;
+    platform::ModelAsset panel;
+    platform::MeshData mesh = platform::primitives::Box(1.0f, 1.0f, 0.05f);
+    for (auto& p : mesh.positions)
+        p[1] += 0.5f;
+    mesh.baseColor = {Linear(kSlate[0]), Linear(kSlate[1]), Linear(kSlate[2]), 1.0f};
+    panel.data.parts.push_back({mesh});
+    panel.bounds = {{-0.5f, 0.0f, -0.025f}, {0.5f, 1.0f, 0.025f}};
+    auto picture = thumbnails->Render(panel);
+    ASSERT_TRUE(picture) << picture.Error();
+    const std::uint8_t* middle =
+        &picture->pixels[(std::size_t(picture->height / 2) * picture->width + picture->width / 2) *
+                         picture->channels];
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(int(middle[c]), int(kSlate[c]), 16) << "channel " << c;
 }
 
 TEST(Thumbnail, AnEmptyModelIsRefused) {

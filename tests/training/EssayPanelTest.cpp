@@ -7,7 +7,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/InputField.h"
 #include "platform/widgets/Text.h"
-#include "tests/training/TrainingFixture.h"
+#include "tests/training/StudyFixture.h"
 #include "training/EssayPanel.h"
 
 using namespace platform;
@@ -15,7 +15,7 @@ using namespace platform;
 namespace furnish::testing {
 namespace {
 
-class EssayPanelTest : public TrainingTest {
+class EssayPanelTest : public StudyTest {
 protected:
     EssayPanelTest() {
         engine->BeginBatch();

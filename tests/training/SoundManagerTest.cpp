@@ -6,7 +6,7 @@
 #include "platform/engine/Time.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Image.h"
-#include "tests/training/TrainingFixture.h"
+#include "tests/training/StudyFixture.h"
 #include "training/DesSoundControl.h"
 #include "training/SoundManager.h"
 #include "ui/NarrationPlayer.h"
@@ -21,7 +21,7 @@ std::shared_ptr<const AudioClip> Clip(const char* name, float seconds) {
                                        std::vector<float>(static_cast<size_t>(8000 * seconds), 0.3f));
 }
 
-class SoundManagerTest : public TrainingTest {
+class SoundManagerTest : public StudyTest {
 protected:
     SoundManagerTest() {
         engine->BeginBatch();

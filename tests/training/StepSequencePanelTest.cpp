@@ -8,7 +8,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Text.h"
-#include "tests/training/TrainingFixture.h"
+#include "tests/training/StudyFixture.h"
 #include "training/StepSequencePanel.h"
 
 using namespace platform;
@@ -16,7 +16,7 @@ using namespace platform;
 namespace furnish::testing {
 namespace {
 
-class StepSequencePanelTest : public TrainingTest {
+class StepSequencePanelTest : public StudyTest {
 protected:
     StepSequencePanelTest() {
         Resources::Register(std::string(StepSequencePanel::ButtonTemplate), [](GameObject& go) {

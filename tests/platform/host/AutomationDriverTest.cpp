@@ -32,6 +32,7 @@
 #include "platform/widgets/EventSystem.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/InputField.h"
+#include "platform/widgets/PointerEventData.h"
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"
@@ -336,6 +337,34 @@ TEST(AutomationSound, UntilAndExpectSoundFollowWhatIsHeard) {
     EXPECT_FALSE(gone.ok);
     EXPECT_NE(gone.message.find("\"第一步\""), std::string::npos) << "names what plays: " << gone.message;
     EXPECT_FALSE(AutomationScript::Run(driver, "expect no 第一步\n").ok) << "usage";
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Counts the frames it is held down, as a hold-to-repeat button repeats.
+class HoldCounter : public Component, public IPointerDownHandler, public IPointerUpHandler {
+public:
+    bool down = false;
+    int frames = 0;
+    void OnPointerDown(PointerEventData&) override { down = true; }
+    void OnPointerUp(PointerEventData&) override { down = false; }
+    void Update() override {
+        if (down) ++frames;
+    }
+};
+
+TEST_F(AutomationDriverTest, HoldKeepsTheFingerOnAWidgetForItsSeconds) {
+    auto* counter = driver.Find("LoginBt")->AddComponent<HoldCounter>();
+    auto result = Run("hold LoginBt 0.5\n");
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_FALSE(counter->down) << "released at the end";
+    EXPECT_NEAR(counter->frames, 31, 2) << "about half a second of frames";
+    EXPECT_FALSE(Run("hold LoginBt\n").ok) << "usage";
+    EXPECT_FALSE(Run("hold Nowhere 1\n").ok);
 }
 
 }  // namespace

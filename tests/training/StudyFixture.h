@@ -15,9 +15,9 @@
 namespace furnish::testing {
 
 // An engine with silent, clocked sound and a panel manager whose hint label a test can read.
-class TrainingTest : public EngineTest {
+class StudyTest : public EngineTest {
 protected:
-    TrainingTest() {
+    StudyTest() {
         audio =
             std::make_unique<platform::AudioSystem>(*engine, std::make_unique<platform::SilentAudioDevice>());
         engine->BeginBatch();
@@ -31,7 +31,7 @@ protected:
         manager->Hint = hint->AddComponent<platform::Text>();
         engine->EndBatch();
     }
-    ~TrainingTest() override {
+    ~StudyTest() override {
         engine->RunFrame();
         audio.reset();
     }
