@@ -65,7 +65,7 @@ ImageCloudPanel* ArScreens::BuildImageCloudPanel(Transform* uiRoot) {
     platform::Image* hint = B::Fill(go->transform(), "HintText", UiStyle::Toast, 40.0f);
     B::Place(hint->gameObject(), {0.5f, 1.0f}, {0.0f, -(UiStyle::Margin + kRoundButton + UiStyle::Gap)},
              {560.0f, 80.0f});
-    platform::Text* glyph = B::Label(hint->transform(), "Glyph", "⛶", UiStyle::HeadingSize, UiStyle::OnAccent,
+    platform::Text* glyph = B::Label(hint->transform(), "Glyph", "□", UiStyle::HeadingSize, UiStyle::OnAccent,
                                      TextAnchor::MiddleCenter);
     B::Place(glyph->gameObject(), {0.0f, 0.5f}, {56.0f, 0.0f}, {64.0f, 64.0f});
     platform::Text* line = B::Label(hint->transform(), "Text", ImageCloudHint, UiStyle::BodySize,

@@ -169,8 +169,9 @@ void ARTrackedImageManager::OnTrackingFrame(XrSession& session, const XrFrame& f
         return;
     }
     Prepare(session);
-    session.RequestCameraImage();
+    // A picture is drawn only when the recognition thread is free to look at it at once.
     if (session.cameraImage()) worker_->Submit(session.cameraImage());
+    if (worker_->idle()) session.RequestCameraImage();
 
     ARTrackedImagesChangedEventArgs args;
     for (Candidate& c : candidates_) {

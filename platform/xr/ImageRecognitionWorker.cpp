@@ -33,6 +33,11 @@ std::vector<RecognitionResult> ImageRecognitionWorker::TakeResults() {
     return out;
 }
 
+bool ImageRecognitionWorker::idle() const {
+    std::lock_guard lock(mutex_);
+    return !pending_ && !busy_;
+}
+
 long long ImageRecognitionWorker::dropped() const {
     std::lock_guard lock(mutex_);
     return dropped_;

@@ -35,6 +35,8 @@ public:
     void Submit(std::shared_ptr<const XrCameraImage> image);
     // The results finished since the last call, oldest first.
     std::vector<RecognitionResult> TakeResults();
+    // Nothing waiting and nothing being looked at: a new image would be taken at once.
+    bool idle() const;
     // Images dropped because a newer one came before the worker was free.
     long long dropped() const;
     // For tests and benchmarks only: blocks until every image handed in has been looked at.
