@@ -16,6 +16,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/host/EglGpuContext.h"
+#include "platform/xr/ARPlaneManager.h"
+#include "platform/xr/ARPointCloudManager.h"
 #include "platform/xr/ARPoseDriver.h"
 #include "platform/xr/ARTrackedImageManager.h"
 #include "platform/xr/ImageRecognizer.h"
@@ -56,7 +58,7 @@ struct Pictures {
         };
         // 1 m from the card's centre (-0.9, 1.45, 1.99), 30 degrees to its right.
         card = shoot({-0.9f + 0.5f, 1.45f, 1.99f - 0.866f}, -30.0f, 0.0f);
-        noCard = shoot({0.3f, 1.45f, -1.0f}, 180.0f, 10.0f);
+        noCard = shoot({0.0f, 1.45f, -0.5f}, 90.0f, 10.0f);  // the east wall's picture and the sideboard
         feed.reset();
     }
 };
@@ -70,7 +72,8 @@ void BM_RecogniseCard(benchmark::State& state) {
     Pictures& p = Shared();
     if (!p.recognizer) return state.SkipWithError("no headless GPU");
     std::size_t found = 0;
-    for (auto _ : state) found = p.recognizer->Detect(p.card).size();
+    for (auto _ : state)
+        found = p.recognizer->Detect(p.card).size();
     if (found != 1) state.SkipWithError("the card was not found");
 }
 BENCHMARK(BM_RecogniseCard)->Unit(benchmark::kMillisecond);
@@ -78,7 +81,8 @@ BENCHMARK(BM_RecogniseCard)->Unit(benchmark::kMillisecond);
 void BM_RecogniseNoCard(benchmark::State& state) {
     Pictures& p = Shared();
     if (!p.recognizer) return state.SkipWithError("no headless GPU");
-    for (auto _ : state) benchmark::DoNotOptimize(p.recognizer->Detect(p.noCard));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.recognizer->Detect(p.noCard));
 }
 BENCHMARK(BM_RecogniseNoCard)->Unit(benchmark::kMillisecond);
 
@@ -96,8 +100,8 @@ void BM_OrbFeaturesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_OrbFeaturesOnly)->Unit(benchmark::kMillisecond);
 
-// One engine frame with the AR session (its camera picture drawn and read back, handed to the
-// recognition thread), with or without the tracked-image manager.
+// One engine frame with the AR session and the floor's trackers (as in "Slam"), with or without
+// the tracked-image manager (its camera picture drawn and read back, handed to the thread).
 void BM_MainThreadFrame(benchmark::State& state) {
     Pictures& p = Shared();
     if (!p.context) return state.SkipWithError("no headless GPU");
@@ -107,15 +111,21 @@ void BM_MainThreadFrame(benchmark::State& state) {
     std::string error;
     session->EnableCameraImage(p.context->IsEs(), kHeight, error);
     GameObject::Create("AR Camera")->AddComponent<ARPoseDriver>();
+    GameObject* origin = GameObject::Create("AR Session Origin");
+    origin->AddComponent<ARPlaneManager>();
+    origin->AddComponent<ARPointCloudManager>();
     ARTrackedImageManager* images = nullptr;
-    if (recognising) images = GameObject::Create("Images")->AddComponent<ARTrackedImageManager>();
+    if (recognising) images = origin->AddComponent<ARTrackedImageManager>();
     session->SetCameraPose({-0.4f, 1.45f, 1.12f}, -30.0f, 0.0f);
+    for (int i = 0; i < 30; ++i)
+        engine->RunFrame();  // the library's features are made first
     long long frames = 0;
     for (auto _ : state) {
         engine->RunFrame();
         ++frames;
     }
-    if (images) state.counters["recognitions_per_frame"] = static_cast<double>(images->recognitions()) / frames;
+    if (images) state.counters["recognitions"] = static_cast<double>(images->recognitions());
+    state.counters["frames"] = static_cast<double>(frames);
     session.reset();
     engine.reset();
 }
@@ -138,7 +148,8 @@ void BM_FramesToAdded(benchmark::State& state) {
         images->trackedImagesChanged.AddListener(
             [&](const ARTrackedImagesChangedEventArgs& args) { added = added || !args.added.empty(); });
         session->SetCameraPose({-0.9f, 1.45f, 1.2f}, 180.0f, 0.0f);
-        for (int i = 0; i < 10; ++i) engine->RunFrame();
+        for (int i = 0; i < 10; ++i)
+            engine->RunFrame();
         session->SetCameraPose({-0.9f, 1.45f, 1.2f}, 0.0f, 0.0f);
         int frames = 0;
         auto next = std::chrono::steady_clock::now();
@@ -165,5 +176,5 @@ int main(int argc, char** argv) {
         {{"BM_RecogniseCard", "BM_OrbFeaturesOnly", "recognising a card / ORB features alone"},
          {"BM_RecogniseNoCard", "BM_OrbFeaturesOnly", "a picture with no card / ORB features alone"},
          {"BM_MainThreadFrame/1/real_time", "BM_MainThreadFrame/0/real_time",
-          "main-thread frame with the tracked-image manager / without"}});
+          "main-thread frame with picture recognition / floor tracking alone"}});
 }
