@@ -7,6 +7,7 @@
 #include "app/ArScreens.h"
 #include "app/ImageCloudScene.h"
 #include "app/ServiceManagerObject.h"
+#include "app/ShareScreens.h"
 #include "app/SignInScreens.h"
 #include "app/SlamScene.h"
 #include "app/UiBuilder.h"
@@ -39,6 +40,8 @@ void AppScenes::Register() {
     platform::SceneManager::Register(std::string(SlamSceneName), SlamSceneIndex, &AppScenes::BuildSlamScene);
     platform::SceneManager::Register(std::string(ImageCloudSceneName), ImageCloudSceneIndex,
                                      &ImageCloudScene::Build);
+    platform::SceneManager::Register(std::string(ShareScreens::ConsoleSceneName),
+                                     ShareScreens::ConsoleSceneIndex, &ShareScreens::BuildSharingConsole);
 }
 
 namespace {
@@ -111,6 +114,7 @@ void AppScenes::BuildFirstScene() {
 
 void AppScenes::BuildSlamScene() {
     SlamScene::Build();
+    ShareScreens::AddShareManager(nullptr);
 }
 
 }  // namespace furnish

@@ -38,6 +38,8 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
         }
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--sharing-console") {
+            o.sharingConsole = true;
         } else if (arg == "--window" || arg == "--headless" || arg == "--no-gpu") {
             HostMode mode = arg == "--window"     ? HostMode::Window
                             : arg == "--headless" ? HostMode::Headless
@@ -130,7 +132,7 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
 
 std::string Options::HelpText() {
     return "Usage: furnish [--window | --headless | --no-gpu] [--frames N] [--script FILE] [--room NAME]\n"
-           "               [--data DIR] [service settings]\n"
+           "               [--data DIR] [--sharing-console] [service settings]\n"
            "\n"
            "Runs Furnish: in a desktop window when a display is there, else headless.\n"
            "\n"
@@ -143,6 +145,9 @@ std::string Options::HelpText() {
            "                was looked for and what was there), 2 when it cannot be read\n"
            "  --room NAME   the room the AR camera is in: living-room (default), studio, bedroom\n"
            "  --data DIR    the app's data folder (default: $XDG_DATA_HOME/furnish) [FURNISH_DATA]\n"
+           "  --sharing-console  open the sharing SDK's test console instead of the app: four\n"
+           "                sample shares and a label with what the SDK reports; sent shares go\n"
+           "                to DIR/social-outbox.jsonl, as all shares do\n"
            "  -h, --help    show this text\n"
            "\n"
            "In the window: left button = one finger; hold Ctrl and drag = two fingers mirrored\n"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/AppScenes.h"
+#include "app/ShareScreens.h"
 #include "ar/HostActivity.h"
 #include "desktop/ArSession.h"
 #include "desktop/EmbeddedService.h"
@@ -22,8 +23,10 @@
 #include "platform/host/HostGraphics.h"
 #include "platform/host/PhoneViewport.h"
 #include "platform/host/ScreenCapture.h"
+#include "platform/social/SocialService.h"
 #include "platform/host/SdlAudioDevice.h"
 #include "service/WebParameter.h"
+#include "share/ShareManager.h"
 
 namespace {
 
@@ -61,9 +64,12 @@ int RunScript(platform::Engine& engine, platform::DeviceService& device, furnish
     return 1;
 }
 
-void StartApp() {
+void StartApp(const furnish::Options& options) {
     furnish::AppScenes::Register();
-    platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
+    if (options.sharingConsole)
+        platform::SceneManager::LoadScene(furnish::ShareScreens::ConsoleSceneName);
+    else
+        platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
 }
 
 }  // namespace
@@ -109,6 +115,12 @@ int main(int argc, char** argv) {
     platform::Application::SetDataRoot(options.dataDir);
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
     platform::DeviceService device(engine);
+    // The sharing SDK's stand-in: what is sent goes to DATA/social-outbox.jsonl.
+    furnish::ShareManager::CaptureScreen = [](platform::Picture& picture, std::string& error) {
+        return platform::ScreenCapture::Capture(picture, error);
+    };
+    platform::SocialService social(engine,
+                                   {options.dataDir + "/social-outbox.jsonl", furnish::WebParameter::CaFile});
     // Sound: the sound card in the window, a silent device on the engine's clock otherwise (the
     // driver's sound checks read what it played).
     std::unique_ptr<platform::AudioSystem> audio;
@@ -135,7 +147,7 @@ int main(int argc, char** argv) {
             ar = std::make_unique<furnish::ArSession>(engine, room);
             ar->EnableCameraImage(host->graphics());
             host->DriveXrCamera(&ar->session());
-            StartApp();
+            StartApp(options);
             host->Run(options.frames);
             ar.reset();
             return 0;
@@ -160,7 +172,7 @@ int main(int argc, char** argv) {
     audio = std::make_unique<platform::AudioSystem>(engine, std::make_unique<platform::SilentAudioDevice>());
     ar = std::make_unique<furnish::ArSession>(engine, room);
     if (graphics) ar->EnableCameraImage(*graphics);
-    StartApp();
+    StartApp(options);
     if (!options.script.empty()) return RunScript(engine, device, *ar, options.script);
     host.Run(options.frames);
     return 0;

@@ -94,6 +94,8 @@ public:
     AutomationResult ExpectSound(std::string_view clip, bool heard) const;
     AutomationResult Dump(const std::string& file) const;
     AutomationResult Screenshot(const std::string& file);
+    // Makes the next request to the sharing stand-in fail with `message` (see SocialService).
+    AutomationResult SocialFailNext(const std::string& message);
     AutomationResult CameraPose(float x, float y, float z, float yaw, float pitch);
     AutomationResult CameraLook(float x, float y, float z);
 

@@ -10,6 +10,7 @@ Fn Frames, Wait;                                  // AutomationVerbsTime.cpp
 Fn Until;                                         // AutomationVerbsUntil.cpp
 Fn Expect;                                        // AutomationVerbsExpect.cpp
 Fn Dump, Screenshot;                              // AutomationVerbsCapture.cpp
+Fn Social;                                        // AutomationVerbsSocial.cpp
 }  // namespace verbs
 
 namespace {
@@ -32,6 +33,7 @@ constexpr AutomationVerb kVerbs[] = {
     {"dump", "dump FILE", "write the widget tree as JSON (password fields masked)", verbs::Dump},
     {"screenshot", "screenshot FILE", "write the screen as PNG", verbs::Screenshot},
     {"camera", "camera pose X Y Z YAW PITCH\ncamera look X Y Z", "move the AR camera (metres, degrees) or turn it towards a point", verbs::Camera},
+    {"social", "social fail-next [MESSAGE]", "make the next request to the sharing stand-in fail (a share then reaches no outbox)", verbs::Social},
 };
 // clang-format on
 
