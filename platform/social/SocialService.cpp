@@ -287,8 +287,7 @@ void SocialService::LoadPreview(ShareSheetInfo& sheet) {
     const ShareFields& fields = sheet.content.For(sheet.chosen);
     if (!fields.imagePath.empty()) {
         auto bytes = ReadFileBytes(fields.imagePath, MaxPreviewBytes);
-        auto picture =
-            bytes ? PictureCodec::Decode(bytes.Value()) : AssetResult<Picture>(AssetError{bytes.Error()});
+        auto picture = bytes ? PictureCodec::Decode(bytes.Value()) : Result<Picture>(Failure{bytes.Error()});
         if (picture)
             sheet.preview = std::make_shared<const Picture>(std::move(picture).Value());
         else
