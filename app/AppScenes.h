@@ -15,11 +15,15 @@ public:
     static constexpr int SlamSceneIndex = 1;
     static constexpr std::string_view ImageCloudSceneName = "ImageCloud";
     static constexpr int ImageCloudSceneIndex = 2;
+    // The training exercise, started on its own with --training.
+    static constexpr std::string_view TrainingSceneName = "Training";
+    static constexpr int TrainingSceneIndex = 3;
 
     static void Register();
 
     static void BuildFirstScene();
     static void BuildSlamScene();
+    static void BuildTrainingScene();
 };
 
 }  // namespace furnish
