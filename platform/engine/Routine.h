@@ -51,7 +51,7 @@ struct WaitReporting {
     requires std::is_invocable_v<F&, float> WaitReporting(std::shared_ptr<AsyncOperation> op, F& report) {
         if (!op) return;
         done = [op] { return op->IsDone(); };
-        this->report = [op, report] { report(op->Progress()); };
+        this->report = [op, report]() mutable { report(op->Progress()); };
     }
     template <class D, class F>
     requires(std::is_invocable_r_v<bool, D&>&& std::is_invocable_v<F&>) WaitReporting(D& done, F& report)
