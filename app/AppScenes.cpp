@@ -8,6 +8,7 @@
 #include "app/ServiceManagerObject.h"
 #include "app/SignInScreens.h"
 #include "app/SlamScene.h"
+#include "app/TrainingScene.h"
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
 #include "ar/ScanPanel.h"
@@ -36,6 +37,8 @@ void AppScenes::Register() {
     platform::SceneManager::Register(std::string(FirstSceneName), FirstSceneIndex,
                                      &AppScenes::BuildFirstScene);
     platform::SceneManager::Register(std::string(SlamSceneName), SlamSceneIndex, &AppScenes::BuildSlamScene);
+    platform::SceneManager::Register(std::string(TrainingSceneName), TrainingSceneIndex,
+                                     &AppScenes::BuildTrainingScene);
 }
 
 namespace {
@@ -108,6 +111,10 @@ void AppScenes::BuildFirstScene() {
 
 void AppScenes::BuildSlamScene() {
     SlamScene::Build();
+}
+
+void AppScenes::BuildTrainingScene() {
+    TrainingScene::Build();
 }
 
 }  // namespace furnish

@@ -61,9 +61,10 @@ int RunScript(platform::Engine& engine, platform::DeviceService& device, furnish
     return 1;
 }
 
-void StartApp() {
+void StartApp(bool training) {
     furnish::AppScenes::Register();
-    platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
+    platform::SceneManager::LoadScene(training ? furnish::AppScenes::TrainingSceneIndex
+                                               : furnish::AppScenes::FirstSceneIndex);
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
 
     // Declared before the engine so that it stops after everything that talks to it is gone.
     furnish::EmbeddedService embedded;
-    if (options.service.UsesEmbeddedService()) {
+    if (options.service.UsesEmbeddedService() && !options.training) {
         furnish::EmbeddedService::Options serviceOptions;
         serviceOptions.dataRoot = options.dataDir;
         if (std::string error = embedded.Start(serviceOptions, options.service); !error.empty()) {
@@ -130,8 +131,9 @@ int main(int argc, char** argv) {
             }
             audio = std::make_unique<platform::AudioSystem>(engine, std::move(card));
             ar = std::make_unique<furnish::ArSession>(engine, room);
-            host->DriveXrCamera(&ar->session());
-            StartApp();
+            // The exercise's camera is its own orbit rig, moved by the mouse.
+            if (!options.training) host->DriveXrCamera(&ar->session());
+            StartApp(options.training);
             host->Run(options.frames);
             return 0;
         }
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
     platform::HeadlessHost host(engine);
     audio = std::make_unique<platform::AudioSystem>(engine, std::make_unique<platform::SilentAudioDevice>());
     ar = std::make_unique<furnish::ArSession>(engine, room);
-    StartApp();
+    StartApp(options.training);
     if (!options.script.empty()) return RunScript(engine, device, *ar, options.script);
     host.Run(options.frames);
     return 0;

@@ -252,6 +252,38 @@ AutomationResult AutomationScript::RunLine(AutomationDriver& d, std::string_view
         if (file.text.empty()) return Usage(std::string(cmd) + " FILE");
         return cmd == "dump" ? d.Dump(file.text) : d.Screenshot(file.text);
     }
+    if (cmd == "mouse") {
+        std::string_view what = NextWord(rest);
+        std::string_view buttonName = NextWord(rest);
+        const int button = AutomationDriver::MouseButtonFromName(buttonName);
+        const bool xy = ParseNumber(NextWord(rest), a) && ParseNumber(NextWord(rest), b);
+        const auto x = static_cast<float>(a), y = static_cast<float>(b);
+        if (what == "move" && xy && (button >= 0 || buttonName == "none")) {
+            double seconds = 0.25;
+            if (!rest.empty() && (!ParseNumber(NextWord(rest), seconds) || seconds < 0 || !rest.empty()))
+                return Usage("mouse move left|right|middle|none X Y [SECONDS]");
+            return d.MouseMove(button, x, y, seconds);
+        }
+        if ((what == "down" || what == "up") && button >= 0 && xy && rest.empty())
+            return what == "down" ? d.MouseDown(button, x, y) : d.MouseUp(button, x, y);
+        return Usage(
+            "mouse down|up left|right|middle X Y, or mouse move left|right|middle|none X Y [SECONDS]");
+    }
+    if (cmd == "wheel") {
+        if (!ParseNumber(NextWord(rest), a) || !rest.empty()) return Usage("wheel STEPS");
+        return d.Wheel(static_cast<float>(a));
+    }
+    if (cmd == "key") {
+        const KeyCode key = AutomationDriver::KeyFromName(NextWord(rest));
+        std::string_view how = NextWord(rest);
+        if (key == KeyCode::None || !rest.empty() || (!how.empty() && how != "down" && how != "up"))
+            return Usage(
+                "key KEY [down|up] (KEY: a letter, a digit, space, escape, return, tab, up, down, left, "
+                "right, shift, ctrl, alt, f1..f12)");
+        return d.Key(key, how.empty()     ? AutomationDriver::KeyAction::Press
+                          : how == "down" ? AutomationDriver::KeyAction::Down
+                                          : AutomationDriver::KeyAction::Up);
+    }
     if (cmd == "camera") {
         std::string_view what = NextWord(rest);
         if (what == "pose" && ParseNumber(NextWord(rest), a) && ParseNumber(NextWord(rest), b) &&
