@@ -5,6 +5,7 @@
 
 #include "app/ExerciseStepHint.h"
 #include "app/FlatPackKit.h"
+#include "app/TrainingStudy.h"
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
 #include "platform/engine/GameObject.h"
@@ -338,6 +339,7 @@ void TrainingScene::Build() {
     BuildPiece(modules, chainManager->CurrentModules);
     BuildToolAndTray(modules, chainManager->CurrentModules, pick);
     BuildInterface(orbit);
+    TrainingStudy::Build();
 }
 
 }  // namespace furnish

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/AppScenes.h"
+#include "app/TrainingStudy.h"
 #include "ar/HostActivity.h"
 #include "desktop/ArSession.h"
 #include "desktop/EmbeddedService.h"
@@ -63,6 +64,8 @@ int RunScript(platform::Engine& engine, platform::DeviceService& device, furnish
 
 void StartApp(bool training) {
     furnish::AppScenes::Register();
+    // The training narration and effects the build made.
+    furnish::TrainingStudy::SetClipFolder(FURNISH_SOUNDS_DIR);
     platform::SceneManager::LoadScene(training ? furnish::AppScenes::TrainingSceneIndex
                                                : furnish::AppScenes::FirstSceneIndex);
 }
