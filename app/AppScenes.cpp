@@ -6,6 +6,7 @@
 #include "account/OtherPanel.h"
 #include "app/ArScreens.h"
 #include "app/ServiceManagerObject.h"
+#include "app/ShareScreens.h"
 #include "app/SignInScreens.h"
 #include "app/SlamScene.h"
 #include "app/TrainingScene.h"
@@ -39,6 +40,8 @@ void AppScenes::Register() {
     platform::SceneManager::Register(std::string(SlamSceneName), SlamSceneIndex, &AppScenes::BuildSlamScene);
     platform::SceneManager::Register(std::string(TrainingSceneName), TrainingSceneIndex,
                                      &AppScenes::BuildTrainingScene);
+    platform::SceneManager::Register(std::string(ShareScreens::ConsoleSceneName),
+                                     ShareScreens::ConsoleSceneIndex, &ShareScreens::BuildSharingConsole);
 }
 
 namespace {
@@ -111,6 +114,7 @@ void AppScenes::BuildFirstScene() {
 
 void AppScenes::BuildSlamScene() {
     SlamScene::Build();
+    ShareScreens::AddShareManager(nullptr);
 }
 
 void AppScenes::BuildTrainingScene() {

@@ -124,25 +124,30 @@ void BuildFloor() {
     floor->transform()->SetPosition({0.0f, -0.01f, 0.0f});
     floor->layer = platform::LayerMask::NameToLayer("InstallCollider");
     floor->AddComponent<platform::BoxCollider>()->size = {8.0f, 0.02f, 8.0f};
+    // An unseen upright surface through the middle of the piece: a part carried up from the floor
+    // over the ghosts slides up it, so that it is held where the pointer shows it, in the ghost.
+    GameObject* wall = GameObject::Create("WorkWall");
+    wall->transform()->SetPosition({0.0f, 1.5f, 0.0f});
+    wall->layer = floor->layer;
+    wall->AddComponent<platform::BoxCollider>()->size = {8.0f, 3.0f, 0.01f};
 }
 
-// The ghost's catch box reaches from the floor to the ghost's top, a little wider than the
-// ghost, so that a part dragged along the floor meets it under the ghost's place.
+// The ghost's catch box: the ghost's own box and a little more, so that a part held over the
+// ghost meets it.
 void AddCatchBox(GameObject* ghost, const KitPart& part) {
-    constexpr float margin = 0.1f;
-    const float top = part.at[1] + part.size[1] / 2;
+    constexpr float margin = 0.06f;
     auto* box = ghost->AddComponent<platform::BoxCollider>();
+    box->FitTo(part.mesh);
     box->isTrigger = true;
-    box->size = {part.size[0] + margin, top, part.size[2] + margin};
-    box->center = {0.0f, top / 2 - part.at[1], 0.0f};
+    box->size = box->size + Vector3{margin, margin, margin};
 }
 
 // The piece's two sets under the grab manager, and one installation module per part.
-void BuildPiece(Transform* modules, std::vector<platform::Ref<BaseModule>>& chain) {
+void BuildPiece(Transform* workshop, Transform* modules, std::vector<platform::Ref<BaseModule>>& chain) {
     const FlatPackKit kit =
         FlatPackKit::Bookcase("五层书架", TrainingScene::PieceSize, std::string(TrainingScene::PieceColour),
                               TrainingScene::Shelves);
-    GameObject* piece = GameObject::Create("Bookcase");
+    GameObject* piece = GameObject::Create("Bookcase", workshop);
     piece->AddComponent<GrabManager>();
     Transform* assembled = GameObject::Create("Assembled", piece->transform())->transform();
     Transform* loose = GameObject::Create("Loose", piece->transform())->transform();
@@ -195,11 +200,12 @@ void AddBoxMesh(Transform* parent, const char* name, std::shared_ptr<const MeshD
 }
 
 // The mallet and its tray, and the module that has the mallet put back.
-void BuildToolAndTray(Transform* modules, std::vector<platform::Ref<BaseModule>>& chain, Pick* pick) {
-    GameObject* mallet = GameObject::Create(std::string(TrainingScene::ToolName));
+void BuildToolAndTray(Transform* workshop, Transform* modules, std::vector<platform::Ref<BaseModule>>& chain,
+                      Pick* pick) {
+    GameObject* mallet = GameObject::Create(std::string(TrainingScene::ToolName), workshop);
     mallet->tag = std::string(TrainingScene::ToolTag);
-    mallet->transform()->SetPosition({0.85f, 0.0f, 2.95f});
-    mallet->transform()->SetEulerAngles({0.0f, 35.0f, 0.0f});
+    mallet->transform()->SetLocalPosition({0.85f, 0.0f, 2.95f});
+    mallet->transform()->SetLocalEulerAngles({0.0f, 35.0f, 0.0f});
     // Lying along Z, its foot on the floor at the origin: the handle towards -Z, the head at +Z.
     AddBoxMesh(mallet->transform(), "handle",
                BoxAt({0.0f, 0.015f, -0.06f}, {0.028f, 0.028f, 0.26f}, {0.45f, 0.28f, 0.12f, 1}));
@@ -215,9 +221,9 @@ void BuildToolAndTray(Transform* modules, std::vector<platform::Ref<BaseModule>>
     body->isKinematic = true;
     body->useGravity = false;
 
-    GameObject* tray = GameObject::Create("工具盘");
+    GameObject* tray = GameObject::Create("工具盘", workshop);
     tray->layer = platform::Physics::IgnoreRaycastLayer;
-    tray->transform()->SetPosition({-0.9f, 0.0f, 3.05f});
+    tray->transform()->SetLocalPosition({-0.9f, 0.0f, 3.05f});
     const std::array<float, 4> trayColour{0.07f, 0.1f, 0.14f, 1};
     AddBoxMesh(tray->transform(), "Base", BoxAt({0.0f, 0.005f, 0.0f}, {0.24f, 0.01f, 0.4f}, trayColour));
     for (float s : {-1.0f, 1.0f}) {
@@ -336,8 +342,12 @@ void TrainingScene::Build() {
     pick->SetItemLayer = platform::LayerMask::GetMask({"InstallCollider"});
 
     Transform* modules = GameObject::Create("Modules")->transform();
-    BuildPiece(modules, chainManager->CurrentModules);
-    BuildToolAndTray(modules, chainManager->CurrentModules, pick);
+    // The workshop faces the camera's start with the piece's front: turned half round, so that
+    // the top-down view (looking along +Z) shows it the same way up.
+    Transform* workshop = GameObject::Create("Workshop")->transform();
+    workshop->SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
+    BuildPiece(workshop, modules, chainManager->CurrentModules);
+    BuildToolAndTray(workshop, modules, chainManager->CurrentModules, pick);
     BuildInterface(orbit);
     TrainingStudy::Build();
 }

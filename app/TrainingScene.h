@@ -19,10 +19,11 @@ public:
     static constexpr int Shelves = 4;
     static constexpr std::string_view ToolName = "橡胶锤";
     static constexpr std::string_view ToolTag = "Tool";
-    // Where the orbit camera starts: its target, pitch and yaw (degrees) and distance.
-    static constexpr std::array<float, 3> OrbitTarget{0.0f, 0.45f, 1.4f};
+    // Where the orbit camera starts: its target, pitch and yaw (degrees) and distance. The
+    // workshop is turned half round (its front towards -Z), so the camera looks along +Z.
+    static constexpr std::array<float, 3> OrbitTarget{0.0f, 0.45f, -1.4f};
     static constexpr float StartPitch = 38.0f;
-    static constexpr float StartYaw = 180.0f;
+    static constexpr float StartYaw = 0.0f;
     static constexpr float StartDistance = 5.6f;
     static constexpr float TopDownSize = 2.4f;  // half height of the top-down view, metres
 

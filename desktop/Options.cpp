@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/host/AutomationScript.h"
+
 namespace furnish {
 namespace {
 
@@ -38,6 +40,8 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
             o.help = true;
         } else if (arg == "--training") {
             o.training = true;
+        } else if (arg == "--sharing-console") {
+            o.sharingConsole = true;
         } else if (arg == "--window" || arg == "--headless" || arg == "--no-gpu") {
             HostMode mode = arg == "--window"     ? HostMode::Window
                             : arg == "--headless" ? HostMode::Headless
@@ -130,7 +134,7 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
 
 std::string Options::HelpText() {
     return "Usage: furnish [--window | --headless | --no-gpu] [--frames N] [--script FILE] [--room NAME]\n"
-           "               [--training] [--data DIR] [service settings]\n"
+           "               [--training] [--data DIR] [--sharing-console] [service settings]\n"
            "\n"
            "Runs Furnish: in a desktop window when a display is there, else headless.\n"
            "\n"
@@ -145,6 +149,9 @@ std::string Options::HelpText() {
            "  --training    run the training exercise \"书架装配\" (bookcase assembly) instead of\n"
            "                the app: no sign-in and no service\n"
            "  --data DIR    the app's data folder (default: $XDG_DATA_HOME/furnish) [FURNISH_DATA]\n"
+           "  --sharing-console  open the sharing SDK's test console instead of the app: four\n"
+           "                sample shares and a label with what the SDK reports; sent shares go\n"
+           "                to DIR/social-outbox.jsonl, as all shares do\n"
            "  -h, --help    show this text\n"
            "\n"
            "In the window: left button = one finger; hold Ctrl and drag = two fingers mirrored\n"
@@ -158,7 +165,7 @@ std::string Options::HelpText() {
            "\n"
            "Service settings (a flag wins over its environment variable). With no service address\n"
            "the app uses its embedded reference service.\n" +
-           ServiceSettings::HelpText();
+           ServiceSettings::HelpText() + "\n" + platform::AutomationScript::HelpText();
 }
 
 HostMode Options::ResolveHost(bool displayAvailable) const {

@@ -30,6 +30,8 @@ struct Options {
     // --data DIR (or FURNISH_DATA): the app's data root. The persistent data folder is DIR/files
     // and the preferences store lives beside it. Default: the user's data folder.
     std::string dataDir;
+    // --sharing-console: the sharing SDK's test console in place of the app's first scene.
+    bool sharingConsole = false;
     // The service settings (flags or FURNISH_* variables), checked and completed.
     ServiceSettings service;
     std::string error;  // set when the command line is not understood

@@ -5,6 +5,7 @@
 
 #include "app/AppScenes.h"
 #include "app/TrainingStudy.h"
+#include "app/ShareScreens.h"
 #include "ar/HostActivity.h"
 #include "desktop/ArSession.h"
 #include "desktop/EmbeddedService.h"
@@ -24,7 +25,9 @@
 #include "platform/host/PhoneViewport.h"
 #include "platform/host/ScreenCapture.h"
 #include "platform/host/SdlAudioDevice.h"
+#include "platform/social/SocialService.h"
 #include "service/WebParameter.h"
+#include "share/ShareManager.h"
 
 namespace {
 
@@ -62,12 +65,16 @@ int RunScript(platform::Engine& engine, platform::DeviceService& device, furnish
     return 1;
 }
 
-void StartApp(bool training) {
+void StartApp(const furnish::Options& options) {
     furnish::AppScenes::Register();
     // The training narration and effects the build made.
     furnish::TrainingStudy::SetClipFolder(FURNISH_SOUNDS_DIR);
-    platform::SceneManager::LoadScene(training ? furnish::AppScenes::TrainingSceneIndex
-                                               : furnish::AppScenes::FirstSceneIndex);
+    if (options.sharingConsole)
+        platform::SceneManager::LoadScene(furnish::ShareScreens::ConsoleSceneName);
+    else if (options.training)
+        platform::SceneManager::LoadScene(furnish::AppScenes::TrainingSceneIndex);
+    else
+        platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
 }
 
 }  // namespace
@@ -113,6 +120,12 @@ int main(int argc, char** argv) {
     platform::Application::SetDataRoot(options.dataDir);
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
     platform::DeviceService device(engine);
+    // The sharing SDK's stand-in: what is sent goes to DATA/social-outbox.jsonl.
+    furnish::ShareManager::CaptureScreen = [](platform::Picture& picture, std::string& error) {
+        return platform::ScreenCapture::Capture(picture, error);
+    };
+    platform::SocialService social(engine,
+                                   {options.dataDir + "/social-outbox.jsonl", furnish::WebParameter::CaFile});
     // Sound: the sound card in the window, a silent device on the engine's clock otherwise (the
     // driver's sound checks read what it played).
     std::unique_ptr<platform::AudioSystem> audio;
@@ -136,7 +149,7 @@ int main(int argc, char** argv) {
             ar = std::make_unique<furnish::ArSession>(engine, room);
             // The exercise's camera is its own orbit rig, moved by the mouse.
             if (!options.training) host->DriveXrCamera(&ar->session());
-            StartApp(options.training);
+            StartApp(options);
             host->Run(options.frames);
             return 0;
         }
@@ -160,7 +173,7 @@ int main(int argc, char** argv) {
     platform::HeadlessHost host(engine);
     audio = std::make_unique<platform::AudioSystem>(engine, std::make_unique<platform::SilentAudioDevice>());
     ar = std::make_unique<furnish::ArSession>(engine, room);
-    StartApp(options.training);
+    StartApp(options);
     if (!options.script.empty()) return RunScript(engine, device, *ar, options.script);
     host.Run(options.frames);
     return 0;

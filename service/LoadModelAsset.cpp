@@ -38,9 +38,9 @@ std::string Percent(float fraction) {
     return text;
 }
 
-platform::AssetResult<std::shared_ptr<const platform::BundleManifest>> ReadManifest(const std::string& path) {
-    platform::AssetResult<platform::ModelBundle> bundle = platform::ModelBundle::FromFile(path);
-    if (!bundle) return platform::AssetError{bundle.Error()};
+platform::Result<std::shared_ptr<const platform::BundleManifest>> ReadManifest(const std::string& path) {
+    platform::Result<platform::ModelBundle> bundle = platform::ModelBundle::FromFile(path);
+    if (!bundle) return platform::Failure{bundle.Error()};
     auto manifest = bundle->LoadManifest();
     bundle->Unload(false);
     return manifest;
@@ -51,7 +51,7 @@ platform::AssetResult<std::shared_ptr<const platform::BundleManifest>> ReadManif
 std::string Refusal(std::span<const std::uint8_t> bytes, const Hash128& hash, bool root) {
     if (!hash.IsZero() && Hash128::OfBytes(bytes) != hash)
         return "its content hash is not the one the manifest lists";
-    platform::AssetResult<platform::ModelBundle> bundle =
+    platform::Result<platform::ModelBundle> bundle =
         platform::ModelBundle::FromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     if (!bundle) return bundle.Error();
     if (root) {
@@ -91,11 +91,11 @@ platform::Routine LoadModelAsset::DownLoadAssetsWithDependencies2Local(
             Debug::LogError("总依赖文件下载失败~~~\n");
             co_return;
         }
-        platform::AssetResult<platform::ModelBundle> root = platform::ModelBundle::FromBytes(
+        platform::Result<platform::ModelBundle> root = platform::ModelBundle::FromBytes(
             std::vector<std::uint8_t>(request->Bytes().begin(), request->Bytes().end()));
         auto manifest = root ? root->LoadManifest()
-                             : platform::AssetResult<std::shared_ptr<const platform::BundleManifest>>(
-                                   platform::AssetError{root.Error()});
+                             : platform::Result<std::shared_ptr<const platform::BundleManifest>>(
+                                   platform::Failure{root.Error()});
         if (!manifest) {
             Debug::LogError("总依赖文件下载失败~~~\n" + manifest.Error());
             co_return;
@@ -200,7 +200,7 @@ void LoadModelAsset::DeleteFile(const std::string& path) {
 }
 
 bool LoadModelAsset::LoadBundleObjects(const std::string& path) {
-    platform::AssetResult<platform::ModelBundle> bundle = platform::ModelBundle::FromFile(path);
+    platform::Result<platform::ModelBundle> bundle = platform::ModelBundle::FromFile(path);
     if (!bundle) {
         Debug::LogError("bundle set: " + path + ": " + bundle.Error());
         return false;

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace furnish {
 namespace {
@@ -19,7 +22,9 @@ struct Setting {
     std::string_view help;
 };
 
-constexpr std::array<Setting, 8> Settings{{
+constexpr std::array<Setting, 9> Settings{{
+    {"--service-endpoints", "FURNISH_SERVICE_ENDPOINTS", &ServiceSettings::endpointsFile, "FILE",
+     "a service's endpoints.json: the addresses and CA file below that are not given"},
     {"--user-url", "FURNISH_USER_URL", &ServiceSettings::userUrl, "URL", "the user and mall service"},
     {"--ar-url", "FURNISH_AR_URL", &ServiceSettings::arUrl, "URL", "the AR model service"},
     {"--verification-url", "FURNISH_VERIFICATION_URL", &ServiceSettings::verificationUrl, "URL",
@@ -58,6 +63,42 @@ std::string CheckBaseUrl(std::string_view flag, const std::string& url) {
             return std::string(flag) + " must be a plain base address (no blanks, query or fragment): '" +
                    url + "'";
     }
+    return {};
+}
+
+// Fills the settings still empty from a service's endpoints.json; a relative "CAFile" is taken
+// from the file's folder. The empty text when it was read, else why not.
+std::string ReadEndpoints(ServiceSettings& settings) {
+    const std::string& path = settings.endpointsFile;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "--service-endpoints: cannot read '" + path + "'";
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return "--service-endpoints: '" + path + "' is not a JSON object";
+    struct Member {
+        const char* key;
+        std::string ServiceSettings::*field;
+    };
+    const Member members[] = {{"UserIP", &ServiceSettings::userUrl},
+                              {"ArIP", &ServiceSettings::arUrl},
+                              {"VerificationIP", &ServiceSettings::verificationUrl},
+                              {"PicIP", &ServiceSettings::picUrl},
+                              {"PictureService", &ServiceSettings::pictureServiceUrl},
+                              {"CAFile", &ServiceSettings::caFile}};
+    for (const Member& m : members) {
+        auto it = json.find(m.key);
+        if (it == json.end() || it->is_null()) continue;
+        if (!it->is_string()) return "--service-endpoints: \"" + std::string(m.key) + "\" must be a text";
+        std::string value = it->get<std::string>();
+        if (value.empty() || !(settings.*m.field).empty()) continue;
+        if (m.field == &ServiceSettings::caFile && std::filesystem::path(value).is_relative())
+            value = (std::filesystem::path(path).parent_path() / value).string();
+        settings.*m.field = std::move(value);
+    }
+    if (settings.userUrl.empty() || settings.arUrl.empty())
+        return "--service-endpoints: '" + path + "' has no \"UserIP\" or no \"ArIP\"";
     return {};
 }
 
@@ -113,6 +154,8 @@ bool ServiceSettings::UsesEmbeddedService() const {
 
 std::string ServiceSettings::Complete() {
     if (secretKey.empty()) return "--secret-key must not be empty";
+    if (!endpointsFile.empty())
+        if (std::string error = ReadEndpoints(*this); !error.empty()) return error;
     if (!caFile.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(caFile, ec)) return "--ca-file: no such file '" + caFile + "'";
@@ -144,7 +187,7 @@ std::string ServiceSettings::Complete() {
 
     for (const Setting& s : Settings) {
         if (s.field == &ServiceSettings::caFile || s.field == &ServiceSettings::secretKey ||
-            s.field == &ServiceSettings::defaultToken)
+            s.field == &ServiceSettings::defaultToken || s.field == &ServiceSettings::endpointsFile)
             continue;
         if (std::string error = CheckBaseUrl(s.flag, this->*s.field); !error.empty()) return error;
     }

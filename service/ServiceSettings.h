@@ -23,6 +23,10 @@ struct ServiceSettings {
     std::string caFile;                       // --ca-file: PEM authorities to trust instead of the system's
     std::string secretKey{DefaultSecretKey};  // --secret-key: key text of the password digest
     std::string defaultToken{DefaultSignedOutToken};  // --default-token: the signed-out access token
+    // --service-endpoints: the endpoints.json a reference service writes ("UserIP", "ArIP",
+    // "VerificationIP", "PicIP", "PictureService", "CAFile"); it fills in, when Complete() runs,
+    // every address and the CA file that no flag or variable of its own gave.
+    std::string endpointsFile;
 
     using Environment = std::function<const char*(const char* name)>;
 

@@ -164,7 +164,7 @@ Routine WWWManager::downloadTexture(std::string ip, GetTextureCallBack callBack)
                    "  url:" + ip);
         co_return;
     }
-    platform::AssetResult<platform::Picture> decoded = platform::PictureCodec::Decode(request->Bytes());
+    platform::Result<platform::Picture> decoded = platform::PictureCodec::Decode(request->Bytes());
     if (!decoded) {
         // An error page or a broken file is no picture: the screen keeps what it shows.
         Call(callBack, WebResponds::Fail, nullptr);

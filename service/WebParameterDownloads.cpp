@@ -78,15 +78,15 @@ void ShowLoadError() {
 
 // The first object of an opened bundle as a model template (none when it is not a model), or
 // why it cannot be taken. The bundle's data is released afterwards; the objects live on.
-platform::AssetResult<Ref<GameObject>> TakeModel(platform::ModelBundle& bundle) {
-    platform::AssetResult<std::vector<platform::LoadedAsset>> assets = bundle.LoadAllAssets();
+platform::Result<Ref<GameObject>> TakeModel(platform::ModelBundle& bundle) {
+    platform::Result<std::vector<platform::LoadedAsset>> assets = bundle.LoadAllAssets();
     bundle.Unload(false);
-    if (!assets) return platform::AssetError{assets.Error()};
-    if (assets->empty()) return platform::AssetError{"the bundle holds no object"};
+    if (!assets) return platform::Failure{assets.Error()};
+    if (assets->empty()) return platform::Failure{"the bundle holds no object"};
     const platform::LoadedAsset& first = assets->front();
     if (!first.IsModel()) return Ref<GameObject>();
     GameObject* made = ModelTemplate::Create(first.model);
-    if (!made) return platform::AssetError{"the model could not be made into a scene object"};
+    if (!made) return platform::Failure{"the model could not be made into a scene object"};
     return Ref<GameObject>(made);
 }
 
@@ -95,8 +95,7 @@ platform::AssetResult<Ref<GameObject>> TakeModel(platform::ModelBundle& bundle) 
 // On failure the temporary file is removed and the reason returned.
 std::string VerifyAndCommit(const std::filesystem::path& temporary, const std::filesystem::path& target) {
     {
-        platform::AssetResult<platform::ModelBundle> bundle =
-            platform::ModelBundle::FromFile(temporary.string());
+        platform::Result<platform::ModelBundle> bundle = platform::ModelBundle::FromFile(temporary.string());
         if (!bundle) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
@@ -187,9 +186,9 @@ Routine WebParameter::LoadABLocal(std::string path, std::string id, DownLoadMode
              "");
         co_await NextFrame{};
     }
-    platform::AssetResult<platform::ModelBundle> bundle = load->TakeBundle();
-    platform::AssetResult<Ref<GameObject>> model =
-        bundle ? TakeModel(bundle.Value()) : platform::AssetError{bundle.Error()};
+    platform::Result<platform::ModelBundle> bundle = load->TakeBundle();
+    platform::Result<Ref<GameObject>> model =
+        bundle ? TakeModel(bundle.Value()) : platform::Failure{bundle.Error()};
     if (!model) {
         Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), path, "");
         ShowLoadError();
@@ -224,9 +223,9 @@ Routine WebParameter::DownLoadFromMemory(std::string url, DownLoadModelAssetCall
         Call(callBack, DownLoadResponds::Loading, LoadingProgress(1.0f), Ref<GameObject>(), "", "");
         co_await NextFrame{};
     }
-    platform::AssetResult<platform::ModelBundle> bundle = load->TakeBundle();
-    platform::AssetResult<Ref<GameObject>> model =
-        bundle ? TakeModel(bundle.Value()) : platform::AssetError{bundle.Error()};
+    platform::Result<platform::ModelBundle> bundle = load->TakeBundle();
+    platform::Result<Ref<GameObject>> model =
+        bundle ? TakeModel(bundle.Value()) : platform::Failure{bundle.Error()};
     if (!model) {
         Debug::LogError("模型下载失败：" + url + ": " + model.Error());
         Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
@@ -260,10 +259,9 @@ Routine WebParameter::DownLoadTexture(std::string adress, DownLoadTextureCallBac
         co_return;
     }
     // Another status's body is no picture of this address, even if it decodes as one.
-    platform::AssetResult<platform::Picture> decoded =
-        request->StatusCode() == 200
-            ? platform::PictureCodec::Decode(request->Bytes())
-            : platform::AssetError{"status " + std::to_string(request->StatusCode())};
+    platform::Result<platform::Picture> decoded =
+        request->StatusCode() == 200 ? platform::PictureCodec::Decode(request->Bytes())
+                                     : platform::Failure{"status " + std::to_string(request->StatusCode())};
     if (!decoded) {
         Call(callBack, DownLoadResponds::Fail, 1.0f, Picture());
         Debug::Log("图片读取失败：" + adress);

@@ -21,7 +21,7 @@ namespace furnish::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::AssetError;
+using platform::Failure;
 
 constexpr std::uint64_t kMaxInput = 1ull << 30;
 
@@ -31,7 +31,7 @@ std::string Lower(std::string s) {
 }
 
 // A glTF JSON file from the artist's own disk, so its neighbouring files may be read.
-platform::AssetResult<std::vector<std::uint8_t>> GltfToGlb(const std::string& path) {
+platform::Result<std::vector<std::uint8_t>> GltfToGlb(const std::string& path) {
     tinygltf::TinyGLTF loader;
     tinygltf::Model model;
     std::string err, warn;
@@ -41,7 +41,7 @@ platform::AssetResult<std::vector<std::uint8_t>> GltfToGlb(const std::string& pa
     } catch (const std::exception& e) {
         err = e.what();
     }
-    if (!ok) return AssetError{path + ": " + (err.empty() ? "unreadable glTF" : err)};
+    if (!ok) return Failure{path + ": " + (err.empty() ? "unreadable glTF" : err)};
     // The GLB must stand alone: one binary buffer (several .bin files are joined into it), and
     // every image as a PNG inside it.
     if (model.buffers.empty()) model.buffers.emplace_back();
@@ -55,7 +55,7 @@ platform::AssetResult<std::vector<std::uint8_t>> GltfToGlb(const std::string& pa
     }
     for (auto& view : model.bufferViews) {
         if (view.buffer < 0 || view.buffer >= int(model.buffers.size()))
-            return AssetError{path + ": a buffer view refers to a missing buffer"};
+            return Failure{path + ": a buffer view refers to a missing buffer"};
         view.byteOffset += starts[std::size_t(view.buffer)];
         view.buffer = 0;
     }
@@ -68,10 +68,9 @@ platform::AssetResult<std::vector<std::uint8_t>> GltfToGlb(const std::string& pa
         picture.height = image.height;
         picture.channels = image.component;
         picture.pixels = image.image;
-        if (image.bits != 8)
-            return AssetError{path + ": image '" + image.uri + "' is not 8 bits per channel"};
+        if (image.bits != 8) return Failure{path + ": image '" + image.uri + "' is not 8 bits per channel"};
         auto png = platform::PictureCodec::EncodePng(picture);
-        if (!png) return AssetError{path + ": image '" + image.uri + "': " + png.Error()};
+        if (!png) return Failure{path + ": image '" + image.uri + "': " + png.Error()};
         while (bin.size() % 4)
             bin.push_back(0);
         tinygltf::BufferView view;
@@ -88,9 +87,9 @@ platform::AssetResult<std::vector<std::uint8_t>> GltfToGlb(const std::string& pa
     std::ostringstream out;
     try {
         if (!loader.WriteGltfSceneToStream(&model, out, false, true))
-            return AssetError{path + ": cannot write GLB"};
+            return Failure{path + ": cannot write GLB"};
     } catch (const std::exception& e) {
-        return AssetError{path + ": " + e.what()};
+        return Failure{path + ": " + e.what()};
     }
     const std::string text = out.str();
     return std::vector<std::uint8_t>(text.begin(), text.end());
@@ -109,10 +108,10 @@ std::string Size(std::uint64_t bytes) {
 
 }  // namespace
 
-platform::AssetStatus BundleTool::Pack(const std::string& output, const std::vector<std::string>& inputs,
-                                       const std::vector<std::string>& dependencies,
-                                       std::optional<platform::GltfCompressor::Method> compress) {
-    if (inputs.empty()) return AssetError{"nothing to pack"};
+platform::Status BundleTool::Pack(const std::string& output, const std::vector<std::string>& inputs,
+                                  const std::vector<std::string>& dependencies,
+                                  std::optional<platform::GltfCompressor::Method> compress) {
+    if (inputs.empty()) return Failure{"nothing to pack"};
     platform::BundleWriter writer;
     for (const auto& input : inputs) {
         const fs::path path(input);
@@ -121,33 +120,32 @@ platform::AssetStatus BundleTool::Pack(const std::string& output, const std::vec
         std::vector<std::uint8_t> bytes;
         if (ext == ".gltf") {
             auto glb = GltfToGlb(input);
-            if (!glb) return AssetError{glb.Error()};
+            if (!glb) return Failure{glb.Error()};
             bytes = std::move(glb.Value());
             kind = platform::BundleObjectKind::Model;
         } else {
             auto read = platform::ReadFileBytes(input, kMaxInput);
-            if (!read) return AssetError{read.Error()};
+            if (!read) return Failure{read.Error()};
             bytes = std::move(read.Value());
             if (ext == ".glb") kind = platform::BundleObjectKind::Model;
             if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") kind = platform::BundleObjectKind::Picture;
         }
         if (kind == platform::BundleObjectKind::Model) {
             auto model = platform::GltfModelReader::ReadBinary(bytes, path.stem().string());
-            if (!model) return AssetError{input + ": " + model.Error()};
+            if (!model) return Failure{input + ": " + model.Error()};
             if (compress) {
                 auto compressed = platform::GltfCompressor::Compress(bytes, *compress);
-                if (!compressed) return AssetError{input + ": " + compressed.Error()};
+                if (!compressed) return Failure{input + ": " + compressed.Error()};
                 // What goes into the bundle is read back once, like every model.
                 auto again = platform::GltfModelReader::ReadBinary(compressed.Value(), path.stem().string());
-                if (!again)
-                    return AssetError{input + ": the compressed model is unreadable: " + again.Error()};
+                if (!again) return Failure{input + ": the compressed model is unreadable: " + again.Error()};
                 bytes = std::move(compressed.Value());
             }
         }
         const std::string name =
             kind == platform::BundleObjectKind::Model ? path.stem().string() : path.filename().string();
         if (auto added = writer.AddObject(name, kind, std::move(bytes)); !added) {
-            return AssetError{input + ": " + added.Error()};
+            return Failure{input + ": " + added.Error()};
         }
     }
     for (const auto& dep : dependencies)
@@ -155,9 +153,9 @@ platform::AssetStatus BundleTool::Pack(const std::string& output, const std::vec
     return writer.WriteFile(output);
 }
 
-platform::AssetStatus BundleTool::Manifest(const std::string& folder, const std::string& output) {
+platform::Status BundleTool::Manifest(const std::string& folder, const std::string& output) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return AssetError{folder + " is not a folder"};
+    if (!fs::is_directory(folder, ec)) return Failure{folder + " is not a folder"};
     const fs::path outPath = fs::absolute(output);
     std::vector<platform::BundleManifest::Source> sources;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -165,22 +163,22 @@ platform::AssetStatus BundleTool::Manifest(const std::string& folder, const std:
         if (fs::equivalent(entry.path(), outPath, ec)) continue;
         const std::string file = entry.path().string();
         auto bundle = platform::ModelBundle::FromFile(file);
-        if (!bundle) return AssetError{file + ": " + bundle.Error()};
+        if (!bundle) return Failure{file + ": " + bundle.Error()};
         auto hash = platform::Hash128::OfFile(file);
-        if (!hash) return AssetError{hash.Error()};
+        if (!hash) return Failure{hash.Error()};
         sources.push_back({entry.path().filename().string(), hash.Value(), bundle->Dependencies()});
     }
-    if (ec) return AssetError{"cannot list " + folder + ": " + ec.message()};
+    if (ec) return Failure{"cannot list " + folder + ": " + ec.message()};
     auto manifest = platform::BundleManifest::Build(std::move(sources));
-    if (!manifest) return AssetError{manifest.Error()};
+    if (!manifest) return Failure{manifest.Error()};
     platform::BundleWriter writer;
     if (auto added = writer.AddManifest(manifest.Value()); !added) return added;
     return writer.WriteFile(output);
 }
 
-platform::AssetStatus BundleTool::List(const std::string& path, std::ostream& out) {
+platform::Status BundleTool::List(const std::string& path, std::ostream& out) {
     auto bundle = platform::ModelBundle::FromFile(path);
-    if (!bundle) return AssetError{bundle.Error()};
+    if (!bundle) return Failure{bundle.Error()};
     out << path << ": " << bundle->Entries().size() << " objects, " << Size(bundle->SizeInBytes()) << "\n";
     for (const auto& dep : bundle->Dependencies())
         out << "  needs    " << dep << "\n";
@@ -212,22 +210,22 @@ platform::AssetStatus BundleTool::List(const std::string& path, std::ostream& ou
             }
         }
     }
-    return platform::AssetDone{};
+    return platform::Done{};
 }
 
-platform::AssetStatus BundleTool::Extract(const std::string& bundle, const std::string& object,
-                                          const std::string& output) {
+platform::Status BundleTool::Extract(const std::string& bundle, const std::string& object,
+                                     const std::string& output) {
     auto opened = platform::ModelBundle::FromFile(bundle);
-    if (!opened) return AssetError{bundle + ": " + opened.Error()};
+    if (!opened) return Failure{bundle + ": " + opened.Error()};
     for (const auto& entry : opened->Entries()) {
         if (entry.name != object) continue;
         const auto bytes = opened->ObjectBytes(entry);
         std::ofstream out(output, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out.flush()) return AssetError{"cannot write " + output};
-        return platform::AssetDone{};
+        if (!out.flush()) return Failure{"cannot write " + output};
+        return platform::Done{};
     }
-    return AssetError{bundle + " holds no object named '" + object + "'"};
+    return Failure{bundle + " holds no object named '" + object + "'"};
 }
 
 }  // namespace furnish::tools

@@ -18,21 +18,21 @@ bool DemoCatalogue::IsSafeCode(const std::string& code) {
     return true;
 }
 
-platform::AssetResult<DemoCatalogue::Contents> DemoCatalogue::Read(const std::string& path) {
+platform::Result<DemoCatalogue::Contents> DemoCatalogue::Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return platform::AssetError{"cannot open catalogue " + path};
+    if (!in) return platform::Failure{"cannot open catalogue " + path};
     std::stringstream text;
     text << in.rdbuf();
     auto contents = Parse(text.str());
-    if (!contents) return platform::AssetError{path + ": " + contents.Error()};
+    if (!contents) return platform::Failure{path + ": " + contents.Error()};
     return contents;
 }
 
-platform::AssetResult<DemoCatalogue::Contents> DemoCatalogue::Parse(const std::string& text) {
+platform::Result<DemoCatalogue::Contents> DemoCatalogue::Parse(const std::string& text) {
     const auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return platform::AssetError{"not valid JSON"};
+    if (doc.is_discarded()) return platform::Failure{"not valid JSON"};
     if (!doc.is_object() || !doc.contains("Models") || !doc["Models"].is_array()) {
-        return platform::AssetError{"no \"Models\" array"};
+        return platform::Failure{"no \"Models\" array"};
     }
     Contents out;
     // The service's catalogue gives a model's style as the id of one of its "Styles" filter

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
+#include "platform/base/Result.h"
 #include "tools/FurnitureSpec.h"
 
 namespace furnish::tools {
@@ -19,8 +19,8 @@ public:
 
     // Fails only when the file cannot be read or is not such a document; bad entries are
     // skipped and listed in `problems`.
-    static platform::AssetResult<Contents> Read(const std::string& path);
-    static platform::AssetResult<Contents> Parse(const std::string& text);
+    static platform::Result<Contents> Read(const std::string& path);
+    static platform::Result<Contents> Parse(const std::string& text);
 
     // Codes become file names: letters, digits, '.', '_' and '-', not starting with '.'.
     static bool IsSafeCode(const std::string& code);

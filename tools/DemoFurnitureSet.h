@@ -5,18 +5,17 @@
 #include <optional>
 #include <string>
 
-#include "platform/assets/AssetResult.h"
 #include "platform/assets/GltfCompressor.h"
 #include "platform/assets/ModelAsset.h"
 #include "platform/base/Picture.h"
+#include "platform/base/Result.h"
 #include "tools/FurnitureSpec.h"
 
 namespace furnish::tools {
 
 // Renders a model's catalogue thumbnail (see BuiltInThumbnailRenderer); none means no thumbnails
 // are written.
-using ThumbnailRenderer =
-    std::function<platform::AssetResult<platform::Picture>(const platform::ModelAsset&)>;
+using ThumbnailRenderer = std::function<platform::Result<platform::Picture>(const platform::ModelAsset&)>;
 
 // The mobile budget every demo model is held to.
 struct ModelBudget {
@@ -44,8 +43,8 @@ public:
         bool thumbnail = false;
     };
 
-    static platform::AssetResult<Generated> Generate(const FurnitureSpec& spec, const std::string& folder,
-                                                     const Options& options);
+    static platform::Result<Generated> Generate(const FurnitureSpec& spec, const std::string& folder,
+                                                const Options& options);
 };
 
 // Thumbnails from the headless renderer (see ModelThumbnail); empty, with the reason in `why`,

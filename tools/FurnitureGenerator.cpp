@@ -458,15 +458,15 @@ const std::vector<std::string>& FurnitureGenerator::Kinds() {
     return kinds;
 }
 
-platform::AssetResult<platform::ModelData> FurnitureGenerator::Build(const FurnitureSpec& spec) {
+platform::Result<platform::ModelData> FurnitureGenerator::Build(const FurnitureSpec& spec) {
     const auto& kinds = Kinds();
     if (std::find(kinds.begin(), kinds.end(), spec.kind) == kinds.end()) {
-        return platform::AssetError{"unknown kind '" + spec.kind + "'"};
+        return platform::Failure{"unknown kind '" + spec.kind + "'"};
     }
     const float w = spec.size[0], h = spec.size[1], d = spec.size[2];
     for (float v : spec.size)
         if (!(v >= 0.005f && v <= 10.0f))
-            return platform::AssetError{"size must be between 0.005 and 10 metres"};
+            return platform::Failure{"size must be between 0.005 and 10 metres"};
 
     static const std::map<std::string, std::string> defaults = {
         {"sofa", "#8A9BA8"},         {"armchair", "#B5651D"}, {"dining-table", "#C8A27A"},

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
 #include "platform/base/MeshData.h"
+#include "platform/base/Result.h"
 #include "tools/FurnitureSpec.h"
 
 namespace furnish::tools {
@@ -15,7 +15,7 @@ namespace furnish::tools {
 class FurnitureGenerator {
 public:
     static const std::vector<std::string>& Kinds();
-    static platform::AssetResult<platform::ModelData> Build(const FurnitureSpec& spec);
+    static platform::Result<platform::ModelData> Build(const FurnitureSpec& spec);
 };
 
 }  // namespace furnish::tools

@@ -113,9 +113,9 @@ ModelThumbnail::~ModelThumbnail() {
     context_.reset();
 }
 
-platform::AssetResult<platform::Picture> ModelThumbnail::Render(const platform::ModelAsset& model) {
-    if (model.bounds.Empty() || model.data.parts.empty()) return platform::AssetError{"the model is empty"};
-    if (!context_->MakeCurrent()) return platform::AssetError{"the GPU context cannot be made current"};
+platform::Result<platform::Picture> ModelThumbnail::Render(const platform::ModelAsset& model) {
+    if (model.bounds.Empty() || model.data.parts.empty()) return platform::Failure{"the model is empty"};
+    if (!context_->MakeCurrent()) return platform::Failure{"the GPU context cannot be made current"};
 
     // GPU copies live only for this picture.
     std::vector<std::unique_ptr<platform::Mesh>> meshes;
@@ -127,11 +127,11 @@ platform::AssetResult<platform::Picture> ModelThumbnail::Render(const platform::
     for (const platform::ModelPart& part : model.data.parts) {
         std::string error;
         auto mesh = platform::Mesh::Create(part.mesh, error);
-        if (!mesh) return platform::AssetError{"part '" + part.mesh.name + "': " + error};
+        if (!mesh) return platform::Failure{"part '" + part.mesh.name + "': " + error};
         platform::Material material = platform::Material::FromMeshData(part.mesh);
         if (material.baseColorPicture) {
             auto texture = platform::Texture::Create(*material.baseColorPicture, error);
-            if (!texture) return platform::AssetError{"part '" + part.mesh.name + "': " + error};
+            if (!texture) return platform::Failure{"part '" + part.mesh.name + "': " + error};
             textures.push_back(std::move(texture));
         }
         meshes.push_back(std::move(mesh));
@@ -162,7 +162,7 @@ platform::AssetResult<platform::Picture> ModelThumbnail::Render(const platform::
     renderer_->DrawScene(view, draws);
     renderer_->EndFrame();
     platform::Picture large = renderer_->CaptureScreen();
-    if (large.Empty()) return platform::AssetError{"the frame could not be read back"};
+    if (large.Empty()) return platform::Failure{"the frame could not be read back"};
     return platform::PictureCodec::Resize(large, width_, height_);
 }
 

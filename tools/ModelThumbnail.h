@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/assets/AssetResult.h"
 #include "platform/assets/ModelAsset.h"
 #include "platform/base/Picture.h"
+#include "platform/base/Result.h"
 #include "platform/render/Renderer.h"
 
 namespace furnish::tools {
@@ -26,7 +26,7 @@ public:
     ~ModelThumbnail();
 
     // RGB, `width` x `height`.
-    platform::AssetResult<platform::Picture> Render(const platform::ModelAsset& model);
+    platform::Result<platform::Picture> Render(const platform::ModelAsset& model);
 
 private:
     ModelThumbnail() = default;

@@ -50,9 +50,8 @@ void AssetLoader::Run() {
     }
 }
 
-void AssetLoader::PostResult(const std::shared_ptr<BundleLoadOperation>& op,
-                             AssetResult<ModelBundle> result) {
-    auto shared = std::make_shared<AssetResult<ModelBundle>>(std::move(result));
+void AssetLoader::PostResult(const std::shared_ptr<BundleLoadOperation>& op, Result<ModelBundle> result) {
+    auto shared = std::make_shared<Result<ModelBundle>>(std::move(result));
     queue_.Post([op, shared] { op->Complete(std::move(*shared)); });
 }
 
@@ -67,7 +66,7 @@ std::shared_ptr<BundleLoadOperation> AssetLoader::LoadBundleFromFileAsync(std::s
     auto op = std::make_shared<BundleLoadOperation>(path);
     Enqueue([this, op, path = std::move(path)](bool cancelled) {
         if (cancelled) {
-            PostResult(op, AssetError{"bundle " + path + " not loaded: the loader shut down"});
+            PostResult(op, Failure{"bundle " + path + " not loaded: the loader shut down"});
             return;
         }
         auto stopped = [this] {
@@ -85,11 +84,11 @@ std::shared_ptr<BundleLoadOperation> AssetLoader::LoadBundleFromFileAsync(std::s
         };
         auto bundle = ModelBundle::FromFile(path, options_, progress);
         if (!bundle && stopped()) {
-            PostResult(op, AssetError{"bundle " + path + " not loaded: the loader shut down"});
+            PostResult(op, Failure{"bundle " + path + " not loaded: the loader shut down"});
             return;
         }
         if (!bundle) {
-            PostResult(op, AssetError{bundle.Error() + " (" + path + ")"});
+            PostResult(op, Failure{bundle.Error() + " (" + path + ")"});
             return;
         }
         DecodeObjects(bundle.Value());
@@ -103,7 +102,7 @@ std::shared_ptr<BundleLoadOperation> AssetLoader::LoadBundleFromBytesAsync(std::
     auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
     Enqueue([this, op, shared](bool cancelled) {
         if (cancelled) {
-            PostResult(op, AssetError{"bundle not loaded: the loader shut down"});
+            PostResult(op, Failure{"bundle not loaded: the loader shut down"});
             return;
         }
         auto bundle = ModelBundle::FromBytes(std::move(*shared), options_);

@@ -34,8 +34,8 @@ private:
     using Job = std::function<void(bool cancelled)>;
     void Enqueue(Job job);
     void Run();
-    // Posts the outcome; AssetResult is move-only here, so it travels in a shared_ptr.
-    void PostResult(const std::shared_ptr<BundleLoadOperation>& op, AssetResult<ModelBundle> result);
+    // Posts the outcome; Result is move-only here, so it travels in a shared_ptr.
+    void PostResult(const std::shared_ptr<BundleLoadOperation>& op, Result<ModelBundle> result);
     void DecodeObjects(ModelBundle& bundle) const;
 
     MainThreadQueue& queue_;

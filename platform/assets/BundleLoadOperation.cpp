@@ -4,10 +4,10 @@
 
 namespace platform {
 
-AssetResult<ModelBundle> BundleLoadOperation::TakeBundle() {
-    if (!done_) return AssetError{"bundle " + source_ + " is still loading"};
-    if (!error_.empty()) return AssetError{error_};
-    if (taken_ || !bundle_) return AssetError{"bundle " + source_ + " was already taken"};
+Result<ModelBundle> BundleLoadOperation::TakeBundle() {
+    if (!done_) return Failure{"bundle " + source_ + " is still loading"};
+    if (!error_.empty()) return Failure{error_};
+    if (taken_ || !bundle_) return Failure{"bundle " + source_ + " was already taken"};
     taken_ = true;
     ModelBundle bundle = std::move(*bundle_);
     bundle_.reset();
@@ -26,7 +26,7 @@ void BundleLoadOperation::ReportProgress(float progress) {
     if (!done_) progress_ = std::clamp(std::max(progress_, progress), 0.0f, 1.0f);
 }
 
-void BundleLoadOperation::Complete(AssetResult<ModelBundle> result) {
+void BundleLoadOperation::Complete(Result<ModelBundle> result) {
     if (done_) return;
     if (result) {
         bundle_.emplace(std::move(result.Value()));

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/assets/AssetResult.h"
 #include "platform/assets/ModelBundle.h"
 #include "platform/base/AsyncOperation.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -29,14 +29,14 @@ public:
     // The opened bundle, for reading in place; null until done and after TakeBundle.
     ModelBundle* Bundle() { return bundle_ ? &*bundle_ : nullptr; }
     // Hands the bundle over; a second call, or one after a failure, reports why there is none.
-    AssetResult<ModelBundle> TakeBundle();
+    Result<ModelBundle> TakeBundle();
 
     // Called once, on the main thread, when the load ends (at once if it already has).
     void OnCompleted(std::function<void(BundleLoadOperation&)> callback);
 
     // Used by AssetLoader on the main thread.
     void ReportProgress(float progress);
-    void Complete(AssetResult<ModelBundle> result);
+    void Complete(Result<ModelBundle> result);
 
 private:
     std::string source_;

@@ -15,20 +15,20 @@ constexpr std::uint32_t kManifestVersion = 1;
 
 // Dependencies are stored as indices into the entry list, so that a reader never has to trust a
 // name it cannot find.
-AssetResult<std::vector<std::uint32_t>> ReadIndexList(ByteReader& in, std::uint32_t entryCount,
-                                                      std::uint32_t self, const char* what) {
+Result<std::vector<std::uint32_t>> ReadIndexList(ByteReader& in, std::uint32_t entryCount, std::uint32_t self,
+                                                 const char* what) {
     std::uint32_t count = 0;
-    if (!in.ReadU32(count)) return AssetError{std::string("manifest truncated in a ") + what + " list"};
+    if (!in.ReadU32(count)) return Failure{std::string("manifest truncated in a ") + what + " list"};
     if (count >= entryCount || std::uint64_t(count) * 4 > in.Remaining()) {
-        return AssetError{std::string("manifest corrupt: ") + what + " list of " + std::to_string(count) +
-                          " entries does not fit"};
+        return Failure{std::string("manifest corrupt: ") + what + " list of " + std::to_string(count) +
+                       " entries does not fit"};
     }
     std::vector<std::uint32_t> out(count);
     for (auto& index : out) {
         in.ReadU32(index);
         if (index >= entryCount || index == self) {
-            return AssetError{std::string("manifest corrupt: ") + what + " refers to entry " +
-                              std::to_string(index)};
+            return Failure{std::string("manifest corrupt: ") + what + " refers to entry " +
+                           std::to_string(index)};
         }
     }
     return out;
@@ -36,23 +36,23 @@ AssetResult<std::vector<std::uint32_t>> ReadIndexList(ByteReader& in, std::uint3
 
 }  // namespace
 
-AssetResult<BundleManifest> BundleManifest::Build(std::vector<Source> sources) {
+Result<BundleManifest> BundleManifest::Build(std::vector<Source> sources) {
     std::sort(sources.begin(), sources.end(),
               [](const Source& a, const Source& b) { return a.name < b.name; });
     std::map<std::string_view, std::size_t> index;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (!IsValidName(sources[i].name) || sources[i].name.size() > BundleFormat::MaxNameBytes) {
-            return AssetError{"manifest: invalid bundle name '" + sources[i].name + "'"};
+            return Failure{"manifest: invalid bundle name '" + sources[i].name + "'"};
         }
         if (!index.emplace(sources[i].name, i).second) {
-            return AssetError{"manifest: bundle '" + sources[i].name + "' is listed twice"};
+            return Failure{"manifest: bundle '" + sources[i].name + "' is listed twice"};
         }
     }
     for (const auto& s : sources) {
         for (const auto& dep : s.directDependencies) {
             if (!index.count(dep))
-                return AssetError{"manifest: '" + s.name + "' needs '" + dep + "', which is not listed"};
-            if (dep == s.name) return AssetError{"manifest: '" + s.name + "' depends on itself"};
+                return Failure{"manifest: '" + s.name + "' needs '" + dep + "', which is not listed"};
+            if (dep == s.name) return Failure{"manifest: '" + s.name + "' depends on itself"};
         }
     }
 
@@ -75,7 +75,7 @@ AssetResult<BundleManifest> BundleManifest::Build(std::vector<Source> sources) {
             if (top.next < deps.size()) {
                 const std::size_t dep = index[deps[top.next++]];
                 if (marks[dep] == Mark::Active) {
-                    return AssetError{"manifest: dependency cycle through '" + sources[dep].name + "'"};
+                    return Failure{"manifest: dependency cycle through '" + sources[dep].name + "'"};
                 }
                 if (marks[dep] == Mark::None) {
                     marks[dep] = Mark::Active;
@@ -152,18 +152,18 @@ std::vector<std::uint8_t> BundleManifest::Encode() const {
     return out.Take();
 }
 
-AssetResult<BundleManifest> BundleManifest::Decode(std::span<const std::uint8_t> bytes) {
+Result<BundleManifest> BundleManifest::Decode(std::span<const std::uint8_t> bytes) {
     ByteReader in(bytes);
     std::uint32_t version = 0, count = 0;
-    if (!in.ReadU32(version) || !in.ReadU32(count)) return AssetError{"manifest truncated in its header"};
+    if (!in.ReadU32(version) || !in.ReadU32(count)) return Failure{"manifest truncated in its header"};
     if (version != kManifestVersion) {
-        return AssetError{"manifest version " + std::to_string(version) +
-                          " is not supported (this reader knows " + std::to_string(kManifestVersion) + ")"};
+        return Failure{"manifest version " + std::to_string(version) +
+                       " is not supported (this reader knows " + std::to_string(kManifestVersion) + ")"};
     }
     // The smallest entry takes 2 + 1 + 16 + 4 + 4 bytes.
     if (std::uint64_t(count) * 27 > in.Remaining()) {
-        return AssetError{"manifest corrupt: " + std::to_string(count) + " entries cannot fit in " +
-                          std::to_string(bytes.size()) + " bytes"};
+        return Failure{"manifest corrupt: " + std::to_string(count) + " entries cannot fit in " +
+                       std::to_string(bytes.size()) + " bytes"};
     }
 
     struct Raw {
@@ -177,26 +177,24 @@ AssetResult<BundleManifest> BundleManifest::Decode(std::span<const std::uint8_t>
         std::string_view name;
         std::span<const std::uint8_t> hash;
         if (!in.ReadU16(length) || !in.ReadText(length, name) || !in.ReadBytes(16, hash)) {
-            return AssetError{"manifest truncated in entry " + std::to_string(i)};
+            return Failure{"manifest truncated in entry " + std::to_string(i)};
         }
         if (!IsValidName(name))
-            return AssetError{"manifest corrupt: entry " + std::to_string(i) + " has an invalid name"};
+            return Failure{"manifest corrupt: entry " + std::to_string(i) + " has an invalid name"};
         if (i > 0 && !(raw[i - 1].name < name)) {
-            return AssetError{"manifest corrupt: names are not sorted and unique at entry " +
-                              std::to_string(i)};
+            return Failure{"manifest corrupt: names are not sorted and unique at entry " + std::to_string(i)};
         }
         raw[i].name = std::string(name);
         std::copy(hash.begin(), hash.end(), raw[i].hash.bytes.begin());
         auto all = ReadIndexList(in, count, i, "dependency");
-        if (!all) return AssetError{all.Error()};
+        if (!all) return Failure{all.Error()};
         auto direct = ReadIndexList(in, count, i, "direct dependency");
-        if (!direct) return AssetError{direct.Error()};
+        if (!direct) return Failure{direct.Error()};
         raw[i].all = std::move(all.Value());
         raw[i].direct = std::move(direct.Value());
     }
     if (!in.AtEnd())
-        return AssetError{"manifest corrupt: " + std::to_string(in.Remaining()) +
-                          " bytes after the last entry"};
+        return Failure{"manifest corrupt: " + std::to_string(in.Remaining()) + " bytes after the last entry"};
 
     BundleManifest manifest;
     for (auto& r : raw) {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
 #include "platform/assets/Hash128.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -36,7 +36,7 @@ public:
 
     // Works out every bundle's full dependency list; refuses duplicate names, dependencies on
     // bundles that are not listed, and cycles.
-    static AssetResult<BundleManifest> Build(std::vector<Source> sources);
+    static Result<BundleManifest> Build(std::vector<Source> sources);
 
     std::vector<std::string> GetAllAssetBundles() const;
     // All zero for a bundle the manifest does not list.
@@ -47,7 +47,7 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
 
     std::vector<std::uint8_t> Encode() const;
-    static AssetResult<BundleManifest> Decode(std::span<const std::uint8_t> bytes);
+    static Result<BundleManifest> Decode(std::span<const std::uint8_t> bytes);
 
 private:
     std::vector<Entry> entries_;  // sorted by name

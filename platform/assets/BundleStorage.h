@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -18,8 +18,7 @@ class BundleStorage {
 public:
     static std::unique_ptr<BundleStorage> FromVector(std::vector<std::uint8_t> bytes);
     // Refuses anything but a regular file, and files larger than maxBytes before mapping them.
-    static AssetResult<std::unique_ptr<BundleStorage>> MapFile(const std::string& path,
-                                                               std::uint64_t maxBytes);
+    static Result<std::unique_ptr<BundleStorage>> MapFile(const std::string& path, std::uint64_t maxBytes);
 
     ~BundleStorage();
     BundleStorage(const BundleStorage&) = delete;

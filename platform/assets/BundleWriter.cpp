@@ -17,45 +17,43 @@
 namespace platform {
 namespace {
 
-AssetStatus CheckName(const std::string& name, const char* what) {
+Status CheckName(const std::string& name, const char* what) {
     if (name.size() > BundleFormat::MaxNameBytes) {
-        return AssetError{std::string(what) + " name longer than " +
-                          std::to_string(BundleFormat::MaxNameBytes) + " bytes"};
+        return Failure{std::string(what) + " name longer than " + std::to_string(BundleFormat::MaxNameBytes) +
+                       " bytes"};
     }
-    if (!IsValidName(name))
-        return AssetError{std::string(what) + " name '" + name + "' is empty or not UTF-8"};
-    return AssetDone{};
+    if (!IsValidName(name)) return Failure{std::string(what) + " name '" + name + "' is empty or not UTF-8"};
+    return Done{};
 }
 
 }  // namespace
 
-AssetStatus BundleWriter::AddObject(std::string name, BundleObjectKind kind,
-                                    std::vector<std::uint8_t> bytes) {
+Status BundleWriter::AddObject(std::string name, BundleObjectKind kind, std::vector<std::uint8_t> bytes) {
     if (auto ok = CheckName(name, "object"); !ok) return ok;
-    if (!IsKnownKind(static_cast<std::uint8_t>(kind))) return AssetError{"unknown object kind"};
-    if (objects_.size() >= BundleFormat::MaxObjects) return AssetError{"too many objects in one bundle"};
+    if (!IsKnownKind(static_cast<std::uint8_t>(kind))) return Failure{"unknown object kind"};
+    if (objects_.size() >= BundleFormat::MaxObjects) return Failure{"too many objects in one bundle"};
     for (const auto& o : objects_)
-        if (o.name == name) return AssetError{"object '" + name + "' is already in the bundle"};
+        if (o.name == name) return Failure{"object '" + name + "' is already in the bundle"};
     if (kind == BundleObjectKind::Model && (bytes.size() < 12 || std::memcmp(bytes.data(), "glTF", 4) != 0)) {
-        return AssetError{"object '" + name + "' is not a glTF binary (GLB)"};
+        return Failure{"object '" + name + "' is not a glTF binary (GLB)"};
     }
     if (kind == BundleObjectKind::Picture && !PictureCodec::LooksLikePicture(bytes)) {
-        return AssetError{"object '" + name + "' is not a PNG or JPEG picture"};
+        return Failure{"object '" + name + "' is not a PNG or JPEG picture"};
     }
     objects_.push_back({std::move(name), kind, std::move(bytes)});
-    return AssetDone{};
+    return Done{};
 }
 
-AssetStatus BundleWriter::AddDependency(std::string bundleName) {
+Status BundleWriter::AddDependency(std::string bundleName) {
     if (auto ok = CheckName(bundleName, "dependency"); !ok) return ok;
-    if (dependencies_.size() >= BundleFormat::MaxDependencies) return AssetError{"too many dependencies"};
+    if (dependencies_.size() >= BundleFormat::MaxDependencies) return Failure{"too many dependencies"};
     if (std::find(dependencies_.begin(), dependencies_.end(), bundleName) == dependencies_.end()) {
         dependencies_.push_back(std::move(bundleName));
     }
-    return AssetDone{};
+    return Done{};
 }
 
-AssetStatus BundleWriter::AddManifest(const BundleManifest& manifest) {
+Status BundleWriter::AddManifest(const BundleManifest& manifest) {
     return AddObject(std::string(BundleManifest::ObjectName), BundleObjectKind::Manifest, manifest.Encode());
 }
 
@@ -105,25 +103,25 @@ std::vector<std::uint8_t> BundleWriter::Build() const {
     return out.Take();
 }
 
-AssetStatus BundleWriter::WriteFile(const std::string& path) const {
+Status BundleWriter::WriteFile(const std::string& path) const {
     const auto bytes = Build();
     const std::string temp = path + ".part" + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return AssetError{"cannot create " + temp + ": " + std::strerror(errno)};
+        if (!out) return Failure{"cannot create " + temp + ": " + std::strerror(errno)};
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
             std::remove(temp.c_str());
-            return AssetError{"write error in " + temp};
+            return Failure{"write error in " + temp};
         }
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
         std::remove(temp.c_str());
-        return AssetError{"cannot rename " + temp + " to " + path + ": " + reason};
+        return Failure{"cannot rename " + temp + " to " + path + ": " + reason};
     }
-    return AssetDone{};
+    return Done{};
 }
 
 }  // namespace platform

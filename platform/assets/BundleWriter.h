@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
 #include "platform/assets/BundleFormat.h"
 #include "platform/assets/BundleManifest.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -16,18 +16,18 @@ class BundleWriter {
 public:
     // Refuses an empty, malformed (not UTF-8) or repeated name, and bytes that do not look like
     // the kind claimed (a model must be a glTF binary, a picture a PNG or JPEG).
-    AssetStatus AddObject(std::string name, BundleObjectKind kind, std::vector<std::uint8_t> bytes);
+    Status AddObject(std::string name, BundleObjectKind kind, std::vector<std::uint8_t> bytes);
     // Names another bundle that must be loaded before this one.
-    AssetStatus AddDependency(std::string bundleName);
+    Status AddDependency(std::string bundleName);
     // Adds the manifest as the object BundleManifest::ObjectName.
-    AssetStatus AddManifest(const BundleManifest& manifest);
+    Status AddManifest(const BundleManifest& manifest);
 
     std::size_t ObjectCount() const { return objects_.size(); }
 
     std::vector<std::uint8_t> Build() const;
     // Writes beside the target and renames, so that a failed write never leaves half a bundle
     // under the target's name.
-    AssetStatus WriteFile(const std::string& path) const;
+    Status WriteFile(const std::string& path) const;
 
 private:
     struct Object {

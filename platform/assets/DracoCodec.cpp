@@ -11,68 +11,66 @@ namespace platform {
 namespace {
 
 template <int N>
-AssetStatus ReadAttribute(const draco::Mesh& mesh, int id, const char* what,
-                          std::vector<std::array<float, N>>& out) {
+Status ReadAttribute(const draco::Mesh& mesh, int id, const char* what,
+                     std::vector<std::array<float, N>>& out) {
     const draco::PointAttribute* attribute = mesh.GetAttributeByUniqueId(std::uint32_t(id));
     if (!attribute)
-        return AssetError{std::string("Draco stream has no ") + what + " attribute " + std::to_string(id)};
+        return Failure{std::string("Draco stream has no ") + what + " attribute " + std::to_string(id)};
     if (attribute->num_components() != N)
-        return AssetError{std::string("Draco ") + what + " attribute has " +
-                          std::to_string(int(attribute->num_components())) + " components, not " +
-                          std::to_string(N)};
+        return Failure{std::string("Draco ") + what + " attribute has " +
+                       std::to_string(int(attribute->num_components())) + " components, not " +
+                       std::to_string(N)};
     out.resize(mesh.num_points());
     for (draco::PointIndex i(0); i < mesh.num_points(); ++i) {
         std::array<float, N>& value = out[i.value()];
         if (!attribute->ConvertValue<float, N>(attribute->mapped_index(i), value.data()))
-            return AssetError{std::string("Draco ") + what + " attribute cannot be read as numbers"};
+            return Failure{std::string("Draco ") + what + " attribute cannot be read as numbers"};
         for (float v : value)
-            if (!std::isfinite(v)) return AssetError{std::string("Draco ") + what + " value is not finite"};
+            if (!std::isfinite(v)) return Failure{std::string("Draco ") + what + " value is not finite"};
     }
-    return AssetDone{};
+    return Done{};
 }
 
 }  // namespace
 
-AssetResult<DracoGeometry> DracoCodec::Decode(std::span<const std::uint8_t> stream, int positionId,
-                                              int normalId, int uvId, std::size_t maxVertices) {
-    if (positionId < 0) return AssetError{"Draco primitive without a POSITION attribute"};
+Result<DracoGeometry> DracoCodec::Decode(std::span<const std::uint8_t> stream, int positionId, int normalId,
+                                         int uvId, std::size_t maxVertices) {
+    if (positionId < 0) return Failure{"Draco primitive without a POSITION attribute"};
     draco::DecoderBuffer buffer;
     buffer.Init(reinterpret_cast<const char*>(stream.data()), stream.size());
     auto type = draco::Decoder::GetEncodedGeometryType(&buffer);
     if (!type.ok() || type.value() != draco::TRIANGULAR_MESH)
-        return AssetError{"Draco stream is not a triangle mesh"};
+        return Failure{"Draco stream is not a triangle mesh"};
     draco::Decoder decoder;
     auto decoded = decoder.DecodeMeshFromBuffer(&buffer);
-    if (!decoded.ok()) return AssetError{"Draco stream unreadable: " + decoded.status().error_msg_string()};
+    if (!decoded.ok()) return Failure{"Draco stream unreadable: " + decoded.status().error_msg_string()};
     const std::unique_ptr<draco::Mesh> mesh = std::move(decoded).value();
     if (mesh->num_points() == 0 || mesh->num_points() > maxVertices)
-        return AssetError{"Draco mesh has " + std::to_string(mesh->num_points()) + " vertices"};
-    if (mesh->num_faces() > maxVertices * 2) return AssetError{"Draco mesh has too many triangles"};
+        return Failure{"Draco mesh has " + std::to_string(mesh->num_points()) + " vertices"};
+    if (mesh->num_faces() > maxVertices * 2) return Failure{"Draco mesh has too many triangles"};
     DracoGeometry out;
     if (auto ok = ReadAttribute<3>(*mesh, positionId, "POSITION", out.positions); !ok)
-        return AssetError{ok.Error()};
+        return Failure{ok.Error()};
     if (normalId >= 0)
         if (auto ok = ReadAttribute<3>(*mesh, normalId, "NORMAL", out.normals); !ok)
-            return AssetError{ok.Error()};
+            return Failure{ok.Error()};
     if (uvId >= 0)
-        if (auto ok = ReadAttribute<2>(*mesh, uvId, "TEXCOORD_0", out.uvs); !ok)
-            return AssetError{ok.Error()};
+        if (auto ok = ReadAttribute<2>(*mesh, uvId, "TEXCOORD_0", out.uvs); !ok) return Failure{ok.Error()};
     out.indices.reserve(std::size_t(mesh->num_faces()) * 3);
     for (draco::FaceIndex f(0); f < mesh->num_faces(); ++f) {
         const draco::Mesh::Face& face = mesh->face(f);
         for (int k = 0; k < 3; ++k) {
-            if (face[k].value() >= mesh->num_points())
-                return AssetError{"Draco face refers past the vertices"};
+            if (face[k].value() >= mesh->num_points()) return Failure{"Draco face refers past the vertices"};
             out.indices.push_back(face[k].value());
         }
     }
     return out;
 }
 
-AssetResult<DracoCodec::Encoded> DracoCodec::Encode(const DracoGeometry& geometry,
-                                                    const Quantization& quantization) {
+Result<DracoCodec::Encoded> DracoCodec::Encode(const DracoGeometry& geometry,
+                                               const Quantization& quantization) {
     const std::size_t n = geometry.positions.size();
-    if (n == 0 || geometry.indices.size() % 3 != 0) return AssetError{"nothing to encode"};
+    if (n == 0 || geometry.indices.size() % 3 != 0) return Failure{"nothing to encode"};
     // Points shared between triangles stay shared: the mesh is built per point, faces by index.
     draco::Mesh mesh;
     mesh.set_num_points(std::uint32_t(n));
@@ -106,7 +104,7 @@ AssetResult<DracoCodec::Encoded> DracoCodec::Encode(const DracoGeometry& geometr
     encoder.SetSpeedOptions(1, 1);
     draco::EncoderBuffer buffer;
     if (const draco::Status status = encoder.EncodeMeshToBuffer(mesh, &buffer); !status.ok())
-        return AssetError{"Draco encoding failed: " + status.error_msg_string()};
+        return Failure{"Draco encoding failed: " + status.error_msg_string()};
     out.stream.assign(buffer.data(), buffer.data() + buffer.size());
     out.positionId = int(mesh.attribute(position)->unique_id());
     out.normalId = normal < 0 ? -1 : int(mesh.attribute(normal)->unique_id());

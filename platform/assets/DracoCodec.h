@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -22,8 +22,8 @@ struct DracoGeometry {
 class DracoCodec {
 public:
     // The attribute ids are those the glTF primitive's extension maps its attributes to (-1: none).
-    static AssetResult<DracoGeometry> Decode(std::span<const std::uint8_t> stream, int positionId,
-                                             int normalId, int uvId, std::size_t maxVertices);
+    static Result<DracoGeometry> Decode(std::span<const std::uint8_t> stream, int positionId, int normalId,
+                                        int uvId, std::size_t maxVertices);
 
     struct Quantization {
         int positionBits = 14;
@@ -36,7 +36,7 @@ public:
         int normalId = -1;
         int uvId = -1;
     };
-    static AssetResult<Encoded> Encode(const DracoGeometry& geometry, const Quantization& quantization);
+    static Result<Encoded> Encode(const DracoGeometry& geometry, const Quantization& quantization);
 };
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ namespace platform {
 using ReadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // Reads a whole regular file, refusing one larger than maxBytes before reading anything.
-AssetResult<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::uint64_t maxBytes,
-                                                     const ReadProgress& progress = {});
+Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::uint64_t maxBytes,
+                                                const ReadProgress& progress = {});
 
 }  // namespace platform

@@ -17,12 +17,12 @@ std::size_t Padding(std::size_t n) {
 
 }  // namespace
 
-AssetResult<GlbContainer> GlbContainer::Split(std::span<const std::uint8_t> glb) {
+Result<GlbContainer> GlbContainer::Split(std::span<const std::uint8_t> glb) {
     ByteReader header(glb);
     std::uint32_t magic = 0, version = 0, length = 0;
     if (!header.ReadU32(magic) || !header.ReadU32(version) || !header.ReadU32(length) || magic != kGlbMagic ||
         length > glb.size() || length < 20)
-        return AssetError{"not a glTF binary (GLB)"};
+        return Failure{"not a glTF binary (GLB)"};
     GlbContainer out;
     std::size_t at = 12;
     bool first = true;
@@ -31,10 +31,10 @@ AssetResult<GlbContainer> GlbContainer::Split(std::span<const std::uint8_t> glb)
         std::memcpy(&chunkLength, glb.data() + at, 4);
         std::memcpy(&type, glb.data() + at + 4, 4);
         at += 8;
-        if (chunkLength > length - at) return AssetError{"glTF binary truncated inside a chunk"};
+        if (chunkLength > length - at) return Failure{"glTF binary truncated inside a chunk"};
         const std::uint8_t* data = glb.data() + at;
         if (first) {
-            if (type != kJsonChunk) return AssetError{"glTF binary does not start with its JSON chunk"};
+            if (type != kJsonChunk) return Failure{"glTF binary does not start with its JSON chunk"};
             out.json.assign(reinterpret_cast<const char*>(data), chunkLength);
         } else if (type == kBinChunk && !out.hasBin) {
             out.bin.assign(data, data + chunkLength);
@@ -43,7 +43,7 @@ AssetResult<GlbContainer> GlbContainer::Split(std::span<const std::uint8_t> glb)
         first = false;
         at += chunkLength;
     }
-    if (first) return AssetError{"glTF binary without a JSON chunk"};
+    if (first) return Failure{"glTF binary without a JSON chunk"};
     return out;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -16,7 +16,7 @@ struct GlbContainer {
     std::vector<std::uint8_t> bin;
     bool hasBin = false;
 
-    static AssetResult<GlbContainer> Split(std::span<const std::uint8_t> glb);
+    static Result<GlbContainer> Split(std::span<const std::uint8_t> glb);
     std::vector<std::uint8_t> Join() const;
 };
 

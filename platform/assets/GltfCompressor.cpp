@@ -135,8 +135,8 @@ public:
         return true;
     }
 
-    AssetStatus Draco() {
-        if (!doc_.contains("meshes")) return AssetError{"the model has no meshes"};
+    Status Draco() {
+        if (!doc_.contains("meshes")) return Failure{"the model has no meshes"};
         int compressed = 0;
         for (Json& mesh : doc_["meshes"])
             for (Json& primitive : mesh["primitives"]) {
@@ -171,12 +171,11 @@ public:
                                 [&](auto i) { return i >= n; }))
                     continue;
                 auto encoded = DracoCodec::Encode(geometry, {});
-                if (!encoded) return AssetError{encoded.Error()};
+                if (!encoded) return Failure{encoded.Error()};
                 // The accessors describe what a decoder gets back, which is what the reader checks.
                 auto decoded = DracoCodec::Decode(encoded->stream, encoded->positionId, encoded->normalId,
                                                   encoded->uvId, std::numeric_limits<std::size_t>::max());
-                if (!decoded)
-                    return AssetError{"Draco could not read back its own stream: " + decoded.Error()};
+                if (!decoded) return Failure{"Draco could not read back its own stream: " + decoded.Error()};
                 const int view = AddView(encoded->stream, 0);
                 Json ids = {{"POSITION", encoded->positionId}};
                 Json newAttributes = {{"POSITION", AddAccessor(decoded->positions.size(), "VEC3", kFloat)}};
@@ -205,12 +204,12 @@ public:
                                                                          {"attributes", ids}};
                 ++compressed;
             }
-        if (compressed == 0) return AssetError{"the model has no triangle primitive Draco can compress"};
+        if (compressed == 0) return Failure{"the model has no triangle primitive Draco can compress"};
         AddExtension(doc_, "KHR_draco_mesh_compression");
-        return AssetDone{};
+        return Done{};
     }
 
-    AssetStatus Meshopt() {
+    Status Meshopt() {
         // What each buffer view holds, from the accessors that read it.
         struct Use {
             bool vertex = false, index = false, other = false, floatsOnly = true;
@@ -270,7 +269,7 @@ public:
             const std::size_t offset = view.value("byteOffset", std::size_t(0));
             const std::size_t length = view.value("byteLength", std::size_t(0));
             if (view.value("buffer", -1) != 0 || offset + length > glb_.bin.size())
-                return AssetError{"a buffer view lies outside the GLB's own buffer"};
+                return Failure{"a buffer view lies outside the GLB's own buffer"};
             const std::uint8_t* bytes = glb_.bin.data() + offset;
             auto found = uses.find(index);
             const Use* use = found == uses.end() ? nullptr : &found->second;
@@ -338,7 +337,7 @@ public:
                 mode = "TRIANGLES";
             }
             if (compressed.empty())
-                return AssetError{"meshopt could not encode buffer view " + std::to_string(index)};
+                return Failure{"meshopt could not encode buffer view " + std::to_string(index)};
             Json ext = {{"buffer", 0},          {"byteOffset", bin.size()}, {"byteLength", compressed.size()},
                         {"byteStride", stride}, {"count", use->count},      {"mode", mode}};
             if (filter != "NONE") ext["filter"] = filter;
@@ -352,14 +351,14 @@ public:
             view["extensions"]["EXT_meshopt_compression"] = ext;
             fallbackLength += use->count * stride;
         }
-        if (fallbackLength == 0) return AssetError{"the model has no buffer view meshopt can compress"};
+        if (fallbackLength == 0) return Failure{"the model has no buffer view meshopt can compress"};
         glb_.bin = std::move(bin);
         doc_["buffers"] =
             Json::array({{{"byteLength", glb_.bin.size()}},
                          {{"byteLength", fallbackLength},
                           {"extensions", {{"EXT_meshopt_compression", {{"fallback", true}}}}}}});
         AddExtension(doc_, "EXT_meshopt_compression");
-        return AssetDone{};
+        return Done{};
     }
 
     // Drops the accessors and buffer views nothing refers to any more, and the bytes behind them.
@@ -486,28 +485,27 @@ bool GltfCompressor::Parse(std::string_view name, Method& method) {
     return true;
 }
 
-AssetResult<std::vector<std::uint8_t>> GltfCompressor::Compress(std::span<const std::uint8_t> glb,
-                                                                Method method) {
+Result<std::vector<std::uint8_t>> GltfCompressor::Compress(std::span<const std::uint8_t> glb, Method method) {
     auto split = GlbContainer::Split(glb);
-    if (!split) return AssetError{split.Error()};
+    if (!split) return Failure{split.Error()};
     Json doc = Json::parse(split->json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return AssetError{"glTF unreadable: its JSON is malformed"};
+    if (doc.is_discarded() || !doc.is_object()) return Failure{"glTF unreadable: its JSON is malformed"};
     if (doc.contains("extensionsUsed"))
         for (const Json& name : doc["extensionsUsed"])
             if (name == "KHR_draco_mesh_compression" || name == "EXT_meshopt_compression")
-                return AssetError{"the model is compressed already"};
+                return Failure{"the model is compressed already"};
     if (!doc.contains("accessors") || !doc.contains("bufferViews") || !split->hasBin)
-        return AssetError{"the model has no geometry in its own buffer to compress"};
+        return Failure{"the model has no geometry in its own buffer to compress"};
     Document document(std::move(doc), std::move(split.Value()));
     try {
         if (method == Method::Draco) {
-            if (auto done = document.Draco(); !done) return AssetError{done.Error()};
+            if (auto done = document.Draco(); !done) return Failure{done.Error()};
             document.Compact();
         } else {
-            if (auto done = document.Meshopt(); !done) return AssetError{done.Error()};
+            if (auto done = document.Meshopt(); !done) return Failure{done.Error()};
         }
     } catch (const nlohmann::json::exception& e) {
-        return AssetError{std::string("glTF unreadable: ") + e.what()};
+        return Failure{std::string("glTF unreadable: ") + e.what()};
     }
     return document.Finish();
 }

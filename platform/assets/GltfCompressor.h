@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -22,7 +22,7 @@ class GltfCompressor {
 public:
     enum class Method { Draco, Meshopt };
 
-    static AssetResult<std::vector<std::uint8_t>> Compress(std::span<const std::uint8_t> glb, Method method);
+    static Result<std::vector<std::uint8_t>> Compress(std::span<const std::uint8_t> glb, Method method);
     // "draco" or "meshopt"; false for anything else.
     static bool Parse(std::string_view name, Method& method);
 };

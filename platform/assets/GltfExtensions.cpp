@@ -28,12 +28,12 @@ std::uint64_t Unsigned(const Json& object, const char* key, std::uint64_t fallba
     return it->get<std::uint64_t>();
 }
 
-AssetStatus DecodeMeshopt(Json& doc, GlbContainer& glb) {
-    if (!doc.contains("bufferViews") || !doc["bufferViews"].is_array()) return AssetDone{};
+Status DecodeMeshopt(Json& doc, GlbContainer& glb) {
+    if (!doc.contains("bufferViews") || !doc["bufferViews"].is_array()) return Done{};
     Json& buffers = doc["buffers"];
-    if (!buffers.is_array()) return AssetError{"EXT_meshopt_compression: the file has no buffers"};
+    if (!buffers.is_array()) return Failure{"EXT_meshopt_compression: the file has no buffers"};
     if (!glb.hasBin)
-        return AssetError{"EXT_meshopt_compression: the compressed data must be in the GLB's own buffer"};
+        return Failure{"EXT_meshopt_compression: the compressed data must be in the GLB's own buffer"};
     std::uint64_t decodedTotal = 0;
     std::vector<std::uint8_t> appended;
     for (Json& view : doc["bufferViews"]) {
@@ -41,7 +41,7 @@ AssetStatus DecodeMeshopt(Json& doc, GlbContainer& glb) {
             !view["extensions"].contains(kMeshopt))
             continue;
         const Json& ext = view["extensions"][kMeshopt];
-        if (!ext.is_object()) return AssetError{"EXT_meshopt_compression: malformed buffer view"};
+        if (!ext.is_object()) return Failure{"EXT_meshopt_compression: malformed buffer view"};
         const std::uint64_t source = Unsigned(ext, "buffer", std::numeric_limits<std::uint64_t>::max());
         const std::uint64_t offset = Unsigned(ext, "byteOffset");
         const std::uint64_t length = Unsigned(ext, "byteLength", std::numeric_limits<std::uint64_t>::max());
@@ -50,48 +50,47 @@ AssetStatus DecodeMeshopt(Json& doc, GlbContainer& glb) {
         const std::string mode = ext.value("mode", "");
         const std::string filter = ext.value("filter", "NONE");
         if (source >= buffers.size() || buffers[source].contains("uri") || source != 0)
-            return AssetError{"EXT_meshopt_compression: a view's data is not in the GLB's own buffer"};
+            return Failure{"EXT_meshopt_compression: a view's data is not in the GLB's own buffer"};
         if (length > glb.bin.size() || offset > glb.bin.size() - length)
-            return AssetError{"EXT_meshopt_compression: compressed data runs past the end of its buffer"};
+            return Failure{"EXT_meshopt_compression: compressed data runs past the end of its buffer"};
         if (stride == 0 || stride > 256 || count == 0 || count > (1u << 28))
-            return AssetError{"EXT_meshopt_compression: impossible count or stride"};
+            return Failure{"EXT_meshopt_compression: impossible count or stride"};
         const std::uint64_t size = count * stride;
         if (size > kMaxDecodedBytes - std::min(kMaxDecodedBytes, decodedTotal))
-            return AssetError{"EXT_meshopt_compression: the decoded data would be too large"};
+            return Failure{"EXT_meshopt_compression: the decoded data would be too large"};
         decodedTotal += size;
         std::vector<std::uint8_t> decoded(size);
         const unsigned char* compressed = glb.bin.data() + offset;
         int result = -1;
         if (mode == "ATTRIBUTES") {
             if (stride % 4 != 0)
-                return AssetError{"EXT_meshopt_compression: attribute stride not a multiple of 4"};
+                return Failure{"EXT_meshopt_compression: attribute stride not a multiple of 4"};
             result = meshopt_decodeVertexBuffer(decoded.data(), count, stride, compressed, length);
         } else if (mode == "TRIANGLES") {
             if ((stride != 2 && stride != 4) || count % 3 != 0)
-                return AssetError{"EXT_meshopt_compression: malformed triangle view"};
+                return Failure{"EXT_meshopt_compression: malformed triangle view"};
             result = meshopt_decodeIndexBuffer(decoded.data(), count, stride, compressed, length);
         } else if (mode == "INDICES") {
-            if (stride != 2 && stride != 4)
-                return AssetError{"EXT_meshopt_compression: malformed index view"};
+            if (stride != 2 && stride != 4) return Failure{"EXT_meshopt_compression: malformed index view"};
             result = meshopt_decodeIndexSequence(decoded.data(), count, stride, compressed, length);
         } else {
-            return AssetError{"EXT_meshopt_compression: unknown mode '" + mode + "'"};
+            return Failure{"EXT_meshopt_compression: unknown mode '" + mode + "'"};
         }
-        if (result != 0) return AssetError{"EXT_meshopt_compression: the compressed data is malformed"};
+        if (result != 0) return Failure{"EXT_meshopt_compression: the compressed data is malformed"};
         if (filter == "OCTAHEDRAL") {
             if (mode != "ATTRIBUTES" || (stride != 4 && stride != 8))
-                return AssetError{"EXT_meshopt_compression: octahedral filter on the wrong view"};
+                return Failure{"EXT_meshopt_compression: octahedral filter on the wrong view"};
             meshopt_decodeFilterOct(decoded.data(), count, stride);
         } else if (filter == "QUATERNION") {
             if (mode != "ATTRIBUTES" || stride != 8)
-                return AssetError{"EXT_meshopt_compression: quaternion filter on the wrong view"};
+                return Failure{"EXT_meshopt_compression: quaternion filter on the wrong view"};
             meshopt_decodeFilterQuat(decoded.data(), count, stride);
         } else if (filter == "EXPONENTIAL") {
             if (mode != "ATTRIBUTES" || stride % 4 != 0)
-                return AssetError{"EXT_meshopt_compression: exponential filter on the wrong view"};
+                return Failure{"EXT_meshopt_compression: exponential filter on the wrong view"};
             meshopt_decodeFilterExp(decoded.data(), count, stride);
         } else if (filter != "NONE") {
-            return AssetError{"EXT_meshopt_compression: unknown filter '" + filter + "'"};
+            return Failure{"EXT_meshopt_compression: unknown filter '" + filter + "'"};
         }
         // The view now reads plain bytes from the end of the GLB's own buffer.
         while ((glb.bin.size() + appended.size()) % 16 != 0)
@@ -122,18 +121,18 @@ AssetStatus DecodeMeshopt(Json& doc, GlbContainer& glb) {
     for (Json& view : doc["bufferViews"]) {
         const std::uint64_t b = Unsigned(view, "buffer", std::numeric_limits<std::uint64_t>::max());
         if (b >= remap.size() || remap[b] < 0)
-            return AssetError{"EXT_meshopt_compression: a buffer view reads from a fallback buffer"};
+            return Failure{"EXT_meshopt_compression: a buffer view reads from a fallback buffer"};
         view["buffer"] = remap[b];
     }
     buffers = std::move(kept);
-    return AssetDone{};
+    return Done{};
 }
 
 // Draco primitives carry accessors without buffer views (their data is in the compressed
 // stream); the loader insists on a buffer view behind every index accessor, so the primitive's
 // "indices" goes: the reader takes the triangles from the stream.
-AssetStatus PrepareDraco(Json& doc) {
-    if (!doc.contains("meshes") || !doc["meshes"].is_array()) return AssetDone{};
+Status PrepareDraco(Json& doc) {
+    if (!doc.contains("meshes") || !doc["meshes"].is_array()) return Done{};
     for (Json& mesh : doc["meshes"]) {
         if (!mesh.is_object() || !mesh.contains("primitives") || !mesh["primitives"].is_array()) continue;
         for (Json& primitive : mesh["primitives"]) {
@@ -143,7 +142,7 @@ AssetStatus PrepareDraco(Json& doc) {
             primitive.erase("indices");
         }
     }
-    return AssetDone{};
+    return Done{};
 }
 
 bool Mentions(const Json& doc, const char* list, const char* name) {
@@ -161,25 +160,25 @@ bool GltfExtensions::IsSupported(const std::string& name) {
     return supported.contains(name);
 }
 
-AssetResult<std::vector<std::uint8_t>> GltfExtensions::Prepare(std::span<const std::uint8_t> glb,
-                                                               const GltfReadOptions&) {
+Result<std::vector<std::uint8_t>> GltfExtensions::Prepare(std::span<const std::uint8_t> glb,
+                                                          const GltfReadOptions&) {
     auto split = GlbContainer::Split(glb);
-    if (!split) return AssetError{split.Error()};
+    if (!split) return Failure{split.Error()};
     GlbContainer parts = std::move(split.Value());
     Json doc = Json::parse(parts.json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return AssetError{"glTF unreadable: its JSON is malformed"};
+    if (doc.is_discarded() || !doc.is_object()) return Failure{"glTF unreadable: its JSON is malformed"};
     if (doc.contains("extensionsRequired") && doc["extensionsRequired"].is_array())
         for (const Json& name : doc["extensionsRequired"])
             if (!name.is_string() || !IsSupported(name.get<std::string>()))
-                return AssetError{"glTF needs " + (name.is_string() ? name.get<std::string>() : name.dump()) +
-                                  ", which this app does not read"};
+                return Failure{"glTF needs " + (name.is_string() ? name.get<std::string>() : name.dump()) +
+                               ", which this app does not read"};
     const bool meshopt = Mentions(doc, "extensionsUsed", kMeshopt);
     const bool draco = Mentions(doc, "extensionsUsed", kDraco);
     if (!meshopt && !draco) return std::vector<std::uint8_t>(glb.begin(), glb.end());
     if (meshopt)
-        if (auto done = DecodeMeshopt(doc, parts); !done) return AssetError{done.Error()};
+        if (auto done = DecodeMeshopt(doc, parts); !done) return Failure{done.Error()};
     if (draco)
-        if (auto done = PrepareDraco(doc); !done) return AssetError{done.Error()};
+        if (auto done = PrepareDraco(doc); !done) return Failure{done.Error()};
     parts.json = doc.dump();
     return parts.Join();
 }

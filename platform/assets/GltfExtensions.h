@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -25,8 +25,8 @@ public:
 
     // A GLB the loader can read unchanged: the same file when it uses neither compression
     // extension, else a rewritten one.
-    static AssetResult<std::vector<std::uint8_t>> Prepare(std::span<const std::uint8_t> glb,
-                                                          const GltfReadOptions& options);
+    static Result<std::vector<std::uint8_t>> Prepare(std::span<const std::uint8_t> glb,
+                                                     const GltfReadOptions& options);
 };
 
 }  // namespace platform

@@ -44,10 +44,10 @@ bool Finite(const Mat4& m) {
     return true;
 }
 
-AssetResult<Mat4> LocalMatrix(const tinygltf::Node& node) {
+Result<Mat4> LocalMatrix(const tinygltf::Node& node) {
     if (!node.matrix.empty()) {
         if (node.matrix.size() != 16)
-            return AssetError{"node '" + node.name + "' has a matrix without 16 numbers"};
+            return Failure{"node '" + node.name + "' has a matrix without 16 numbers"};
         Mat4 m;
         std::copy(node.matrix.begin(), node.matrix.end(), m.begin());
         return m;
@@ -55,7 +55,7 @@ AssetResult<Mat4> LocalMatrix(const tinygltf::Node& node) {
     if ((!node.translation.empty() && node.translation.size() != 3) ||
         (!node.rotation.empty() && node.rotation.size() != 4) ||
         (!node.scale.empty() && node.scale.size() != 3)) {
-        return AssetError{"node '" + node.name + "' has a malformed translation, rotation or scale"};
+        return Failure{"node '" + node.name + "' has a malformed translation, rotation or scale"};
     }
     double t[3] = {0, 0, 0}, q[4] = {0, 0, 0, 1}, s[3] = {1, 1, 1};
     std::copy(node.translation.begin(), node.translation.end(), t);
@@ -249,13 +249,13 @@ class Converter {
 public:
     Converter(const tinygltf::Model& model, const GltfReadOptions& options) : m_(model), options_(options) {}
 
-    AssetResult<ModelAsset> Run(std::string name) {
+    Result<ModelAsset> Run(std::string name) {
         asset_.data.name = std::move(name);
         std::vector<int> roots;
         if (!m_.scenes.empty()) {
             const int scene = m_.defaultScene >= 0 ? m_.defaultScene : 0;
             if (scene >= int(m_.scenes.size()))
-                return AssetError{"default scene " + std::to_string(scene) + " does not exist"};
+                return Failure{"default scene " + std::to_string(scene) + " does not exist"};
             roots = m_.scenes[scene].nodes;
         } else {
             std::vector<bool> isChild(m_.nodes.size(), false);
@@ -267,57 +267,56 @@ public:
         }
         visited_.assign(m_.nodes.size(), false);
         for (int root : roots)
-            if (auto ok = Visit(root, kIdentity, 0); !ok) return AssetError{ok.Error()};
-        if (asset_.data.parts.empty()) return AssetError{"the model has no triangles to show"};
+            if (auto ok = Visit(root, kIdentity, 0); !ok) return Failure{ok.Error()};
+        if (asset_.data.parts.empty()) return Failure{"the model has no triangles to show"};
         return std::move(asset_);
     }
 
 private:
-    AssetStatus Visit(int index, const Mat4& parent, int depth) {
+    Status Visit(int index, const Mat4& parent, int depth) {
         if (index < 0 || index >= int(m_.nodes.size()))
-            return AssetError{"node " + std::to_string(index) + " does not exist"};
-        if (depth > kMaxDepth) return AssetError{"node hierarchy deeper than " + std::to_string(kMaxDepth)};
+            return Failure{"node " + std::to_string(index) + " does not exist"};
+        if (depth > kMaxDepth) return Failure{"node hierarchy deeper than " + std::to_string(kMaxDepth)};
         if (visited_[index])
-            return AssetError{"node " + std::to_string(index) + " appears twice in the hierarchy"};
+            return Failure{"node " + std::to_string(index) + " appears twice in the hierarchy"};
         visited_[index] = true;
         const auto& node = m_.nodes[index];
         auto local = LocalMatrix(node);
-        if (!local) return AssetError{local.Error()};
+        if (!local) return Failure{local.Error()};
         const Mat4 world = Multiply(parent, local.Value());
-        if (!Finite(world)) return AssetError{"node '" + node.name + "' has a transform that is not finite"};
+        if (!Finite(world)) return Failure{"node '" + node.name + "' has a transform that is not finite"};
         if (node.mesh >= 0) {
             if (node.mesh >= int(m_.meshes.size()))
-                return AssetError{"node '" + node.name + "' refers to a missing mesh"};
+                return Failure{"node '" + node.name + "' refers to a missing mesh"};
             const auto& mesh = m_.meshes[node.mesh];
             for (std::size_t p = 0; p < mesh.primitives.size(); ++p)
                 if (auto ok = AddPrimitive(mesh, p, world); !ok) return ok;
         }
         for (int child : node.children)
             if (auto ok = Visit(child, world, depth + 1); !ok) return ok;
-        return AssetDone{};
+        return Done{};
     }
 
-    AssetResult<AccessorView> View(int index, std::initializer_list<int> types, bool indices,
-                                   const char* what) {
+    Result<AccessorView> View(int index, std::initializer_list<int> types, bool indices, const char* what) {
         if (index < 0 || index >= int(m_.accessors.size()))
-            return AssetError{std::string(what) + " accessor does not exist"};
+            return Failure{std::string(what) + " accessor does not exist"};
         const auto& acc = m_.accessors[index];
         if (std::find(types.begin(), types.end(), acc.type) == types.end()) {
-            return AssetError{std::string(what) + " accessor has the wrong element type"};
+            return Failure{std::string(what) + " accessor has the wrong element type"};
         }
         const int componentSize =
             tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(acc.componentType));
         const int components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(acc.type));
         if (componentSize <= 0 || components <= 0 || acc.componentType == TINYGLTF_COMPONENT_TYPE_DOUBLE) {
-            return AssetError{std::string(what) + " accessor has an unknown component type"};
+            return Failure{std::string(what) + " accessor has an unknown component type"};
         }
         if (indices && acc.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
             acc.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
             acc.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
-            return AssetError{std::string(what) + " must be unsigned integers"};
+            return Failure{std::string(what) + " must be unsigned integers"};
         }
         if (!indices && acc.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
-            return AssetError{std::string(what) + " accessor has an unsupported component type"};
+            return Failure{std::string(what) + " accessor has an unsupported component type"};
         }
         AccessorView view;
         view.count = acc.count;
@@ -326,27 +325,27 @@ private:
         view.normalized = acc.normalized;
         if (acc.count == 0) return view;
         if (acc.count > options_.maxVertices * 6)
-            return AssetError{std::string(what) + " accessor has " + std::to_string(acc.count) + " elements"};
+            return Failure{std::string(what) + " accessor has " + std::to_string(acc.count) + " elements"};
         const std::size_t element = std::size_t(componentSize) * std::size_t(components);
         if (acc.sparse.isSparse) return Sparse(acc, element, view, what);
         if (acc.bufferView < 0 || acc.bufferView >= int(m_.bufferViews.size())) {
-            return AssetError{std::string(what) + " accessor has no buffer view"};
+            return Failure{std::string(what) + " accessor has no buffer view"};
         }
         const auto& bv = m_.bufferViews[acc.bufferView];
         if (bv.buffer < 0 || bv.buffer >= int(m_.buffers.size()))
-            return AssetError{std::string(what) + ": buffer view without a buffer"};
+            return Failure{std::string(what) + ": buffer view without a buffer"};
         const auto& buffer = m_.buffers[bv.buffer].data;
         if (bv.byteOffset > buffer.size() || bv.byteLength > buffer.size() - bv.byteOffset) {
-            return AssetError{std::string(what) + ": buffer view runs past the end of its buffer"};
+            return Failure{std::string(what) + ": buffer view runs past the end of its buffer"};
         }
         const std::size_t stride = bv.byteStride ? bv.byteStride : element;
-        if (stride < element) return AssetError{std::string(what) + ": stride shorter than one element"};
+        if (stride < element) return Failure{std::string(what) + ": stride shorter than one element"};
         std::size_t span = 0;
         if (__builtin_mul_overflow(acc.count - 1, stride, &span) ||
             __builtin_add_overflow(span, element, &span) ||
             __builtin_add_overflow(span, acc.byteOffset, &span) || span > bv.byteLength) {
-            return AssetError{std::string(what) + ": " + std::to_string(acc.count) +
-                              " elements run past the end of their buffer view"};
+            return Failure{std::string(what) + ": " + std::to_string(acc.count) +
+                           " elements run past the end of their buffer view"};
         }
         view.data = buffer.data() + bv.byteOffset + acc.byteOffset;
         view.stride = stride;
@@ -354,55 +353,53 @@ private:
     }
 
     // The bytes of buffer view `index` from `offset` on, at least `size` of them.
-    AssetResult<const std::uint8_t*> ViewBytes(int index, std::size_t offset, std::size_t size,
-                                               const char* what) {
+    Result<const std::uint8_t*> ViewBytes(int index, std::size_t offset, std::size_t size, const char* what) {
         if (index < 0 || index >= int(m_.bufferViews.size()))
-            return AssetError{std::string(what) + ": missing buffer view"};
+            return Failure{std::string(what) + ": missing buffer view"};
         const auto& bv = m_.bufferViews[index];
         if (bv.buffer < 0 || bv.buffer >= int(m_.buffers.size()))
-            return AssetError{std::string(what) + ": buffer view without a buffer"};
+            return Failure{std::string(what) + ": buffer view without a buffer"};
         const auto& buffer = m_.buffers[bv.buffer].data;
         if (bv.byteOffset > buffer.size() || bv.byteLength > buffer.size() - bv.byteOffset ||
             offset > bv.byteLength || size > bv.byteLength - offset)
-            return AssetError{std::string(what) + ": runs past the end of its buffer view"};
+            return Failure{std::string(what) + ": runs past the end of its buffer view"};
         return buffer.data() + bv.byteOffset + offset;
     }
 
     // A sparse accessor made dense: its base values (zeros without a buffer view) with the listed
     // elements replaced, packed tightly in storage the converter keeps.
-    AssetResult<AccessorView> Sparse(const tinygltf::Accessor& acc, std::size_t element, AccessorView view,
-                                     const char* what) {
+    Result<AccessorView> Sparse(const tinygltf::Accessor& acc, std::size_t element, AccessorView view,
+                                const char* what) {
         std::vector<std::uint8_t>& dense = owned_.emplace_back(acc.count * element, 0);
         if (acc.bufferView >= 0) {
             if (acc.bufferView >= int(m_.bufferViews.size()))
-                return AssetError{std::string(what) + ": sparse accessor with a missing base"};
+                return Failure{std::string(what) + ": sparse accessor with a missing base"};
             const std::size_t declared = m_.bufferViews[std::size_t(acc.bufferView)].byteStride;
             const std::size_t stride = declared ? declared : element;
-            if (stride < element) return AssetError{std::string(what) + ": stride shorter than one element"};
+            if (stride < element) return Failure{std::string(what) + ": stride shorter than one element"};
             auto from = ViewBytes(acc.bufferView, acc.byteOffset, (acc.count - 1) * stride + element, what);
-            if (!from) return AssetError{from.Error()};
+            if (!from) return Failure{from.Error()};
             for (std::size_t i = 0; i < acc.count; ++i)
                 std::memcpy(dense.data() + i * element, from.Value() + i * stride, element);
         }
         const std::size_t count = std::size_t(std::max(acc.sparse.count, 0));
-        if (count > acc.count) return AssetError{std::string(what) + ": more sparse elements than elements"};
+        if (count > acc.count) return Failure{std::string(what) + ": more sparse elements than elements"};
         const int indexSize =
             tinygltf::GetComponentSizeInBytes(std::uint32_t(acc.sparse.indices.componentType));
         if (indexSize != 1 && indexSize != 2 && indexSize != 4)
-            return AssetError{std::string(what) + ": sparse indices of an unknown type"};
+            return Failure{std::string(what) + ": sparse indices of an unknown type"};
         auto indices =
             ViewBytes(acc.sparse.indices.bufferView, std::size_t(std::max(acc.sparse.indices.byteOffset, 0)),
                       count * std::size_t(indexSize), what);
-        if (!indices) return AssetError{indices.Error()};
+        if (!indices) return Failure{indices.Error()};
         auto values =
             ViewBytes(acc.sparse.values.bufferView, std::size_t(std::max(acc.sparse.values.byteOffset, 0)),
                       count * element, what);
-        if (!values) return AssetError{values.Error()};
+        if (!values) return Failure{values.Error()};
         for (std::size_t i = 0; i < count; ++i) {
             std::uint32_t target = 0;
             std::memcpy(&target, indices.Value() + i * std::size_t(indexSize), std::size_t(indexSize));
-            if (target >= acc.count)
-                return AssetError{std::string(what) + ": sparse index past the elements"};
+            if (target >= acc.count) return Failure{std::string(what) + ": sparse index past the elements"};
             std::memcpy(dense.data() + std::size_t(target) * element, values.Value() + i * element, element);
         }
         view.data = dense.data();
@@ -416,30 +413,30 @@ private:
         AccessorView positions;
         std::optional<AccessorView> normals, uvs;
     };
-    AssetResult<DracoViews> Draco(const tinygltf::Primitive& prim, std::vector<std::uint32_t>& order) {
+    Result<DracoViews> Draco(const tinygltf::Primitive& prim, std::vector<std::uint32_t>& order) {
         const tinygltf::Value& ext = prim.extensions.at("KHR_draco_mesh_compression");
         if (!ext.IsObject() || !ext.Get("bufferView").IsInt() || !ext.Get("attributes").IsObject())
-            return AssetError{"KHR_draco_mesh_compression: malformed primitive extension"};
+            return Failure{"KHR_draco_mesh_compression: malformed primitive extension"};
         const tinygltf::Value& ids = ext.Get("attributes");
         auto id = [&](const char* name) {
             return ids.Get(name).IsInt() ? ids.Get(name).GetNumberAsInt() : -1;
         };
         const int view = ext.Get("bufferView").GetNumberAsInt();
         if (view < 0 || view >= int(m_.bufferViews.size()))
-            return AssetError{"KHR_draco_mesh_compression: missing buffer view"};
+            return Failure{"KHR_draco_mesh_compression: missing buffer view"};
         auto bytes =
             ViewBytes(view, 0, m_.bufferViews[std::size_t(view)].byteLength, "KHR_draco_mesh_compression");
-        if (!bytes) return AssetError{bytes.Error()};
+        if (!bytes) return Failure{bytes.Error()};
         const std::size_t budget = options_.maxVertices - std::min(options_.maxVertices, vertices_);
         auto geometry =
             DracoCodec::Decode({bytes.Value(), m_.bufferViews[std::size_t(view)].byteLength}, id("POSITION"),
                                prim.attributes.contains("NORMAL") ? id("NORMAL") : -1,
                                prim.attributes.contains("TEXCOORD_0") ? id("TEXCOORD_0") : -1, budget);
-        if (!geometry) return AssetError{geometry.Error()};
+        if (!geometry) return Failure{geometry.Error()};
         if (auto it = prim.attributes.find("POSITION");
             it != prim.attributes.end() && it->second >= 0 && it->second < int(m_.accessors.size()) &&
             m_.accessors[std::size_t(it->second)].count != geometry->positions.size())
-            return AssetError{
+            return Failure{
                 "KHR_draco_mesh_compression: the stream's vertex count differs from its accessor's"};
         DracoGeometry& kept = dracoGeometry_.emplace_back(std::move(geometry.Value()));
         auto floats = [](const float* data, std::size_t count, int components) {
@@ -461,99 +458,98 @@ private:
 
     // The encoded bytes of an image: from its buffer view, checked here, or from a data URI that
     // the loader kept as it was.
-    AssetResult<std::span<const std::uint8_t>> ImageBytes(const tinygltf::Image& image) {
+    Result<std::span<const std::uint8_t>> ImageBytes(const tinygltf::Image& image) {
         if (image.bufferView < 0) return std::span<const std::uint8_t>(image.image);
         if (image.bufferView >= int(m_.bufferViews.size()))
-            return AssetError{"image refers to a missing buffer view"};
+            return Failure{"image refers to a missing buffer view"};
         const auto& bv = m_.bufferViews[image.bufferView];
         if (bv.buffer < 0 || bv.buffer >= int(m_.buffers.size()))
-            return AssetError{"image buffer view without a buffer"};
+            return Failure{"image buffer view without a buffer"};
         const auto& buffer = m_.buffers[bv.buffer].data;
         if (bv.byteOffset > buffer.size() || bv.byteLength > buffer.size() - bv.byteOffset) {
-            return AssetError{"image buffer view runs past the end of its buffer"};
+            return Failure{"image buffer view runs past the end of its buffer"};
         }
         return std::span<const std::uint8_t>(buffer).subspan(bv.byteOffset, bv.byteLength);
     }
 
     // Null for a material without a usable texture reference; an error for a texture that is
     // there but cannot be decoded or is over the pixel budget.
-    AssetResult<std::shared_ptr<const Picture>> Texture(int textureIndex) {
+    Result<std::shared_ptr<const Picture>> Texture(int textureIndex) {
         if (textureIndex < 0 || textureIndex >= int(m_.textures.size()))
             return std::shared_ptr<const Picture>();
         const int source = m_.textures[textureIndex].source;
         if (source < 0 || source >= int(m_.images.size())) return std::shared_ptr<const Picture>();
         if (auto it = textures_.find(source); it != textures_.end()) return it->second;
         auto bytes = ImageBytes(m_.images[source]);
-        if (!bytes) return AssetError{bytes.Error()};
+        if (!bytes) return Failure{bytes.Error()};
         if (bytes->empty()) return std::shared_ptr<const Picture>();
         auto picture = PictureCodec::Decode(bytes.Value(), 4, options_.maxPixels);
-        if (!picture) return AssetError{"texture " + std::to_string(source) + ": " + picture.Error()};
+        if (!picture) return Failure{"texture " + std::to_string(source) + ": " + picture.Error()};
         auto shared = std::make_shared<const Picture>(std::move(picture.Value()));
         textures_[source] = shared;
         return std::shared_ptr<const Picture>(shared);
     }
 
-    AssetStatus AddPrimitive(const tinygltf::Mesh& mesh, std::size_t primitiveIndex, const Mat4& world) {
+    Status AddPrimitive(const tinygltf::Mesh& mesh, std::size_t primitiveIndex, const Mat4& world) {
         const auto& prim = mesh.primitives[primitiveIndex];
         const int mode = prim.mode < 0 ? TINYGLTF_MODE_TRIANGLES : prim.mode;
         if (prim.extensions.contains("KHR_draco_mesh_compression") && mode != TINYGLTF_MODE_TRIANGLES)
-            return AssetError{"mesh '" + mesh.name + "': Draco primitives must be triangle lists"};
+            return Failure{"mesh '" + mesh.name + "': Draco primitives must be triangle lists"};
         if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
             mode != TINYGLTF_MODE_TRIANGLE_FAN) {
-            return AssetDone{};  // points and lines have no surface to show
+            return Done{};  // points and lines have no surface to show
         }
         const auto position = prim.attributes.find("POSITION");
         if (position == prim.attributes.end())
-            return AssetError{"mesh '" + mesh.name + "' has a primitive without positions"};
+            return Failure{"mesh '" + mesh.name + "' has a primitive without positions"};
         const bool draco = prim.extensions.contains("KHR_draco_mesh_compression");
         std::vector<std::uint32_t> order;
         std::optional<AccessorView> normals, uvs;
         std::optional<DracoViews> decoded;
         if (draco) {
             auto views = Draco(prim, order);
-            if (!views) return AssetError{"mesh '" + mesh.name + "': " + views.Error()};
+            if (!views) return Failure{"mesh '" + mesh.name + "': " + views.Error()};
             decoded = std::move(views.Value());
             normals = decoded->normals;
             uvs = decoded->uvs;
         }
-        auto positions = draco ? AssetResult<AccessorView>(decoded->positions)
+        auto positions = draco ? Result<AccessorView>(decoded->positions)
                                : View(position->second, {TINYGLTF_TYPE_VEC3}, false, "POSITION");
-        if (!positions) return AssetError{positions.Error()};
+        if (!positions) return Failure{positions.Error()};
         const std::size_t vertexCount = positions->count;
         if (vertexCount > options_.maxVertices - std::min(options_.maxVertices, vertices_)) {
-            return AssetError{"the model has more than " + std::to_string(options_.maxVertices) +
-                              " vertices"};
+            return Failure{"the model has more than " + std::to_string(options_.maxVertices) + " vertices"};
         }
         vertices_ += vertexCount;
 
         if (draco) {
         } else if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end()) {
             auto v = View(it->second, {TINYGLTF_TYPE_VEC3}, false, "NORMAL");
-            if (!v) return AssetError{v.Error()};
-            if (v->count != vertexCount) return AssetError{"NORMAL count differs from POSITION count"};
+            if (!v) return Failure{v.Error()};
+            if (v->count != vertexCount) return Failure{"NORMAL count differs from POSITION count"};
             normals = v.Value();
         }
         if (draco) {
         } else if (auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end()) {
             auto v = View(it->second, {TINYGLTF_TYPE_VEC2}, false, "TEXCOORD_0");
-            if (!v) return AssetError{v.Error()};
-            if (v->count != vertexCount) return AssetError{"TEXCOORD_0 count differs from POSITION count"};
+            if (!v) return Failure{v.Error()};
+            if (v->count != vertexCount) return Failure{"TEXCOORD_0 count differs from POSITION count"};
             uvs = v.Value();
         }
 
         if (draco) {
             for (std::uint32_t i : order)
                 if (i >= vertexCount)
-                    return AssetError{"mesh '" + mesh.name + "' has an index past its vertices"};
+                    return Failure{"mesh '" + mesh.name + "' has an index past its vertices"};
         } else if (prim.indices >= 0) {
             auto idx = View(prim.indices, {TINYGLTF_TYPE_SCALAR}, true, "indices");
-            if (!idx) return AssetError{idx.Error()};
-            if (idx->count > options_.maxVertices * 6) return AssetError{"the model has too many indices"};
+            if (!idx) return Failure{idx.Error()};
+            if (idx->count > options_.maxVertices * 6) return Failure{"the model has too many indices"};
             order.resize(idx->count);
             for (std::size_t i = 0; i < idx->count; ++i) {
                 order[i] = idx->Index(i);
                 if (order[i] >= vertexCount)
-                    return AssetError{"mesh '" + mesh.name + "' has an index past its vertices"};
+                    return Failure{"mesh '" + mesh.name + "' has an index past its vertices"};
             }
         } else {
             order.resize(vertexCount);
@@ -575,7 +571,7 @@ private:
             for (std::size_t i = 1; i + 1 < order.size(); ++i)
                 triangles.push_back({order[0], order[i], order[i + 1]});
         }
-        if (triangles.empty()) return AssetDone{};
+        if (triangles.empty()) return Done{};
 
         ModelPart part;
         const Mat4 engineWorld = ToEngine(world);
@@ -595,7 +591,7 @@ private:
             out.positions[i] = Flip(g[0], g[1], g[2]);
             if (!std::isfinite(out.positions[i][0]) || !std::isfinite(out.positions[i][1]) ||
                 !std::isfinite(out.positions[i][2])) {
-                return AssetError{"mesh '" + mesh.name + "' has a position that is not finite"};
+                return Failure{"mesh '" + mesh.name + "' has a position that is not finite"};
             }
             asset_.bounds.Add(keep ? TransformPoint(engineWorld, out.positions[i]) : out.positions[i]);
         }
@@ -634,11 +630,11 @@ private:
                 for (int c = 0; c < 4; ++c)
                     out.baseColor[c] = float(pbr.baseColorFactor[c]);
             auto texture = Texture(pbr.baseColorTexture.index);
-            if (!texture) return AssetError{texture.Error()};
+            if (!texture) return Failure{texture.Error()};
             out.baseColorTexture = texture.Value();
         }
         asset_.data.parts.push_back(std::move(part));
-        return AssetDone{};
+        return Done{};
     }
 
     // Area-weighted vertex normals for meshes that come without any.
@@ -708,24 +704,23 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
-AssetResult<ModelAsset> GltfModelReader::ReadBinary(std::span<const std::uint8_t> glb, std::string name,
-                                                    const GltfReadOptions& options) {
+Result<ModelAsset> GltfModelReader::ReadBinary(std::span<const std::uint8_t> glb, std::string name,
+                                               const GltfReadOptions& options) {
     ByteReader header(glb);
     std::uint32_t magic = 0, version = 0, length = 0;
     if (!header.ReadU32(magic) || !header.ReadU32(version) || !header.ReadU32(length) || glb.size() < 20) {
-        return AssetError{"glTF binary truncated: " + std::to_string(glb.size()) + " bytes"};
+        return Failure{"glTF binary truncated: " + std::to_string(glb.size()) + " bytes"};
     }
-    if (magic != 0x46546C67) return AssetError{"not a glTF binary (GLB)"};
-    if (version != 2)
-        return AssetError{"glTF binary version " + std::to_string(version) + " is not supported"};
+    if (magic != 0x46546C67) return Failure{"not a glTF binary (GLB)"};
+    if (version != 2) return Failure{"glTF binary version " + std::to_string(version) + " is not supported"};
     if (length > glb.size()) {
-        return AssetError{"glTF binary truncated: header says " + std::to_string(length) + " bytes, " +
-                          std::to_string(glb.size()) + " present"};
+        return Failure{"glTF binary truncated: header says " + std::to_string(length) + " bytes, " +
+                       std::to_string(glb.size()) + " present"};
     }
 
     // Compressed views decoded, Draco primitives prepared, unknown required extensions refused.
     auto prepared = GltfExtensions::Prepare(glb.first(length), options);
-    if (!prepared) return AssetError{prepared.Error()};
+    if (!prepared) return Failure{prepared.Error()};
     const std::vector<std::uint8_t>& file = prepared.Value();
 
     tinygltf::TinyGLTF loader;
@@ -739,22 +734,21 @@ AssetResult<ModelAsset> GltfModelReader::ReadBinary(std::span<const std::uint8_t
                                          static_cast<unsigned int>(file.size()), "",
                                          tinygltf::REQUIRE_VERSION);
     } catch (const std::exception& e) {
-        return AssetError{std::string("glTF unreadable: ") + e.what()};
+        return Failure{std::string("glTF unreadable: ") + e.what()};
     } catch (...) {
-        return AssetError{"glTF unreadable"};
+        return Failure{"glTF unreadable"};
     }
     if (!ok) {
         if (const auto at = err.find("File not found : "); at != std::string::npos) {
-            return AssetError{"glTF refers to the external file '" + FirstLine(err.substr(at + 17)) +
-                              "', refused: models must be self-contained"};
+            return Failure{"glTF refers to the external file '" + FirstLine(err.substr(at + 17)) +
+                           "', refused: models must be self-contained"};
         }
-        return AssetError{"glTF unreadable: " +
-                          (err.empty() ? std::string("unknown error") : FirstLine(err))};
+        return Failure{"glTF unreadable: " + (err.empty() ? std::string("unknown error") : FirstLine(err))};
     }
     try {
         return Converter(model, options).Run(std::move(name));
     } catch (const std::bad_alloc&) {
-        return AssetError{"glTF model too large for memory"};
+        return Failure{"glTF model too large for memory"};
     }
 }
 

@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-#include "platform/assets/AssetResult.h"
 #include "platform/assets/ModelAsset.h"
 #include "platform/assets/PictureCodec.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -28,8 +28,8 @@ struct GltfReadOptions {
 // row of the picture, as Picture stores it.
 class GltfModelReader {
 public:
-    static AssetResult<ModelAsset> ReadBinary(std::span<const std::uint8_t> glb, std::string name,
-                                              const GltfReadOptions& options = {});
+    static Result<ModelAsset> ReadBinary(std::span<const std::uint8_t> glb, std::string name,
+                                         const GltfReadOptions& options = {});
 };
 
 }  // namespace platform

@@ -95,7 +95,7 @@ std::vector<double> GltfRotation(const std::array<float, 3>& euler) {
 
 }  // namespace
 
-AssetResult<std::vector<std::uint8_t>> GltfModelWriter::WriteBinary(const ModelData& data) {
+Result<std::vector<std::uint8_t>> GltfModelWriter::WriteBinary(const ModelData& data) {
     tinygltf::Model model;
     model.asset.version = "2.0";
     model.asset.generator = "Furnish";
@@ -107,13 +107,13 @@ AssetResult<std::vector<std::uint8_t>> GltfModelWriter::WriteBinary(const ModelD
         const MeshData& mesh = part.mesh;
         const std::size_t n = mesh.positions.size();
         if (n == 0 || mesh.indices.size() % 3 != 0)
-            return AssetError{"part '" + mesh.name + "' has no triangles"};
+            return Failure{"part '" + mesh.name + "' has no triangles"};
         if ((!mesh.normals.empty() && mesh.normals.size() != n) ||
             (!mesh.uvs.empty() && mesh.uvs.size() != n)) {
-            return AssetError{"part '" + mesh.name + "' has normals or uvs that do not match its positions"};
+            return Failure{"part '" + mesh.name + "' has normals or uvs that do not match its positions"};
         }
         for (auto i : mesh.indices)
-            if (i >= n) return AssetError{"part '" + mesh.name + "' has an index past its vertices"};
+            if (i >= n) return Failure{"part '" + mesh.name + "' has an index past its vertices"};
 
         std::vector<float> positions;
         positions.reserve(n * 3);
@@ -171,7 +171,7 @@ AssetResult<std::vector<std::uint8_t>> GltfModelWriter::WriteBinary(const ModelD
         material.pbrMetallicRoughness.roughnessFactor = 0.8;
         if (mesh.baseColorTexture && !mesh.baseColorTexture->Empty()) {
             auto png = PictureCodec::EncodePng(*mesh.baseColorTexture);
-            if (!png) return AssetError{"part '" + mesh.name + "': " + png.Error()};
+            if (!png) return Failure{"part '" + mesh.name + "': " + png.Error()};
             tinygltf::Image image;
             image.name = mesh.name;
             image.mimeType = "image/png";
@@ -203,7 +203,7 @@ AssetResult<std::vector<std::uint8_t>> GltfModelWriter::WriteBinary(const ModelD
         model.nodes.push_back(std::move(node));
         scene.nodes.push_back(int(model.nodes.size()) - 1);
     }
-    if (data.parts.empty()) return AssetError{"model '" + data.name + "' has no parts"};
+    if (data.parts.empty()) return Failure{"model '" + data.name + "' has no parts"};
     buffer.Finish();
     model.scenes.push_back(std::move(scene));
     model.defaultScene = 0;
@@ -211,9 +211,9 @@ AssetResult<std::vector<std::uint8_t>> GltfModelWriter::WriteBinary(const ModelD
     std::ostringstream out;
     try {
         tinygltf::TinyGLTF writer;
-        if (!writer.WriteGltfSceneToStream(&model, out, false, true)) return AssetError{"glTF writer failed"};
+        if (!writer.WriteGltfSceneToStream(&model, out, false, true)) return Failure{"glTF writer failed"};
     } catch (const std::exception& e) {
-        return AssetError{std::string("glTF writer failed: ") + e.what()};
+        return Failure{std::string("glTF writer failed: ") + e.what()};
     }
     const std::string text = out.str();
     return std::vector<std::uint8_t>(text.begin(), text.end());

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
 #include "platform/base/MeshData.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -13,7 +13,7 @@ namespace platform {
 // embedded as PNG. Indices are 16-bit where the part allows it, to keep files small.
 class GltfModelWriter {
 public:
-    static AssetResult<std::vector<std::uint8_t>> WriteBinary(const ModelData& model);
+    static Result<std::vector<std::uint8_t>> WriteBinary(const ModelData& model);
 };
 
 }  // namespace platform

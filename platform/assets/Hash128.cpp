@@ -65,12 +65,12 @@ Hash128 Hash128::OfBytes(std::span<const std::uint8_t> data) {
     return Truncate(digest);
 }
 
-AssetResult<Hash128> Hash128::OfFile(const std::string& path) {
+Result<Hash128> Hash128::OfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return AssetError{"cannot open " + path + ": " + std::strerror(errno)};
+    if (!in) return Failure{"cannot open " + path + ": " + std::strerror(errno)};
     DigestContext ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
-        return AssetError{"SHA-256 is not available"};
+        return Failure{"SHA-256 is not available"};
     }
     std::vector<char> chunk(1 << 20);
     while (in) {
@@ -78,7 +78,7 @@ AssetResult<Hash128> Hash128::OfFile(const std::string& path) {
         const auto got = in.gcount();
         if (got > 0) EVP_DigestUpdate(ctx.get(), chunk.data(), static_cast<std::size_t>(got));
     }
-    if (in.bad()) return AssetError{"read error in " + path};
+    if (in.bad()) return Failure{"read error in " + path};
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(ctx.get(), digest, &length);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/assets/AssetResult.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -22,7 +22,7 @@ struct Hash128 {
     static std::optional<Hash128> Parse(std::string_view hex);
 
     static Hash128 OfBytes(std::span<const std::uint8_t> data);
-    static AssetResult<Hash128> OfFile(const std::string& path);
+    static Result<Hash128> OfFile(const std::string& path);
 
     friend bool operator==(const Hash128&, const Hash128&) = default;
 };

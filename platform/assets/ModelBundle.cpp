@@ -21,8 +21,8 @@ std::string Quoted(std::string_view name) {
     return quoted;
 }
 
-AssetError Corrupt(const std::string& detail) {
-    return AssetError{"bundle corrupt: " + detail};
+Failure Corrupt(const std::string& detail) {
+    return Failure{"bundle corrupt: " + detail};
 }
 
 // XXH3-64 of one object, in steps that report progress over the whole file; sets `cancelled`
@@ -50,34 +50,34 @@ std::uint64_t ObjectChecksum(std::span<const std::uint8_t> data, std::uint64_t& 
 
 }  // namespace
 
-AssetResult<ModelBundle> ModelBundle::FromBytes(std::vector<std::uint8_t> bytes,
-                                                const BundleReadOptions& options) {
+Result<ModelBundle> ModelBundle::FromBytes(std::vector<std::uint8_t> bytes,
+                                           const BundleReadOptions& options) {
     if (bytes.size() > options.maxBundleBytes) {
-        return AssetError{"bundle too large: " + std::to_string(bytes.size()) +
-                          " bytes exceeds the limit of " + std::to_string(options.maxBundleBytes)};
+        return Failure{"bundle too large: " + std::to_string(bytes.size()) + " bytes exceeds the limit of " +
+                       std::to_string(options.maxBundleBytes)};
     }
     return Open(BundleStorage::FromVector(std::move(bytes)), options, {});
 }
 
-AssetResult<ModelBundle> ModelBundle::FromFile(const std::string& path, const BundleReadOptions& options,
-                                               const ReadProgress& progress) {
+Result<ModelBundle> ModelBundle::FromFile(const std::string& path, const BundleReadOptions& options,
+                                          const ReadProgress& progress) {
     auto storage = BundleStorage::MapFile(path, options.maxBundleBytes);
-    if (!storage) return AssetError{"bundle " + storage.Error()};
+    if (!storage) return Failure{"bundle " + storage.Error()};
     return Open(std::move(storage.Value()), options, progress);
 }
 
-AssetResult<ModelBundle> ModelBundle::Open(std::unique_ptr<BundleStorage> storage,
-                                           const BundleReadOptions& options, const ReadProgress& progress) {
+Result<ModelBundle> ModelBundle::Open(std::unique_ptr<BundleStorage> storage,
+                                      const BundleReadOptions& options, const ReadProgress& progress) {
     const std::span<const std::uint8_t> all = storage->Bytes();
     if (all.size() < BundleFormat::HeaderSize) {
         if (all.size() >= 8 && std::memcmp(all.data(), BundleFormat::Magic, 8) != 0) {
-            return AssetError{"not a bundle: the file does not start with the bundle signature"};
+            return Failure{"not a bundle: the file does not start with the bundle signature"};
         }
-        return AssetError{"bundle truncated: " + std::to_string(all.size()) + " bytes is shorter than its " +
-                          std::to_string(BundleFormat::HeaderSize) + "-byte header"};
+        return Failure{"bundle truncated: " + std::to_string(all.size()) + " bytes is shorter than its " +
+                       std::to_string(BundleFormat::HeaderSize) + "-byte header"};
     }
     if (std::memcmp(all.data(), BundleFormat::Magic, 8) != 0) {
-        return AssetError{"not a bundle: the file does not start with the bundle signature"};
+        return Failure{"not a bundle: the file does not start with the bundle signature"};
     }
     ByteReader header(all.subspan(8, BundleFormat::HeaderSize - 8));
     std::uint32_t version = 0, flags = 0, dependencyCount = 0, objectCount = 0;
@@ -89,8 +89,8 @@ AssetResult<ModelBundle> ModelBundle::Open(std::unique_ptr<BundleStorage> storag
     header.ReadU64(tableSize);
     header.ReadU64(tableChecksum);
     if (version != BundleFormat::Version) {
-        return AssetError{"unsupported bundle version " + std::to_string(version) +
-                          " (this reader reads version " + std::to_string(BundleFormat::Version) + ")"};
+        return Failure{"unsupported bundle version " + std::to_string(version) +
+                       " (this reader reads version " + std::to_string(BundleFormat::Version) + ")"};
     }
     if (flags != 0) return Corrupt("unknown header flags " + std::to_string(flags));
     if (objectCount > BundleFormat::MaxObjects)
@@ -99,8 +99,8 @@ AssetResult<ModelBundle> ModelBundle::Open(std::unique_ptr<BundleStorage> storag
         return Corrupt(std::to_string(dependencyCount) + " dependencies is over the limit");
     }
     if (tableSize > all.size() - BundleFormat::HeaderSize) {
-        return AssetError{"bundle truncated: its table of " + std::to_string(tableSize) +
-                          " bytes runs past the end of the " + std::to_string(all.size()) + "-byte file"};
+        return Failure{"bundle truncated: its table of " + std::to_string(tableSize) +
+                       " bytes runs past the end of the " + std::to_string(all.size()) + "-byte file"};
     }
     const auto tableBytes = all.subspan(BundleFormat::HeaderSize, static_cast<std::size_t>(tableSize));
     if (XXH3_64bits(tableBytes.data(), tableBytes.size()) != tableChecksum)
@@ -134,19 +134,19 @@ AssetResult<ModelBundle> ModelBundle::Open(std::unique_ptr<BundleStorage> storag
         }
         if (!IsValidName(name)) return Corrupt("object " + std::to_string(i) + " has an invalid name");
         if (!IsKnownKind(kind)) {
-            return AssetError{"bundle object " + Quoted(name) + " has unknown kind " + std::to_string(kind) +
-                              " (written by a newer packer?)"};
+            return Failure{"bundle object " + Quoted(name) + " has unknown kind " + std::to_string(kind) +
+                           " (written by a newer packer?)"};
         }
         if (reserved != 0) return Corrupt("object " + Quoted(name) + " has a non-zero reserved byte");
         if (offset < dataStart)
             return Corrupt("object " + Quoted(name) + " starts inside the header or table");
         if (offset > fileSize || size > fileSize - offset) {
-            return AssetError{"bundle truncated: object " + Quoted(name) + " (" + std::to_string(size) +
-                              " bytes at " + std::to_string(offset) + ") runs past the end of the " +
-                              std::to_string(fileSize) + "-byte file"};
+            return Failure{"bundle truncated: object " + Quoted(name) + " (" + std::to_string(size) +
+                           " bytes at " + std::to_string(offset) + ") runs past the end of the " +
+                           std::to_string(fileSize) + "-byte file"};
         }
         if (ObjectChecksum(all.subspan(offset, size), verified, fileSize, progress, cancelled) != checksum) {
-            if (cancelled) return AssetError{"bundle load cancelled"};
+            if (cancelled) return Failure{"bundle load cancelled"};
             return Corrupt("object " + Quoted(name) + " fails its checksum");
         }
         if (!bundle.index_.emplace(std::string(name), bundle.entries_.size()).second) {
@@ -181,10 +181,10 @@ std::span<const std::uint8_t> ModelBundle::ObjectBytes(const BundleEntry& entry)
     return all.subspan(static_cast<std::size_t>(entry.offset), static_cast<std::size_t>(entry.size));
 }
 
-AssetResult<LoadedAsset> ModelBundle::LoadAsset(std::string_view name) {
-    if (unloaded_) return AssetError{"bundle was unloaded; cannot load " + Quoted(name)};
+Result<LoadedAsset> ModelBundle::LoadAsset(std::string_view name) {
+    if (unloaded_) return Failure{"bundle was unloaded; cannot load " + Quoted(name)};
     const auto it = index_.find(std::string(name));
-    if (it == index_.end()) return AssetError{"bundle has no object named " + Quoted(name)};
+    if (it == index_.end()) return Failure{"bundle has no object named " + Quoted(name)};
     if (auto cached = loaded_.find(it->second); cached != loaded_.end()) return cached->second;
 
     const BundleEntry& entry = entries_[it->second];
@@ -196,13 +196,13 @@ AssetResult<LoadedAsset> ModelBundle::LoadAsset(std::string_view name) {
     switch (entry.kind) {
         case BundleObjectKind::Model: {
             auto model = GltfModelReader::ReadBinary(data, entry.name, gltf_);
-            if (!model) return AssetError{"model " + Quoted(name) + ": " + model.Error()};
+            if (!model) return Failure{"model " + Quoted(name) + ": " + model.Error()};
             asset.model = std::make_shared<const ModelAsset>(std::move(model.Value()));
             break;
         }
         case BundleObjectKind::Picture: {
             auto picture = PictureCodec::Decode(data, 4, gltf_.maxPixels);
-            if (!picture) return AssetError{"picture " + Quoted(name) + ": " + picture.Error()};
+            if (!picture) return Failure{"picture " + Quoted(name) + ": " + picture.Error()};
             asset.picture = std::make_shared<const Picture>(std::move(picture.Value()));
             break;
         }
@@ -211,7 +211,7 @@ AssetResult<LoadedAsset> ModelBundle::LoadAsset(std::string_view name) {
             break;
         case BundleObjectKind::Manifest: {
             auto manifest = BundleManifest::Decode(data);
-            if (!manifest) return AssetError{"object " + Quoted(name) + ": " + manifest.Error()};
+            if (!manifest) return Failure{"object " + Quoted(name) + ": " + manifest.Error()};
             asset.manifest = std::make_shared<const BundleManifest>(std::move(manifest.Value()));
             break;
         }
@@ -220,23 +220,23 @@ AssetResult<LoadedAsset> ModelBundle::LoadAsset(std::string_view name) {
     return asset;
 }
 
-AssetResult<std::vector<LoadedAsset>> ModelBundle::LoadAllAssets() {
-    if (unloaded_) return AssetError{"bundle was unloaded"};
+Result<std::vector<LoadedAsset>> ModelBundle::LoadAllAssets() {
+    if (unloaded_) return Failure{"bundle was unloaded"};
     std::vector<LoadedAsset> assets;
     assets.reserve(entries_.size());
     for (const auto& entry : entries_) {
         auto asset = LoadAsset(entry.name);
-        if (!asset) return AssetError{asset.Error()};
+        if (!asset) return Failure{asset.Error()};
         assets.push_back(std::move(asset.Value()));
     }
     return assets;
 }
 
-AssetResult<std::shared_ptr<const BundleManifest>> ModelBundle::LoadManifest() {
+Result<std::shared_ptr<const BundleManifest>> ModelBundle::LoadManifest() {
     auto asset = LoadAsset(BundleManifest::ObjectName);
-    if (!asset) return AssetError{asset.Error()};
+    if (!asset) return Failure{asset.Error()};
     if (asset->kind != BundleObjectKind::Manifest) {
-        return AssetError{"object " + Quoted(BundleManifest::ObjectName) + " is not a manifest"};
+        return Failure{"object " + Quoted(BundleManifest::ObjectName) + " is not a manifest"};
     }
     return asset->manifest;
 }

@@ -9,12 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
 #include "platform/assets/BundleFormat.h"
 #include "platform/assets/BundleStorage.h"
 #include "platform/assets/FileBytes.h"
 #include "platform/assets/GltfModelReader.h"
 #include "platform/assets/LoadedAsset.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -39,12 +39,12 @@ struct BundleReadOptions {
 // Main thread only, like everything an engine object does.
 class ModelBundle {
 public:
-    static AssetResult<ModelBundle> FromBytes(std::vector<std::uint8_t> bytes,
-                                              const BundleReadOptions& options = {});
+    static Result<ModelBundle> FromBytes(std::vector<std::uint8_t> bytes,
+                                         const BundleReadOptions& options = {});
     // Opens the file on the calling thread (AssetLoader does it on a worker); `progress` follows
     // the checksum pass, which is what brings the file in from the disk.
-    static AssetResult<ModelBundle> FromFile(const std::string& path, const BundleReadOptions& options = {},
-                                             const ReadProgress& progress = {});
+    static Result<ModelBundle> FromFile(const std::string& path, const BundleReadOptions& options = {},
+                                        const ReadProgress& progress = {});
 
     ModelBundle(ModelBundle&&) noexcept = default;
     ModelBundle& operator=(ModelBundle&&) noexcept = default;
@@ -59,11 +59,11 @@ public:
     bool Contains(std::string_view name) const;
     std::uint64_t SizeInBytes() const { return storage_ ? storage_->Bytes().size() : 0; }
 
-    AssetResult<LoadedAsset> LoadAsset(std::string_view name);
+    Result<LoadedAsset> LoadAsset(std::string_view name);
     // Every object in stored order; the first failure ends the load and is returned.
-    AssetResult<std::vector<LoadedAsset>> LoadAllAssets();
+    Result<std::vector<LoadedAsset>> LoadAllAssets();
     // The manifest object of a root bundle.
-    AssetResult<std::shared_ptr<const BundleManifest>> LoadManifest();
+    Result<std::shared_ptr<const BundleManifest>> LoadManifest();
     // The stored bytes of one object, undecoded; empty after Unload.
     std::span<const std::uint8_t> ObjectBytes(const BundleEntry& entry) const;
 
@@ -74,8 +74,8 @@ public:
 
 private:
     ModelBundle() = default;
-    static AssetResult<ModelBundle> Open(std::unique_ptr<BundleStorage> storage,
-                                         const BundleReadOptions& options, const ReadProgress& progress);
+    static Result<ModelBundle> Open(std::unique_ptr<BundleStorage> storage, const BundleReadOptions& options,
+                                    const ReadProgress& progress);
 
     std::unique_ptr<BundleStorage> storage_;
     std::vector<BundleEntry> entries_;

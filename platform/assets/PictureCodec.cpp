@@ -37,13 +37,13 @@ bool PictureCodec::LooksLikePicture(std::span<const std::uint8_t> bytes) {
     return IsPng(bytes) || IsJpeg(bytes);
 }
 
-AssetResult<Picture> PictureCodec::Decode(std::span<const std::uint8_t> bytes, int channels,
-                                          std::uint64_t maxPixels) {
-    if (channels != 3 && channels != 4) return AssetError{"picture decode: channels must be 3 or 4"};
-    if (bytes.empty()) return AssetError{"picture decode: no data"};
+Result<Picture> PictureCodec::Decode(std::span<const std::uint8_t> bytes, int channels,
+                                     std::uint64_t maxPixels) {
+    if (channels != 3 && channels != 4) return Failure{"picture decode: channels must be 3 or 4"};
+    if (bytes.empty()) return Failure{"picture decode: no data"};
     // Only the two formats the app exchanges; stb would also take BMP, GIF, PSD and others.
-    if (!IsPng(bytes) && !IsJpeg(bytes)) return AssetError{"picture decode: not a PNG or JPEG file"};
-    if (bytes.size() > std::size_t(INT_MAX)) return AssetError{"picture decode: file larger than 2 GB"};
+    if (!IsPng(bytes) && !IsJpeg(bytes)) return Failure{"picture decode: not a PNG or JPEG file"};
+    if (bytes.size() > std::size_t(INT_MAX)) return Failure{"picture decode: file larger than 2 GB"};
 
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
@@ -56,24 +56,24 @@ AssetResult<Picture> PictureCodec::Decode(std::span<const std::uint8_t> bytes, i
                        std::uint64_t(bytes[at + 2]) << 8 | bytes[at + 3];
             };
             if (big(16) * big(20) > maxPixels) {
-                return AssetError{"picture decode: " + std::to_string(big(16)) + " x " +
-                                  std::to_string(big(20)) + " pixels exceeds the budget of " +
-                                  std::to_string(maxPixels) + " pixels"};
+                return Failure{"picture decode: " + std::to_string(big(16)) + " x " +
+                               std::to_string(big(20)) + " pixels exceeds the budget of " +
+                               std::to_string(maxPixels) + " pixels"};
             }
         }
-        return AssetError{std::string("picture decode: unreadable header (") + stbi_failure_reason() + ")"};
+        return Failure{std::string("picture decode: unreadable header (") + stbi_failure_reason() + ")"};
     }
-    if (width <= 0 || height <= 0) return AssetError{"picture decode: empty picture"};
+    if (width <= 0 || height <= 0) return Failure{"picture decode: empty picture"};
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
     if (pixels > maxPixels) {
-        return AssetError{"picture decode: " + std::to_string(width) + " x " + std::to_string(height) +
-                          " pixels exceeds the budget of " + std::to_string(maxPixels) + " pixels"};
+        return Failure{"picture decode: " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels exceeds the budget of " + std::to_string(maxPixels) + " pixels"};
     }
 
     int w = 0, h = 0, n = 0;
     std::unique_ptr<stbi_uc, StbFree> decoded(stbi_load_from_memory(data, length, &w, &h, &n, channels));
-    if (!decoded) return AssetError{std::string("picture decode: ") + stbi_failure_reason()};
-    if (w != width || h != height) return AssetError{"picture decode: dimensions changed while decoding"};
+    if (!decoded) return Failure{std::string("picture decode: ") + stbi_failure_reason()};
+    if (w != width || h != height) return Failure{"picture decode: dimensions changed while decoding"};
 
     Picture picture;
     picture.width = w;
@@ -84,8 +84,8 @@ AssetResult<Picture> PictureCodec::Decode(std::span<const std::uint8_t> bytes, i
     return picture;
 }
 
-AssetResult<std::vector<std::uint8_t>> PictureCodec::EncodePng(const Picture& picture) {
-    if (!ValidLayout(picture)) return AssetError{"PNG encode: picture size and pixel data do not agree"};
+Result<std::vector<std::uint8_t>> PictureCodec::EncodePng(const Picture& picture) {
+    if (!ValidLayout(picture)) return Failure{"PNG encode: picture size and pixel data do not agree"};
     std::vector<std::uint8_t> out;
     auto sink = [](void* context, void* chunk, int size) {
         auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
@@ -94,15 +94,15 @@ AssetResult<std::vector<std::uint8_t>> PictureCodec::EncodePng(const Picture& pi
     };
     const int ok = stbi_write_png_to_func(sink, &out, picture.width, picture.height, picture.channels,
                                           picture.pixels.data(), picture.width * picture.channels);
-    if (!ok || out.empty()) return AssetError{"PNG encode: the encoder failed"};
+    if (!ok || out.empty()) return Failure{"PNG encode: the encoder failed"};
     return out;
 }
 
-AssetResult<Picture> PictureCodec::Resize(const Picture& picture, int width, int height) {
-    if (!ValidLayout(picture)) return AssetError{"picture resize: picture size and pixel data do not agree"};
-    if (width <= 0 || height <= 0) return AssetError{"picture resize: target size must be positive"};
+Result<Picture> PictureCodec::Resize(const Picture& picture, int width, int height) {
+    if (!ValidLayout(picture)) return Failure{"picture resize: picture size and pixel data do not agree"};
+    if (width <= 0 || height <= 0) return Failure{"picture resize: target size must be positive"};
     const std::uint64_t need = std::uint64_t(width) * std::uint64_t(height) * std::uint64_t(picture.channels);
-    if (need > std::uint64_t(INT_MAX)) return AssetError{"picture resize: target larger than 2 GB"};
+    if (need > std::uint64_t(INT_MAX)) return Failure{"picture resize: target larger than 2 GB"};
 
     Picture out;
     out.width = width;
@@ -112,7 +112,7 @@ AssetResult<Picture> PictureCodec::Resize(const Picture& picture, int width, int
     const int alpha = picture.channels == 4 ? 3 : (picture.channels == 2 ? 1 : STBIR_ALPHA_CHANNEL_NONE);
     const int ok = stbir_resize_uint8_srgb(picture.pixels.data(), picture.width, picture.height, 0,
                                            out.pixels.data(), width, height, 0, picture.channels, alpha, 0);
-    if (!ok) return AssetError{"picture resize: the resampler failed"};
+    if (!ok) return Failure{"picture resize: the resampler failed"};
     return out;
 }
 

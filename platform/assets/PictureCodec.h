@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/assets/AssetResult.h"
 #include "platform/base/Picture.h"
+#include "platform/base/Result.h"
 
 namespace platform {
 
@@ -17,16 +17,16 @@ public:
     static constexpr std::uint64_t DefaultMaxPixels = 4096ull * 4096ull;
 
     // `channels` is 3 (RGB) or 4 (RGBA); the picture is converted to it whatever it stored.
-    static AssetResult<Picture> Decode(std::span<const std::uint8_t> bytes, int channels = 4,
-                                       std::uint64_t maxPixels = DefaultMaxPixels);
+    static Result<Picture> Decode(std::span<const std::uint8_t> bytes, int channels = 4,
+                                  std::uint64_t maxPixels = DefaultMaxPixels);
 
     // True when the bytes start like a PNG or a JPEG file.
     static bool LooksLikePicture(std::span<const std::uint8_t> bytes);
 
-    static AssetResult<std::vector<std::uint8_t>> EncodePng(const Picture& picture);
+    static Result<std::vector<std::uint8_t>> EncodePng(const Picture& picture);
 
     // Filters in sRGB space (alpha, when present, is kept linear).
-    static AssetResult<Picture> Resize(const Picture& picture, int width, int height);
+    static Result<Picture> Resize(const Picture& picture, int width, int height);
 };
 
 }  // namespace platform

@@ -37,7 +37,7 @@ bool HasPictureExtension(const std::filesystem::path& path) {
 }
 
 // Scales down, keeping the aspect ratio, so that the longer side is at most `maxSize`.
-AssetResult<Picture> FitWithin(Picture picture, int maxSize) {
+Result<Picture> FitWithin(Picture picture, int maxSize) {
     const int longer = std::max(picture.width, picture.height);
     if (maxSize <= 0 || longer <= maxSize) return picture;
     const double scale = double(maxSize) / double(longer);

@@ -20,11 +20,13 @@ struct OverlayStyle {
     static constexpr float TitleSize = 32.0f;  // heading
     static constexpr float BodySize = 28.0f;
     static constexpr float CaptionSize = 24.0f;
+    static constexpr float SmallSize = 20.0f;
     static constexpr float LineHeight = 1.35f;
     static constexpr float RingSize = 72.0f;
     static constexpr int RingDots = 8;
 
     static constexpr Color Accent{217 / 255.0f, 98 / 255.0f, 43 / 255.0f, 1.0f};
+    static constexpr Color Background{247 / 255.0f, 245 / 255.0f, 242 / 255.0f, 1.0f};
     static constexpr Color Scrim{0.0f, 0.0f, 0.0f, 0.45f};
     static constexpr Color ToastFill{32 / 255.0f, 32 / 255.0f, 32 / 255.0f, 0.88f};
     static constexpr Color Line{227 / 255.0f, 222 / 255.0f, 215 / 255.0f, 1.0f};

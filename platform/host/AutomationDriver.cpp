@@ -22,6 +22,7 @@
 #include "platform/engine/MemoryLogSink.h"
 #include "platform/engine/Time.h"
 #include "platform/host/AutomationCameraHooks.h"
+#include "platform/social/SocialService.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/CanvasGroup.h"
@@ -635,6 +636,14 @@ AutomationResult AutomationDriver::Screenshot(const std::string& file) {
         return AutomationResult::Fail("screenshots need a renderer, and none is available here");
     std::string error;
     if (!screenshotter_(file, error)) return AutomationResult::Fail("screenshot " + file + ": " + error);
+    return AutomationResult::Pass();
+}
+
+AutomationResult AutomationDriver::SocialFailNext(const std::string& message) {
+    SocialService* social = SocialService::Current();
+    if (!social) return AutomationResult::Fail("social fail-next: this run has no sharing stand-in");
+    social->FailNext(message);
+    Step();
     return AutomationResult::Pass();
 }
 

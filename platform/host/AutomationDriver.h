@@ -101,6 +101,9 @@ public:
     AutomationResult MouseDown(int button, float x, float y);
     AutomationResult MouseMove(int button, float x, float y, double seconds = 0.25);
     AutomationResult MouseUp(int button, float x, float y);
+    // Where the mouse must be to point at a scene object: the centre of a widget, or the screen
+    // point of a 3D object's origin seen by the main camera. Fails for an object out of view.
+    AutomationResult ScreenPointOf(std::string_view path, Vector2& out) const;
     // Wheel steps (positive away from the user), into the scroll delta and "Mouse ScrollWheel".
     AutomationResult Wheel(float steps);
     // A key pressed for one frame and let go in the next; or held down / let go.
@@ -110,6 +113,8 @@ public:
     static KeyCode KeyFromName(std::string_view name);
     // "left", "right", "middle" (or 0, 1, 2); -1 otherwise.
     static int MouseButtonFromName(std::string_view name);
+    // Makes the next request to the sharing stand-in fail with `message` (see SocialService).
+    AutomationResult SocialFailNext(const std::string& message);
     AutomationResult CameraPose(float x, float y, float z, float yaw, float pitch);
     AutomationResult CameraLook(float x, float y, float z);
 

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/InputState.h"
 #include "platform/host/AutomationDriver.h"
+#include "platform/render/Camera.h"
 #include "platform/widgets/Canvas.h"
+#include "platform/widgets/RectTransform.h"
 
 namespace platform {
 
@@ -26,6 +29,30 @@ float PixelsToUnits(float pixels) {
 }
 
 }  // namespace
+
+AutomationResult AutomationDriver::ScreenPointOf(std::string_view path, Vector2& out) const {
+    GameObject* go = Find(path);
+    if (!go) return AutomationResult::Fail("no object matches " + std::string(path));
+    if (!go->ActiveInHierarchy()) return AutomationResult::Fail(std::string(path) + " is not active");
+    Rect r;
+    if (RectTransform::TryGetCanvasRect(go, r)) {
+        for (const Transform* t = go->transform(); t; t = t->parent()) {
+            if (auto* canvas = t->GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) {
+                out = canvas->CanvasToScreen(r.center());
+                return AutomationResult::Pass();
+            }
+        }
+    }
+    Camera* camera = Camera::main();
+    if (!camera) return AutomationResult::Fail("no main camera sees " + std::string(path));
+    const Vector3 screen = camera->WorldToScreenPoint(go->transform()->position());
+    const InputState& in = Input::State();
+    if (screen.z <= 0.0f || screen.x < 0.0f || screen.y < 0.0f ||
+        screen.x >= static_cast<float>(in.screenWidth()) || screen.y >= static_cast<float>(in.screenHeight()))
+        return AutomationResult::Fail(std::string(path) + " is out of the main camera's view");
+    out = {screen.x, screen.y};
+    return AutomationResult::Pass();
+}
 
 int AutomationDriver::MouseButtonFromName(std::string_view name) {
     if (name == "left" || name == "0") return 0;

@@ -8,14 +8,7 @@
 namespace platform {
 
 // Runs automation scripts: one command a line, blank lines skipped; a "#" at the start of a word
-// (and outside double quotes) starts a comment. Commands:
-//   tap PATH · type PATH TEXT · toggle PATH on|off · slider PATH VALUE · drag PATH DX DY [SECONDS]
-//   touch down ID X Y · touch move ID X Y · touch up ID · dialog LABEL · pick FILE
-//   frames N · wait SECONDS
-//   until visible|hidden PATH [TIMEOUT] · until text PATH TEXT [TIMEOUT] · until log TEXT [TIMEOUT]
-//   until toast TEXT [TIMEOUT] · until dialog TEXT [TIMEOUT]
-//   expect visible|hidden PATH · expect text PATH TEXT · expect log TEXT
-//   dump FILE · screenshot FILE · camera pose X Y Z YAW PITCH · camera look X Y Z
+// (and outside double quotes) starts a comment. The commands are the table of AutomationVerb.h.
 // TEXT is the rest of the line as written, spaces included; wrapped in double quotes (which are
 // dropped) it may hold " #" and, for the commands with a TIMEOUT, end in a number that is not
 // read as the timeout (an unquoted TEXT of several words whose last word is a number takes that
@@ -41,6 +34,11 @@ public:
     static AutomationResult RunLine(AutomationDriver& driver, std::string_view line);
     // "FILE:LINE: COMMAND\n  MESSAGE" for a failure, "" for success.
     static std::string Describe(const Result& result, std::string_view file);
+
+    // The commands for `--help`: each form on a line, its summary below.
+    static std::string HelpText();
+    // The commands as the Markdown table docs/widgets.md carries.
+    static std::string CommandTable();
 };
 
 }  // namespace platform

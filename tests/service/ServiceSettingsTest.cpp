@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "service/ServiceSettings.h"
+#include "tests/support/ReferenceServiceFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace furnish {
 namespace {
@@ -110,6 +113,52 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MissingCaFile", {"--ca-file", "/nonexistent/ca.pem"}, "--ca-file: no such file"},
         BadCase{"UnknownFlag", {"--users-url", "https://u/"}, "not ours: --users-url"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The settings a standalone service prints and writes to its endpoints.json, taken with one flag.
+TEST(ServiceSettingsTest, ServiceEndpointsFileGivesEveryAddressAndTheCaFileAFlagDidNotGive) {
+    testsupport::TempDir dir;
+    testsupport::ReferenceServiceFixture reference;
+    ASSERT_EQ(reference.Start(testsupport::ReferenceServiceFixture::TestOptions(dir.Path() / "service")), "");
+    const server::Endpoints& e = reference.endpoints();
+    const std::string file = (dir.Path() / "service" / "endpoints.json").string();
+
+    ServiceSettings settings;
+    ASSERT_EQ(Parse(settings, {"--service-endpoints", file.c_str()}), "");
+    ASSERT_EQ(settings.Complete(), "");
+    EXPECT_FALSE(settings.UsesEmbeddedService());
+    EXPECT_EQ(settings.userUrl, e.UserIP);
+    EXPECT_EQ(settings.arUrl, e.ArIP);
+    EXPECT_EQ(settings.verificationUrl, e.VerificationIP);
+    EXPECT_EQ(settings.picUrl, e.PicIP);
+    EXPECT_EQ(settings.pictureServiceUrl, e.PictureService);
+    EXPECT_EQ(settings.caFile, e.CAFile);
+
+    // A flag of its own wins, wherever it stands; so does a variable.
+    ServiceSettings flagged = ServiceSettings::FromEnvironment([](const char* name) -> const char* {
+        return std::string(name) == "FURNISH_AR_URL" ? "https://ar.example/" : nullptr;
+    });
+    ASSERT_EQ(Parse(flagged, {"--user-url=https://user.example/", "--service-endpoints", file.c_str()}), "");
+    ASSERT_EQ(flagged.Complete(), "");
+    EXPECT_EQ(flagged.userUrl, "https://user.example/");
+    EXPECT_EQ(flagged.arUrl, "https://ar.example/");
+    EXPECT_EQ(flagged.picUrl, e.PicIP);
+
+    // A file that is missing, not JSON, or without the two service addresses is refused by name.
+    const auto write = [&](const char* name, const char* text) {
+        const std::string path = (dir.Path() / name).string();
+        std::ofstream(path) << text;
+        return path;
+    };
+    const std::string bad[] = {(dir.Path() / "missing.json").string(), write("broken.json", "{\"UserIP\":"),
+                               write("half.json", R"({"UserIP": "https://u.example/"})"),
+                               write("typed.json", R"({"UserIP": 7, "ArIP": "https://a.example/"})")};
+    for (const std::string& path : bad) {
+        SCOPED_TRACE(path);
+        ServiceSettings refused;
+        ASSERT_EQ(Parse(refused, {"--service-endpoints", path.c_str()}), "");
+        EXPECT_THAT(refused.Complete(), HasSubstr("--service-endpoints"));
+    }
+}
 
 TEST(ServiceSettingsTest, HelpNamesEveryFlagAndItsVariable) {
     const std::string help = ServiceSettings::HelpText();

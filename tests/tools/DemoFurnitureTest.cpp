@@ -249,7 +249,7 @@ TEST(DemoFurniture, GeneratesLoadableBundlesForTheSampleCatalogue) {
     assettest::TempDir dir;
     int thumbnails = 0;
     DemoFurnitureSet::Options options;
-    options.thumbnails = [&](const platform::ModelAsset&) -> platform::AssetResult<platform::Picture> {
+    options.thumbnails = [&](const platform::ModelAsset&) -> platform::Result<platform::Picture> {
         ++thumbnails;
         return assettest::Gradient(4, 4, 3);
     };

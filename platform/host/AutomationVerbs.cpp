@@ -1,0 +1,56 @@
+#include "platform/host/AutomationVerb.h"
+
+namespace platform {
+
+namespace verbs {
+using Fn = std::optional<AutomationResult>(AutomationDriver&, AutomationArgs&);
+Fn Tap, Hold, Type, Toggle, Slider, Drag, Touch;  // AutomationVerbsInput.cpp
+Fn Dialog, Pick, Camera;                          // AutomationVerbsDevice.cpp
+Fn Frames, Wait;                                  // AutomationVerbsTime.cpp
+Fn Until;                                         // AutomationVerbsUntil.cpp
+Fn Expect;                                        // AutomationVerbsExpect.cpp
+Fn Dump, Screenshot;                              // AutomationVerbsCapture.cpp
+Fn Mouse, Wheel, Key;                             // AutomationVerbsMouse.cpp
+Fn Social;                                        // AutomationVerbsSocial.cpp
+}  // namespace verbs
+
+namespace {
+
+// clang-format off
+constexpr AutomationVerb kVerbs[] = {
+    {"tap", "tap PATH", "touch the widget's centre with a finger of its own (fails when something covers it)", verbs::Tap},
+    {"hold", "hold PATH SECONDS", "press the widget as tap does, keep the finger on it for the seconds, lift it", verbs::Hold},
+    {"type", "type PATH TEXT", "tap the field, replace its text by typing TEXT, end the edit", verbs::Type},
+    {"toggle", "toggle PATH on|off", "set a toggle as a tap would", verbs::Toggle},
+    {"slider", "slider PATH VALUE", "set a slider's value", verbs::Slider},
+    {"drag", "drag PATH DX DY [SECONDS]", "drag from the widget's centre by DX, DY pixels (0.25 s by default)", verbs::Drag},
+    {"touch", "touch down|move ID X Y\ntouch up ID", "a raw finger at screen pixels (y up); several IDs make a gesture", verbs::Touch},
+    {"mouse", "mouse down|up left|right|middle X Y|OBJECT\nmouse move left|right|middle|none X Y|OBJECT [SECONDS]", "the desktop mouse at screen pixels or pointing at an object (a widget, or a scene object as the main camera sees it); a move glides there (0.25 s by default) with the named button held, feeding the mouse axes", verbs::Mouse},
+    {"wheel", "wheel STEPS", "turn the mouse wheel (positive away from the user) for one frame", verbs::Wheel},
+    {"key", "key KEY [down|up]", "press a key for one frame (a letter, digit, space, escape, return, tab, up, down, left, right, shift, ctrl, alt, f1..f12), or hold it down or let it go", verbs::Key},
+    {"dialog", "dialog LABEL", "press the button of the topmost dialog", verbs::Dialog},
+    {"pick", "pick FILE", "answer the open camera or gallery request with a picture file", verbs::Pick},
+    {"frames", "frames N", "run N frames", verbs::Frames},
+    {"wait", "wait SECONDS", "run frames for that long", verbs::Wait},
+    {"until", "until visible|hidden PATH [TIMEOUT]\nuntil text PATH TEXT [TIMEOUT]\nuntil log|toast|dialog TEXT [TIMEOUT]\nuntil sound CLIP [TIMEOUT]", "run frames until it holds (a sound: heard, playing above volume 0); fail after TIMEOUT seconds (10 by default)", verbs::Until},
+    {"expect", "expect visible|hidden PATH\nexpect text PATH TEXT\nexpect log TEXT\nexpect sound CLIP\nexpect no sound CLIP", "check it holds now", verbs::Expect},
+    {"dump", "dump FILE", "write the widget tree as JSON (password fields masked)", verbs::Dump},
+    {"screenshot", "screenshot FILE", "write the screen as PNG", verbs::Screenshot},
+    {"camera", "camera pose X Y Z YAW PITCH\ncamera look X Y Z", "move the AR camera (metres, degrees) or turn it towards a point", verbs::Camera},
+    {"social", "social fail-next [MESSAGE]", "make the next request to the sharing stand-in fail (a share then reaches no outbox)", verbs::Social},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const AutomationVerb> AutomationVerbs() {
+    return kVerbs;
+}
+
+const AutomationVerb* FindAutomationVerb(std::string_view name) {
+    for (const AutomationVerb& verb : kVerbs)
+        if (verb.name == name) return &verb;
+    return nullptr;
+}
+
+}  // namespace platform
