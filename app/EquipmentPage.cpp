@@ -150,7 +150,7 @@ CognizePanel* EquipmentPage::Build(Transform* ui, const FlatPackKit& kit, platfo
             label->SetText(self->isHide ? AloneText : AmongText);
     });
 
-    panel->ReturnBt = B::PrimaryButton(page->transform(), "StartBt", StartText);
+    panel->ReturnBt = B::PrimaryButton(page->transform(), "ReturnBt", StartText);
     B::PlaceBottom(panel->ReturnBt->gameObject(), UiStyle::Margin, UiStyle::ButtonHeight, UiStyle::Margin);
 
     // A page without a model would show its description picture instead.

@@ -14,8 +14,8 @@ namespace furnish {
 
 void ExerciseFlow::Start() {
     platform::Ref<ExerciseFlow> self = this;
-    if (StartBt)
-        StartBt->onClick.AddListener([self] {
+    if (ReturnBt)
+        ReturnBt->onClick.AddListener([self] {
             if (self) self->BeginAssembly();
         });
     if (EquipmentPage && EquipmentPage->activeSelf())
@@ -28,7 +28,6 @@ void ExerciseFlow::BeginAssembly() {
     if (stage != Stage::Study) return;
     if (EquipmentPage) EquipmentPage->SetActive(false);
     stage = Stage::Assembly;
-    if (ModuleManager* chain = ModuleManager::Instance(); chain && !chain->CurrentModule) chain->NextModule();
 }
 
 void ExerciseFlow::Narrate(std::string_view line) {

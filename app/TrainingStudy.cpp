@@ -227,7 +227,7 @@ void TrainingStudy::Build() {
     BuildMuteButton(ui);
     auto* flow = managers->AddComponent<ExerciseFlow>();
     flow->EquipmentPage = page->gameObject();
-    flow->StartBt = page->ReturnBt;
+    flow->ReturnBt = page->ReturnBt;
     flow->StepQuiz = BuildStepSequencePanel(ui);
     flow->Essay = BuildEssayPanel(ui);
 }

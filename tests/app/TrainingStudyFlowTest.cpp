@@ -132,7 +132,8 @@ TEST_F(TrainingStudyPictures, TheEquipmentPageAndTheQuizzesOverTheBlur) {
     Ok(driver.Tap("EquBt_左侧板"));
     Ok(driver.Hold("Left", 1));
     Shot("equipment-part.png");
-    Ok(driver.Tap("StartBt"));
+    Ok(driver.Tap("ReturnBt"));
+    Ok(driver.Key(platform::KeyCode::F));
     Ok(driver.UntilSound(Line("安装底板"), 2));
     Shot("step-narration.png");
     auto* quiz = platform::Object::FindObjectsOfType<StepSequencePanel>().front();
@@ -150,14 +151,15 @@ TEST_F(TrainingStudyPictures, TheEquipmentPageAndTheQuizzesOverTheBlur) {
 }
 
 TEST_F(TrainingStudyFlow, StepsAreNarratedThenTheQuizzesComeOverTheBlur) {
-    Ok(driver.Tap("StartBt"));
+    Ok(driver.Tap("ReturnBt"));
     Ok(driver.ExpectVisible("CognizePanel", false));
     EXPECT_FALSE(Page()->Model->gameObject()->activeSelf()) << "the page's model goes with it";
     const std::string first = Line("安装底板");
-    Ok(driver.ExpectSound(first, false));
     const double asked = platform::Time::timeAsDouble();
+    Ok(driver.Key(platform::KeyCode::F));
+    Ok(driver.ExpectSound(first, false));
     Ok(driver.UntilSound(first, 2));
-    EXPECT_NEAR(audio.records().back().startTime - asked, SoundManager::NarrationDelay, 0.05);
+    EXPECT_NEAR(audio.records().back().startTime - asked, SoundManager::NarrationDelay, 2.5 / 60);
     Ok(driver.ExpectText("Main Camera/CameraHint/Text", first));
     Ok(driver.Tap("SoundBt"));
     Ok(driver.ExpectSound(first, false));
