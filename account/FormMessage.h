@@ -12,6 +12,8 @@ struct FormMessage {
     static inline const std::string NetworkError = "* 网 络 异 常";
     static inline const std::string SignInExpired = "* 登 录 信 息 已 失 效";
     static inline const std::string EnterPhoneAndPassword = "* 请 输 入 手 机 号 和 密 码";
+    static inline const std::string EnterCode = "* 请 输 入 验 证 码";
+    static inline const std::string EnterPassword = "* 请 输 入 密 码";
 
     // Seconds an error line stays before it fades.
     static constexpr float HintSeconds = 4.0f;

@@ -10,6 +10,7 @@
 #include "app/ShareScreens.h"
 #include "app/SignInScreens.h"
 #include "app/SlamScene.h"
+#include "app/TrainingScene.h"
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
 #include "ar/GamePanel.h"
@@ -40,6 +41,8 @@ void AppScenes::Register() {
     platform::SceneManager::Register(std::string(FirstSceneName), FirstSceneIndex,
                                      &AppScenes::BuildFirstScene);
     platform::SceneManager::Register(std::string(SlamSceneName), SlamSceneIndex, &AppScenes::BuildSlamScene);
+    platform::SceneManager::Register(std::string(TrainingSceneName), TrainingSceneIndex,
+                                     &AppScenes::BuildTrainingScene);
     platform::SceneManager::Register(std::string(ShareScreens::ConsoleSceneName),
                                      ShareScreens::ConsoleSceneIndex, &ShareScreens::BuildSharingConsole);
 }
@@ -124,6 +127,10 @@ void AppScenes::BuildFirstScene() {
 void AppScenes::BuildSlamScene() {
     SlamScene::Build();
     ShareScreens::AddShareManager(nullptr);
+}
+
+void AppScenes::BuildTrainingScene() {
+    TrainingScene::Build();
 }
 
 }  // namespace furnish

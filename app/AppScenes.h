@@ -12,11 +12,15 @@ public:
     static constexpr int FirstSceneIndex = 0;
     static constexpr std::string_view SlamSceneName = "Slam";
     static constexpr int SlamSceneIndex = 1;
+    // The training exercise, started on its own with --training.
+    static constexpr std::string_view TrainingSceneName = "Training";
+    static constexpr int TrainingSceneIndex = 3;
 
     static void Register();
 
     static void BuildFirstScene();
     static void BuildSlamScene();
+    static void BuildTrainingScene();
 };
 
 }  // namespace furnish

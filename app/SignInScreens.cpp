@@ -26,12 +26,16 @@ namespace {
 
 constexpr float CardTop = 360.0f;
 constexpr float CardHeight = 536.0f;
+constexpr float CodeCardHeight = 680.0f;
 constexpr float Inner = UiStyle::CardPadding;
+constexpr float SendCodeWidth = 196.0f;
+constexpr float HintHeight = UiStyle::CaptionSize * UiStyle::LineHeight;
 
 // A window of the sign-in panel: a card in the middle of the canvas that fades as one.
-GameObject* FormCard(Transform* panel, std::string name, std::string_view heading) {
+GameObject* FormCard(Transform* panel, std::string name, std::string_view heading,
+                     float height = CardHeight) {
     GameObject* card = B::Card(panel, std::move(name))->gameObject();
-    B::PlaceTop(card, CardTop, CardHeight, UiStyle::Margin);
+    B::PlaceTop(card, CardTop, height, UiStyle::Margin);
     card->AddComponent<platform::CanvasGroup>();
     platform::Text* title =
         B::Label(card->transform(), "Title", heading, UiStyle::HeadingSize, UiStyle::Text);
@@ -39,20 +43,105 @@ GameObject* FormCard(Transform* panel, std::string name, std::string_view headin
     return card;
 }
 
-// The registration and forgotten-password windows until their forms are built: a heading and a
-// way back to the sign-in form.
-template <class W>
-W* ShellWindow(Transform* panel, std::string name, std::string_view heading, LoginPanel* loginPanel) {
-    GameObject* card = FormCard(panel, std::move(name), heading);
-    platform::Button* back =
-        B::TextButton(card->transform(), "BackBt", "返回登录", UiStyle::CaptionSize, UiStyle::Accent);
-    B::PlaceBottom(back->gameObject(), Inner, 48.0f, Inner);
+// The pieces every SMS-code form has, top to bottom: the phone number with an error line under
+// it, the code field with the send-code button (its countdown label in the button's place), the
+// password, the form's error line, the submit button and the way back.
+struct CodeForm {
+    GameObject* card = nullptr;
+    platform::InputField* phone = nullptr;
+    ShortHint* phoneHint = nullptr;
+    platform::InputField* code = nullptr;
+    platform::Button* send = nullptr;
+    platform::Text* countDown = nullptr;
+    platform::InputField* password = nullptr;
+    ShortHint* passwordHint = nullptr;
+    ShortHint* hint = nullptr;
+    platform::Button* submit = nullptr;
+    platform::Button* back = nullptr;
+};
+
+CodeForm BuildCodeForm(Transform* panel, std::string name, std::string_view heading,
+                       std::string_view submitLabel, std::string_view passwordPlaceholder,
+                       std::string_view backLabel) {
+    CodeForm f;
+    f.card = FormCard(panel, std::move(name), heading, CodeCardHeight);
+    Transform* t = f.card->transform();
+    float top = Inner + 8.0f + UiStyle::HeadingSize * UiStyle::LineHeight + UiStyle::Gap;
+
+    f.phone = B::Input(t, "PhoneNumInput", "请输入手机号", platform::InputContentType::IntegerNumber, 11);
+    B::PlaceTop(f.phone->gameObject(), top, UiStyle::InputHeight, Inner);
+    top += UiStyle::InputHeight;
+    f.phoneHint = B::ErrorLine(t, "Hint_Phone");
+    B::PlaceTop(f.phoneHint->gameObject(), top, HintHeight, Inner + 8.0f);
+    top += HintHeight;
+
+    const float fieldWidth =
+        UiStyle::CanvasWidth - 2.0f * UiStyle::Margin - 2.0f * Inner - SendCodeWidth - UiStyle::GapSmall;
+    f.code = B::Input(t, "VerificationInput", "请输入验证码", platform::InputContentType::IntegerNumber, 6);
+    B::Place(f.code->gameObject(), {0.0f, 1.0f}, {Inner, -top}, {fieldWidth, UiStyle::InputHeight});
+    f.send = B::SecondaryButton(t, "VerificationBt", "获取验证码");
+    B::Place(f.send->gameObject(), {1.0f, 1.0f}, {-Inner, -top}, {SendCodeWidth, UiStyle::InputHeight});
+    f.countDown =
+        B::Label(t, "VerificationCountDown", "", UiStyle::BodySize, UiStyle::Text2, TextAnchor::MiddleCenter);
+    B::Place(f.countDown->gameObject(), {1.0f, 1.0f}, {-Inner, -top}, {SendCodeWidth, UiStyle::InputHeight});
+    f.countDown->gameObject()->SetActive(false);
+    top += UiStyle::InputHeight + UiStyle::GapSmall;
+
+    f.password = B::Input(t, "PasswordInput", passwordPlaceholder, platform::InputContentType::Password);
+    B::PlaceTop(f.password->gameObject(), top, UiStyle::InputHeight, Inner);
+    top += UiStyle::InputHeight;
+    f.passwordHint = B::ErrorLine(t, "Hint_Password");
+    B::PlaceTop(f.passwordHint->gameObject(), top, HintHeight, Inner + 8.0f);
+    top += HintHeight;
+    f.hint = B::ErrorLine(t, "Hint");
+    B::PlaceTop(f.hint->gameObject(), top, HintHeight, Inner + 8.0f);
+    top += HintHeight + UiStyle::GapSmall;
+
+    f.submit =
+        B::PrimaryButton(t, std::string(submitLabel == "注册" ? "RegisterBt" : "ModifyBt"), submitLabel);
+    B::PlaceTop(f.submit->gameObject(), top, UiStyle::ButtonHeight, Inner);
+    top += UiStyle::ButtonHeight + UiStyle::GapSmall;
+    f.back = B::TextButton(t, "ToLoginBt", backLabel, UiStyle::CaptionSize, UiStyle::Accent);
+    B::PlaceTop(f.back->gameObject(), top, 56.0f, Inner);
+    return f;
+}
+
+RegisterWindow* BuildRegisterWindow(Transform* panel, LoginPanel* loginPanel) {
+    CodeForm f = BuildCodeForm(panel, "RegisterWindow", "注册账号", "注册", "请设置密码", "已有账号，去登录");
+    // The registration form has one error line, under the password.
+    f.phoneHint->gameObject()->SetActive(false);
+    f.passwordHint->gameObject()->SetActive(false);
+    auto* window = f.card->AddComponent<RegisterWindow>();
+    window->LoginPanel = loginPanel;
+    window->PhoneNumInput = f.phone;
+    window->PasswordInput = f.password;
+    window->VerificationInput = f.code;
+    window->ToLoginBt = f.back;
+    window->RegisterBt = f.submit;
+    window->VerificationBt = f.send;
+    window->VerificationCountDown = f.countDown;
+    window->Hint = f.hint;
+    return window;
+}
+
+ForgetPasswordWindow* BuildForgetPasswordWindow(Transform* panel, LoginPanel* loginPanel) {
+    CodeForm f =
+        BuildCodeForm(panel, "ForgetPasswordWindow", "找回密码", "确认修改", "请输入新密码", "返回登录");
     platform::Ref<LoginPanel> owner(loginPanel);
-    back->onClick.AddListener([owner] {
+    f.back->onClick.AddListener([owner] {
         if (owner) owner->Return();
     });
-    W* window = card->AddComponent<W>();
+    auto* window = f.card->AddComponent<ForgetPasswordWindow>();
     window->LoginPanel = loginPanel;
+    window->PhoneNumInput = f.phone;
+    window->VerificationInput = f.code;
+    window->VerificationCountDown = f.countDown;
+    window->VerificationBt = f.send;
+    window->Hint = f.hint;
+    window->PasswordInput = f.password;
+    window->ModifyBt = f.submit;
+    window->Hint_Password = f.passwordHint;
+    window->Hint_Phone = f.phoneHint;
     return window;
 }
 
@@ -122,8 +211,8 @@ LoginPanel* SignInScreens::BuildLoginPanel(Transform* uiRoot) {
     B::PlaceTop(tagline->gameObject(), 240.0f, 48.0f, UiStyle::Margin);
 
     LoginWindow* login = BuildLoginWindow(t, panel);
-    auto* registerWindow = ShellWindow<RegisterWindow>(t, "RegisterWindow", "注册账号", panel);
-    auto* forgetWindow = ShellWindow<ForgetPasswordWindow>(t, "ForgetPasswordWindow", "找回密码", panel);
+    auto* registerWindow = BuildRegisterWindow(t, panel);
+    auto* forgetWindow = BuildForgetPasswordWindow(t, panel);
 
     // The status line stands on its own between the tagline and the form, never over a field of
     // the form while it fades.

@@ -38,6 +38,8 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
         }
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--training") {
+            o.training = true;
         } else if (arg == "--sharing-console") {
             o.sharingConsole = true;
         } else if (arg == "--window" || arg == "--headless" || arg == "--no-gpu") {
@@ -132,7 +134,7 @@ Options Options::Parse(int argc, const char* const* argv, const ServiceSettings:
 
 std::string Options::HelpText() {
     return "Usage: furnish [--window | --headless | --no-gpu] [--frames N] [--script FILE] [--room NAME]\n"
-           "               [--data DIR] [--sharing-console] [service settings]\n"
+           "               [--training] [--data DIR] [--sharing-console] [service settings]\n"
            "\n"
            "Runs Furnish: in a desktop window when a display is there, else headless.\n"
            "\n"
@@ -144,6 +146,8 @@ std::string Options::HelpText() {
            "                passed, 1 at the first failing step (reported on stderr with what\n"
            "                was looked for and what was there), 2 when it cannot be read\n"
            "  --room NAME   the room the AR camera is in: living-room (default), studio, bedroom\n"
+           "  --training    run the training exercise \"书架装配\" (bookcase assembly) instead of\n"
+           "                the app: no sign-in and no service\n"
            "  --data DIR    the app's data folder (default: $XDG_DATA_HOME/furnish) [FURNISH_DATA]\n"
            "  --sharing-console  open the sharing SDK's test console instead of the app: four\n"
            "                sample shares and a label with what the SDK reports; sent shares go\n"
@@ -155,6 +159,9 @@ std::string Options::HelpText() {
            "In the AR scene: W/S or Up/Down walk, A/D step aside, Left/Right turn, Q/E lower and\n"
            "raise the camera, right button held and moved looks around, Shift is faster (not while\n"
            "a text field is being typed into).\n"
+           "In the training exercise: F starts the steps (and skips one), the left button drags\n"
+           "a part onto its flashing ghost or carries the mallet with a click, the right button\n"
+           "held and moved orbits, the wheel zooms, the middle button pans.\n"
            "\n"
            "Service settings (a flag wins over its environment variable). With no service address\n"
            "the app uses its embedded reference service.\n" +

@@ -25,6 +25,8 @@ struct Options {
     // --room NAME: the demo room the AR camera is in (a room file of platform/xr/rooms, or of
     // $FURNISH_XR_ROOMS).
     std::string room = "living-room";
+    // --training: the training exercise instead of the app's scenes (no service, no AR camera).
+    bool training = false;
     // --data DIR (or FURNISH_DATA): the app's data root. The persistent data folder is DIR/files
     // and the preferences store lives beside it. Default: the user's data folder.
     std::string dataDir;

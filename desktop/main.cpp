@@ -25,8 +25,8 @@
 #include "platform/host/HostGraphics.h"
 #include "platform/host/PhoneViewport.h"
 #include "platform/host/ScreenCapture.h"
-#include "platform/social/SocialService.h"
 #include "platform/host/SdlAudioDevice.h"
+#include "platform/social/SocialService.h"
 #include "service/WebParameter.h"
 #include "share/ShareManager.h"
 
@@ -72,6 +72,8 @@ void StartApp(const furnish::Options& options) {
     furnish::AppScenes::Register();
     if (options.sharingConsole)
         platform::SceneManager::LoadScene(furnish::ShareScreens::ConsoleSceneName);
+    else if (options.training)
+        platform::SceneManager::LoadScene(furnish::AppScenes::TrainingSceneIndex);
     else
         platform::SceneManager::LoadScene(furnish::AppScenes::FirstSceneIndex);
 }
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
 
     // Declared before the engine so that it stops after everything that talks to it is gone.
     furnish::EmbeddedService embedded;
-    if (options.service.UsesEmbeddedService()) {
+    if (options.service.UsesEmbeddedService() && !options.training) {
         furnish::EmbeddedService::Options serviceOptions;
         serviceOptions.dataRoot = options.dataDir;
         if (std::string error = embedded.Start(serviceOptions, options.service); !error.empty()) {
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
             }
             audio = std::make_unique<platform::AudioSystem>(engine, std::move(card));
             ar = std::make_unique<furnish::ArSession>(engine, room);
-            host->DriveXrCamera(&ar->session());
+            // The exercise's camera is its own orbit rig, moved by the mouse.
+            if (!options.training) host->DriveXrCamera(&ar->session());
             StartApp(options);
             host->Run(options.frames);
             return 0;

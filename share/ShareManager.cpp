@@ -1,5 +1,8 @@
 #include "share/ShareManager.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "ar/GamePanel.h"
 #include "platform/assets/PictureCodec.h"
 #include "platform/engine/Application.h"
@@ -102,6 +105,8 @@ Routine ShareManager::PlanShareRoutine(Ref<ShareManager> self, std::string id) {
     } else {
         // The file is a keepsake of the last share; the upload sends the bytes, so a file that
         // cannot be written does not stop the share.
+        std::error_code ec;
+        std::filesystem::create_directories(platform::Application::persistentDataPath(), ec);
         if (std::string written = LocalFile::Replace(ScreenshotPath(), share->png); !written.empty())
             platform::Debug::LogWarning("截图文件写入失败：" + written);
         if (MobileManager* mobile = MobileManager::Instance())

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/KeyCode.h"
 #include "platform/engine/Vector2.h"
 
 namespace platform {
@@ -96,6 +97,24 @@ public:
     AutomationResult ExpectSound(std::string_view clip, bool heard) const;
     AutomationResult Dump(const std::string& file) const;
     AutomationResult Screenshot(const std::string& file);
+    // The mouse, as the desktop window reports it (buttons 0 left, 1 right, 2 middle; pixels with
+    // y up). A move glides from where the pointer is over `seconds`, a frame at a time, feeding
+    // the "Mouse X" / "Mouse Y" axes as the window does; `button` (or -1 for none) must be held.
+    AutomationResult MouseDown(int button, float x, float y);
+    AutomationResult MouseMove(int button, float x, float y, double seconds = 0.25);
+    AutomationResult MouseUp(int button, float x, float y);
+    // Where the mouse must be to point at a scene object: the centre of a widget, or the screen
+    // point of a 3D object's origin seen by the main camera. Fails for an object out of view.
+    AutomationResult ScreenPointOf(std::string_view path, Vector2& out) const;
+    // Wheel steps (positive away from the user), into the scroll delta and "Mouse ScrollWheel".
+    AutomationResult Wheel(float steps);
+    // A key pressed for one frame and let go in the next; or held down / let go.
+    enum class KeyAction { Press, Down, Up };
+    AutomationResult Key(KeyCode key, KeyAction action = KeyAction::Press);
+    // "f", "F", "space", "escape", "up", "f1", ...; KeyCode::None for a name it does not know.
+    static KeyCode KeyFromName(std::string_view name);
+    // "left", "right", "middle" (or 0, 1, 2); -1 otherwise.
+    static int MouseButtonFromName(std::string_view name);
     // Makes the next request to the sharing stand-in fail with `message` (see SocialService).
     AutomationResult SocialFailNext(const std::string& message);
     AutomationResult CameraPose(float x, float y, float z, float yaw, float pitch);
@@ -130,6 +149,7 @@ private:
     AutomationSceneHooks* scene_ = nullptr;
     Screenshotter screenshotter_;
     double nextFrameAt_ = 0.0;
+    Vector2 mouse_;
 };
 
 }  // namespace platform

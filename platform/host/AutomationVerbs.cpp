@@ -10,6 +10,7 @@ Fn Frames, Wait;                                  // AutomationVerbsTime.cpp
 Fn Until;                                         // AutomationVerbsUntil.cpp
 Fn Expect;                                        // AutomationVerbsExpect.cpp
 Fn Dump, Screenshot;                              // AutomationVerbsCapture.cpp
+Fn Mouse, Wheel, Key;                             // AutomationVerbsMouse.cpp
 Fn Social;                                        // AutomationVerbsSocial.cpp
 }  // namespace verbs
 
@@ -24,6 +25,9 @@ constexpr AutomationVerb kVerbs[] = {
     {"slider", "slider PATH VALUE", "set a slider's value", verbs::Slider},
     {"drag", "drag PATH DX DY [SECONDS]", "drag from the widget's centre by DX, DY pixels (0.25 s by default)", verbs::Drag},
     {"touch", "touch down|move ID X Y\ntouch up ID", "a raw finger at screen pixels (y up); several IDs make a gesture", verbs::Touch},
+    {"mouse", "mouse down|up left|right|middle X Y|OBJECT\nmouse move left|right|middle|none X Y|OBJECT [SECONDS]", "the desktop mouse at screen pixels or pointing at an object (a widget, or a scene object as the main camera sees it); a move glides there (0.25 s by default) with the named button held, feeding the mouse axes", verbs::Mouse},
+    {"wheel", "wheel STEPS", "turn the mouse wheel (positive away from the user) for one frame", verbs::Wheel},
+    {"key", "key KEY [down|up]", "press a key for one frame (a letter, digit, space, escape, return, tab, up, down, left, right, shift, ctrl, alt, f1..f12), or hold it down or let it go", verbs::Key},
     {"dialog", "dialog LABEL", "press the button of the topmost dialog", verbs::Dialog},
     {"pick", "pick FILE", "answer the open camera or gallery request with a picture file", verbs::Pick},
     {"frames", "frames N", "run N frames", verbs::Frames},

@@ -76,4 +76,35 @@ MeshData Sphere(float radius, int rings, int segments) {
     return mesh;
 }
 
+MeshData Cylinder(float radius, float height, int segments) {
+    MeshData mesh;
+    mesh.name = "Cylinder";
+    segments = std::max(segments, 3);
+    const float pi = 3.14159265358979f, y = height / 2;
+    auto at = [&](int s) {
+        const float a = 2 * pi * static_cast<float>(s) / static_cast<float>(segments);
+        return std::array<float, 2>{radius * std::cos(a), radius * std::sin(a)};
+    };
+    auto cap = [&](std::array<float, 2> p, std::array<float, 2> q, float capY, float ny) {
+        auto base = static_cast<std::uint32_t>(mesh.positions.size());
+        for (const V3& v : {V3{0, capY, 0}, V3{p[0], capY, p[1]}, V3{q[0], capY, q[1]}}) {
+            mesh.positions.push_back(v);
+            mesh.normals.push_back({0, ny, 0});
+            mesh.uvs.push_back({0.5f + v[0] / (2 * radius), 0.5f + v[2] / (2 * radius)});
+        }
+        for (std::uint32_t i : {0u, 1u, 2u})
+            mesh.indices.push_back(base + i);
+    };
+    for (int s = 0; s < segments; ++s) {
+        const auto p = at(s), q = at(s + 1);
+        const float mid = 2 * pi * (static_cast<float>(s) + 0.5f) / static_cast<float>(segments);
+        // Clockwise seen from outside: the lower angle is on the left.
+        AddQuad(mesh, {p[0], -y, p[1]}, {p[0], y, p[1]}, {q[0], y, q[1]}, {q[0], -y, q[1]},
+                {std::cos(mid), 0, std::sin(mid)});
+        cap(q, p, y, 1.0f);
+        cap(p, q, -y, -1.0f);
+    }
+    return mesh;
+}
+
 }  // namespace platform::primitives

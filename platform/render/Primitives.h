@@ -10,6 +10,8 @@ namespace platform::primitives {
 MeshData Box(float width, float height, float depth);
 // A flat rectangle in the XZ plane facing +Y, centred on the origin.
 MeshData Plane(float width, float depth);
+// An upright cylinder centred on the origin, `height` tall along Y, closed at both ends.
+MeshData Cylinder(float radius, float height, int segments);
 // A UV sphere with `rings` x `segments` quads.
 MeshData Sphere(float radius, int rings, int segments);
 

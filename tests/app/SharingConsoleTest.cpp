@@ -11,6 +11,7 @@
 #include "platform/social/SocialService.h"
 #include "share/SDKManager.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/JsonLines.h"
 
 namespace furnish::testing {
 namespace {
@@ -31,11 +32,7 @@ protected:
     }
 
     std::vector<nlohmann::json> Outbox() const {
-        std::vector<nlohmann::json> lines;
-        std::ifstream in(dir.Path() / "social-outbox.jsonl");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(nlohmann::json::parse(line));
-        return lines;
+        return testsupport::ReadJsonLines(dir.Path() / "social-outbox.jsonl");
     }
     std::string Label() const { return console->infoText->text(); }
 

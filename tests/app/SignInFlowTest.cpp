@@ -263,10 +263,11 @@ TEST_F(AppTest, FormLinksOpenTheOtherWindowsAndReturnEmptiesTheForm) {
         ASSERT_TRUE(d.Tap(std::string("LoginWindow/") + link).ok) << link;
         EXPECT_TRUE(d.ExpectVisible("LoginPanel/LoginWindow", false).ok) << link;
         EXPECT_TRUE(d.ExpectVisible("LoginPanel/" + window, true).ok) << link;
-        ASSERT_TRUE(d.Tap(window + "/BackBt").ok) << link;
+        ASSERT_TRUE(d.Tap(window + "/ToLoginBt").ok) << link;
         ASSERT_TRUE(app->RunUntilVisible("LoginWindow/LoginBt")) << link;
         EXPECT_TRUE(d.ExpectVisible("LoginPanel/" + window, false).ok) << link;
     }
+    // The forgotten-password form goes back through the panel, which empties every form.
     EXPECT_TRUE(d.ExpectText("UsernameInput", "").ok) << "going back empties the forms";
 }
 

@@ -16,6 +16,7 @@
 #include "platform/social/SocialService.h"
 #include "platform/widgets/EventSystem.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/support/JsonLines.h"
 #include "tests/support/TempDir.h"
 
 // One result as a handler heard it.
@@ -57,11 +58,7 @@ protected:
     }
 
     std::vector<nlohmann::json> Outbox() const {
-        std::vector<nlohmann::json> lines;
-        std::ifstream in(dir.Path() / "social-outbox.jsonl");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(nlohmann::json::parse(line));
-        return lines;
+        return testsupport::ReadJsonLines(dir.Path() / "social-outbox.jsonl");
     }
 
     std::string WritePng(const std::string& name, int width, int height) const {
