@@ -112,6 +112,9 @@ TEST_F(HostDesktopInput, PressesInTheLetterboxAndOtherButtonsTouchNothing) {
     Events({Button(false, 100, 500), Button(true, 600, 500, SDL_BUTTON_RIGHT)});
     EXPECT_TRUE(input.touches().empty());
     EXPECT_TRUE(input.GetMouseButtonDown(1));
+    Events({Button(false, 600, 500, SDL_BUTTON_RIGHT), Button(true, 600, 500, SDL_BUTTON_MIDDLE)});
+    EXPECT_TRUE(input.touches().empty());
+    EXPECT_TRUE(input.GetMouseButtonDown(2));
 }
 
 TEST_F(HostDesktopInput, CtrlDragMakesTwoFingersAndFunctionKeysTheExtraOnes) {
