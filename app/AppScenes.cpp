@@ -5,6 +5,7 @@
 #include "account/LoginPanel.h"
 #include "account/OtherPanel.h"
 #include "app/ArScreens.h"
+#include "app/ImageCloudScene.h"
 #include "app/PlanScreens.h"
 #include "app/ServiceManagerObject.h"
 #include "app/ShareScreens.h"
@@ -41,6 +42,8 @@ void AppScenes::Register() {
     platform::SceneManager::Register(std::string(FirstSceneName), FirstSceneIndex,
                                      &AppScenes::BuildFirstScene);
     platform::SceneManager::Register(std::string(SlamSceneName), SlamSceneIndex, &AppScenes::BuildSlamScene);
+    platform::SceneManager::Register(std::string(ImageCloudSceneName), ImageCloudSceneIndex,
+                                     &ImageCloudScene::Build);
     platform::SceneManager::Register(std::string(TrainingSceneName), TrainingSceneIndex,
                                      &AppScenes::BuildTrainingScene);
     platform::SceneManager::Register(std::string(ShareScreens::ConsoleSceneName),
@@ -100,7 +103,7 @@ void AppScenes::BuildFirstScene() {
     GamePanel* game = ArScreens::BuildGamePanel(ui);
     PlanScreens::BuildPersonalPanel(ui);
     PlanScreens::BuildProjectPlanPanel(ui);
-    PlainPanel(ui, PanelType::ImageCloudPanel);
+    ArScreens::BuildImageCloudPanel(ui);
     BuildLoadingPanel(ui);
     OtherPanel* other = SignInScreens::BuildOtherPanel(ui);
     // The toolbar's help button opens the guide of the other pages.
