@@ -15,8 +15,10 @@ void ShowPage(const Ref<Page>& page, bool shown) {
 
 void PersonalPanel::Init() {
     Ref<furnish::PersonalPanel> self(this);
-    for (const auto& page : {PersonalInfoWindow, PersonalSettingWindow}) {
-        if (PersonalPanelWindow* p = page.Get()) p->PersonalPanel = self;
+    for (PersonalPanelWindow* page : {static_cast<PersonalPanelWindow*>(PersonalInfoWindow.Get()),
+                                      static_cast<PersonalPanelWindow*>(HelpCenterWindow.Get()),
+                                      static_cast<PersonalPanelWindow*>(PersonalSettingWindow.Get())}) {
+        if (page) page->PersonalPanel = self;
     }
     if (furnish::ProjectPlanWindow* plans = ProjectPlanWindow.Get())
         plans->PersonalPanel = Ref<BasePanel>(this);

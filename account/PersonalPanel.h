@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "account/HelpCenterWindow.h"
+#include "account/PersonalInfoWindow.h"
 #include "account/PersonalPanelWindow.h"
+#include "account/PersonalSettingWindow.h"
 #include "plans/ProjectPlanWindow.h"
 #include "platform/engine/Ref.h"
 #include "platform/widgets/Button.h"
@@ -18,10 +21,10 @@ namespace furnish {
 // where the centre always opens.
 class PersonalPanel : public BasePanel {
 public:
-    platform::Ref<PersonalPanelWindow> PersonalInfoWindow;
+    platform::Ref<furnish::PersonalInfoWindow> PersonalInfoWindow;
     platform::Ref<furnish::ProjectPlanWindow> ProjectPlanWindow;
-    platform::Ref<PersonalPanelWindow> HelpCenterWindow;
-    platform::Ref<PersonalPanelWindow> PersonalSettingWindow;
+    platform::Ref<furnish::HelpCenterWindow> HelpCenterWindow;
+    platform::Ref<furnish::PersonalSettingWindow> PersonalSettingWindow;
     std::vector<platform::Ref<BaseUIWindow>> AllWindows;  // in the order they are initialised
     platform::Ref<platform::Toggle> ProjectPlanTg;
     platform::Ref<platform::Toggle> HelpTg;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "account/PersonalPanel.h"
+#include "app/PersonalScreens.h"
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
 #include "plans/ProjectPlanPanel.h"
@@ -145,18 +146,6 @@ GameObject* PlanCardTemplate(Transform* templates, Transform* buttonTemplates) {
     return go;
 }
 
-// A page of the centre whose own content comes with a later feature: a card with its title.
-PersonalPanelWindow* PlainPage(Transform* pages, std::string name, std::string_view title) {
-    GameObject* go = B::Element(pages, std::move(name));
-    B::Fill(go);
-    auto* page = go->AddComponent<PersonalPanelWindow>();
-    platform::Image* card = B::Card(go->transform(), "Card");
-    B::PlaceTop(card->gameObject(), 0.0f, 240.0f, UiStyle::Margin);
-    platform::Text* text = B::Label(card->transform(), "Title", title, UiStyle::HeadingSize, UiStyle::Text);
-    B::PlaceTop(text->gameObject(), UiStyle::CardPadding, 48.0f, UiStyle::CardPadding);
-    return page;
-}
-
 ProjectPlanWindow* BuildPlanPage(Transform* pages) {
     GameObject* go = B::Element(pages, "ProjectPlanWindow");
     B::Fill(go);
@@ -276,10 +265,10 @@ PersonalPanel* PlanScreens::BuildPersonalPanel(Transform* uiRoot) {
     B::RectOf(pages)->sizeDelta = {0.0f, -kPagesTop};
     B::RectOf(pages)->anchoredPosition = {0.0f, -kPagesTop / 2.0f};
     Transform* p = pages->transform();
-    panel->PersonalInfoWindow = PlainPage(p, "PersonalInfoWindow", "个人信息");
+    panel->PersonalInfoWindow = PersonalScreens::BuildInfoPage(p);
     panel->ProjectPlanWindow = BuildPlanPage(p);
-    panel->HelpCenterWindow = PlainPage(p, "HelpCenterWindow", "帮助中心");
-    panel->PersonalSettingWindow = PlainPage(p, "PersonalSettingWindow", "设置");
+    panel->HelpCenterWindow = PersonalScreens::BuildHelpPage(p);
+    panel->PersonalSettingWindow = PersonalScreens::BuildSettingPage(p);
     panel->AllWindows = {platform::Ref<BaseUIWindow>(panel->PersonalInfoWindow.Get()),
                          platform::Ref<BaseUIWindow>(panel->ProjectPlanWindow.Get()),
                          platform::Ref<BaseUIWindow>(panel->HelpCenterWindow.Get()),

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -39,6 +40,19 @@ bool DisplayAvailable() {
         if (value && *value) return true;
     }
     return false;
+}
+
+// The gallery of the avatar change: $FURNISH_PICTURES, $XDG_PICTURES_DIR or ~/Pictures as a
+// phone's gallery would be; where none of them is set or exists, the demo's sample pictures.
+std::filesystem::path GalleryFolder() {
+    for (const char* name : {"FURNISH_PICTURES", "XDG_PICTURES_DIR"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    std::error_code error;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        if (std::filesystem::is_directory(std::filesystem::path(home) / "Pictures", error))
+            return std::filesystem::path(home) / "Pictures";
+    const std::string demo = furnish::EmbeddedService::BuiltDemoAssetsDir();
+    return demo.empty() ? std::filesystem::path() : std::filesystem::path(demo) / "sample-pictures";
 }
 
 // Runs an automation script against the app; 0 when every step passed (the app may quit in the
@@ -123,7 +137,7 @@ int main(int argc, char** argv) {
     engine.UseRealClock();
     platform::Application::SetDataRoot(options.dataDir);
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
-    platform::DeviceService device(engine);
+    platform::DeviceService device(engine, {GalleryFolder()});
     // The sharing SDK's stand-in: what is sent goes to DATA/social-outbox.jsonl.
     furnish::ShareManager::CaptureScreen = [](platform::Picture& picture, std::string& error) {
         return platform::ScreenCapture::Capture(picture, error);
