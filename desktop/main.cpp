@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/AppScenes.h"
+#include "app/TrainingStudy.h"
 #include "app/ShareScreens.h"
 #include "ar/HostActivity.h"
 #include "desktop/ArSession.h"
@@ -66,6 +67,8 @@ int RunScript(platform::Engine& engine, platform::DeviceService& device, furnish
 
 void StartApp(const furnish::Options& options) {
     furnish::AppScenes::Register();
+    // The training narration and effects the build made.
+    furnish::TrainingStudy::SetClipFolder(FURNISH_SOUNDS_DIR);
     if (options.sharingConsole)
         platform::SceneManager::LoadScene(furnish::ShareScreens::ConsoleSceneName);
     else if (options.training)
