@@ -5,6 +5,7 @@
 #include "account/LoginPanel.h"
 #include "account/OtherPanel.h"
 #include "app/ArScreens.h"
+#include "app/ImageCloudScene.h"
 #include "app/ServiceManagerObject.h"
 #include "app/ShareScreens.h"
 #include "app/SignInScreens.h"
@@ -38,6 +39,8 @@ void AppScenes::Register() {
     platform::SceneManager::Register(std::string(FirstSceneName), FirstSceneIndex,
                                      &AppScenes::BuildFirstScene);
     platform::SceneManager::Register(std::string(SlamSceneName), SlamSceneIndex, &AppScenes::BuildSlamScene);
+    platform::SceneManager::Register(std::string(ImageCloudSceneName), ImageCloudSceneIndex,
+                                     &ImageCloudScene::Build);
     platform::SceneManager::Register(std::string(TrainingSceneName), TrainingSceneIndex,
                                      &AppScenes::BuildTrainingScene);
     platform::SceneManager::Register(std::string(ShareScreens::ConsoleSceneName),
@@ -97,7 +100,7 @@ void AppScenes::BuildFirstScene() {
     ArScreens::BuildGamePanel(ui);
     PlainPanel(ui, PanelType::PersonalPanel);
     PlainPanel(ui, PanelType::ProjectPlanPanel);
-    PlainPanel(ui, PanelType::ImageCloudPanel);
+    ArScreens::BuildImageCloudPanel(ui);
     BuildLoadingPanel(ui);
     SignInScreens::BuildOtherPanel(ui);
 

@@ -7,6 +7,7 @@
 #include "app/UiStyle.h"
 #include "ar/GamePanel.h"
 #include "ar/GamePanelWindow.h"
+#include "ar/ImageCloudPanel.h"
 #include "ar/ScanPanel.h"
 #include "catalogue/EquListPanel.h"
 #include "platform/engine/GameObject.h"
@@ -51,6 +52,31 @@ ScanPanel* ArScreens::BuildScanPanel(Transform* uiRoot) {
     platform::Button* quit = RoundButton(go->transform(), "QuitBt", "退出");
     B::Place(quit->gameObject(), {0.0f, 1.0f}, {UiStyle::Margin, -UiStyle::Margin}, {140.0f, kRoundButton});
     panel->QuitBt = quit;
+    return panel;
+}
+
+ImageCloudPanel* ArScreens::BuildImageCloudPanel(Transform* uiRoot) {
+    GameObject* go = B::Element(uiRoot, "ImageCloudPanel");
+    B::Fill(go);
+    auto* panel = go->AddComponent<ImageCloudPanel>();
+    panel->PanelType = PanelType::ImageCloudPanel;
+
+    // The search hint: a pill near the top with a small frame glyph.
+    platform::Image* hint = B::Fill(go->transform(), "HintText", UiStyle::Toast, 40.0f);
+    B::Place(hint->gameObject(), {0.5f, 1.0f}, {0.0f, -(UiStyle::Margin + kRoundButton + UiStyle::Gap)},
+             {560.0f, 80.0f});
+    platform::Text* glyph = B::Label(hint->transform(), "Glyph", "□", UiStyle::HeadingSize, UiStyle::OnAccent,
+                                     TextAnchor::MiddleCenter);
+    B::Place(glyph->gameObject(), {0.0f, 0.5f}, {56.0f, 0.0f}, {64.0f, 64.0f});
+    platform::Text* line = B::Label(hint->transform(), "Text", ImageCloudHint, UiStyle::BodySize,
+                                    UiStyle::OnAccent, TextAnchor::MiddleCenter);
+    B::Place(line->gameObject(), {0.5f, 0.5f}, {32.0f, 0.0f}, {440.0f, 64.0f});
+    hint->gameObject()->SetActive(false);
+    panel->HintText = hint->gameObject();
+
+    platform::Button* back = RoundButton(go->transform(), "HideBt", "返回");
+    B::Place(back->gameObject(), {0.0f, 1.0f}, {UiStyle::Margin, -UiStyle::Margin}, {140.0f, kRoundButton});
+    panel->HideBt = back;
     return panel;
 }
 

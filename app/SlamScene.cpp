@@ -120,9 +120,7 @@ void SlamScene::RegisterTemplates() {
     platform::Resources::Register(ARObject::RotationIndicatorName, BuildRotationIndicator);
 }
 
-void SlamScene::Build() {
-    RegisterTemplates();
-
+platform::Camera* SlamScene::BuildArCamera() {
     GameObject* camera = GameObject::Create("AR Camera");
     camera->tag = "MainCamera";
     camera->transform()->SetPosition({0.0f, 1.5f, 0.0f});
@@ -131,9 +129,12 @@ void SlamScene::Build() {
     cam->backgroundColor = UiStyle::CameraBackdrop;
     cam->nearClipPlane = 0.05f;
     cam->farClipPlane = 100.0f;
+    return cam;
+}
 
-    // The light the catalogue's pictures are made in: a neutral key light over the viewer's
-    // shoulder at its default brightness, and an even fill.
+// The light the catalogue's pictures are made in: a neutral key light over the viewer's
+// shoulder at its default brightness, and an even fill.
+platform::Light* SlamScene::BuildSceneLight() {
     GameObject* light = GameObject::Create("Directional Light");
     light->transform()->SetRotation(platform::Quaternion::Euler(platform::NeutralLighting::KeyEuler(0.0f)));
     auto* sun = light->AddComponent<platform::Light>();
@@ -142,6 +143,13 @@ void SlamScene::Build() {
     auto* fill = GameObject::Create("Ambient Light")->AddComponent<platform::Light>();
     fill->type = platform::LightType::Ambient;
     fill->intensity = platform::NeutralLighting::AmbientIntensity;
+    return sun;
+}
+
+void SlamScene::Build() {
+    RegisterTemplates();
+    platform::Camera* cam = BuildArCamera();
+    platform::Light* sun = BuildSceneLight();
 
     // The placing plane: a collider at floor height once the floor is fixed. Its renderer is
     // kept off: the camera picture shows the floor, and the pieces' contact shadows ground them.

@@ -1,5 +1,10 @@
 #pragma once
 
+namespace platform {
+class Camera;
+class Light;
+}  // namespace platform
+
 namespace furnish {
 
 // The AR scene "Slam": the AR camera, the trackers with the placement controller, the guide
@@ -11,6 +16,10 @@ public:
     static constexpr float MovePlaneHalfSize = 50.0f;
 
     static void Build();
+    // The AR camera (following the phone, tagged "MainCamera") and the scene light, as every AR
+    // scene has them.
+    static platform::Camera* BuildArCamera();
+    static platform::Light* BuildSceneLight();
     // "TranslationIndicator" and "RotationIndicator".
     static void RegisterTemplates();
 };

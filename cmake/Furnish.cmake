@@ -3,6 +3,9 @@
 #   furnish_executable(NAME SOURCES ... [DEPS ...])
 #   furnish_test(NAME SOURCES ... [DEPS ...])      a GoogleTest binary, each case its own CTest test
 #   furnish_bench(NAME SOURCES ... [DEPS ...])     a Google Benchmark binary (not run by CTest)
+#   furnish_fuzzer(NAME SOURCES ... [DEPS ...])    a libFuzzer target (fuzz preset) whose seed corpus,
+#                                                  corpus/NAME beside it, every other build replays
+#                                                  as the CTest test NAME.Corpus
 
 function(furnish_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -51,4 +54,20 @@ function(furnish_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   furnish_warnings(${name})
+endfunction()
+
+function(furnish_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(FURNISH_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize=function)
+    furnish_warnings(${name})
+  elseif(FURNISH_TESTS)
+    add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/support/CorpusReplay.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+    furnish_warnings(${name}_replay)
+    add_test(NAME ${name}.Corpus COMMAND ${name}_replay ${corpus})
+  endif()
 endfunction()

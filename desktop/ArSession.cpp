@@ -1,9 +1,12 @@
 #include "desktop/ArSession.h"
 
 #include "app/AppScenes.h"
+#include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/host/HostGraphics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GpuContext.h"
 #include "platform/xr/ARPoseDriver.h"
 #include "platform/xr/RoomLoader.h"
 #include "platform/xr/RoomMeshes.h"
@@ -22,12 +25,18 @@ ArSession::ArSession(platform::Engine& engine, std::shared_ptr<const platform::R
                      std::uint64_t seed)
     : engine_(engine), session_(engine, std::move(room), seed), hooks_(session_) {
     listenerId_ = engine_.AddSceneLoadedListener([this](const std::string& name) {
-        if (name == AppScenes::SlamSceneName) ShowRoomBehindScene();
+        if (name == AppScenes::SlamSceneName || name == AppScenes::ImageCloudSceneName) ShowRoomBehindScene();
     });
 }
 
 ArSession::~ArSession() {
     if (platform::Engine::Current() == &engine_) engine_.RemoveSceneLoadedListener(listenerId_);
+}
+
+void ArSession::EnableCameraImage(platform::HostGraphics& graphics) {
+    std::string error;
+    if (!session_.EnableCameraImage(graphics.context().IsEs(), CameraImageHeight, error))
+        platform::Debug::LogWarning("ArSession: no camera picture for picture recognition: " + error);
 }
 
 void ArSession::ShowRoomBehindScene() {

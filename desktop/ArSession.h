@@ -10,7 +10,8 @@
 
 namespace platform {
 class Engine;
-}
+class HostGraphics;
+}  // namespace platform
 
 namespace furnish {
 
@@ -36,7 +37,14 @@ public:
     // For the automation driver's `camera pose` and `camera look`.
     platform::XrCameraHooks& cameraHooks() { return hooks_; }
 
-    // Puts the camera picture behind the loaded scene's AR cameras. Done on every "Slam" load.
+    // Lets the session draw the camera's picture for picture recognition on the host's GPU (at
+    // CameraImageHeight pixels, reduced from the screen's); without it no picture is recognised.
+    // The session must go before the graphics.
+    static constexpr int CameraImageHeight = 960;
+    void EnableCameraImage(platform::HostGraphics& graphics);
+
+    // Puts the camera picture behind the loaded scene's AR cameras. Done on every load of "Slam"
+    // and of "ImageCloud".
     void ShowRoomBehindScene();
 
 private:

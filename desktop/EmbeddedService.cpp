@@ -28,8 +28,8 @@ std::string EmbeddedService::Start(const Options& options, ServiceSettings& sett
     serverOptions.demoAssetsDir =
         options.demoAssetsDir.empty() ? BuiltDemoAssetsDir() : options.demoAssetsDir;
     serverOptions.passwordIterations = options.passwordIterations;
-    // One phone talks to it: a handful of request threads is plenty.
-    serverOptions.threads = 8;
+    // One phone talks to it.
+    serverOptions.maxConnections = 64;
     if (options.quiet) serverOptions.log = [](std::string_view) {};
 
     auto service = std::make_unique<server::Service>(serverOptions);

@@ -133,6 +133,9 @@ int main(int argc, char** argv) {
 
     // The phone's AR device lives for the whole run, from before the first scene. It is made
     // after the host, so that the host's camera moves reach the same frame's tracking.
+    // The session's camera picture for picture recognition is drawn on the host's GPU, so the
+    // session goes before the host's graphics.
+    std::unique_ptr<platform::HostGraphics> graphics;
     std::unique_ptr<furnish::ArSession> ar;
     if (mode == furnish::HostMode::Window) {
         auto host = platform::DesktopHost::Create(engine, {}, error);
@@ -144,10 +147,12 @@ int main(int argc, char** argv) {
             }
             audio = std::make_unique<platform::AudioSystem>(engine, std::move(card));
             ar = std::make_unique<furnish::ArSession>(engine, room);
+            ar->EnableCameraImage(host->graphics());
             // The exercise's camera is its own orbit rig, moved by the mouse.
             if (!options.training) host->DriveXrCamera(&ar->session());
             StartApp(options);
             host->Run(options.frames);
+            ar.reset();
             return 0;
         }
         if (chosen) {
@@ -157,7 +162,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "furnish: %s; running headless instead\n", error.c_str());
         mode = furnish::HostMode::Headless;
     }
-    std::unique_ptr<platform::HostGraphics> graphics;
     if (mode == furnish::HostMode::Headless) {
         graphics = platform::HostGraphics::Create(engine, platform::PhoneViewport::LogicalWidth,
                                                   platform::PhoneViewport::LogicalHeight, error);
@@ -170,6 +174,7 @@ int main(int argc, char** argv) {
     platform::HeadlessHost host(engine);
     audio = std::make_unique<platform::AudioSystem>(engine, std::make_unique<platform::SilentAudioDevice>());
     ar = std::make_unique<furnish::ArSession>(engine, room);
+    if (graphics) ar->EnableCameraImage(*graphics);
     StartApp(options);
     if (!options.script.empty()) return RunScript(engine, device, *ar, options.script);
     host.Run(options.frames);

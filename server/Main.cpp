@@ -29,7 +29,7 @@ Usage: furnish-service --data DIR [options]
   --seed                     rebuild the demo catalogue and reset the demo account, then serve;
                              other accounts and their plans are kept
   --password-iterations N    PBKDF2 rounds for stored passwords (default 310000)
-  --threads N                request threads; each open connection holds one (default 64)
+  --max-connections N        connections served at once, each on a thread of its own (default 2048)
   --log-requests             log method, path and status of every request
   --help                     this text
 
@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
             options.reseed = true;
         } else if (arg == "--password-iterations") {
             number(options.passwordIterations);
-        } else if (arg == "--threads") {
-            number(options.threads);
+        } else if (arg == "--max-connections") {
+            number(options.maxConnections);
         } else if (arg == "--log-requests") {
             options.logRequests = true;
         } else {

@@ -10,7 +10,9 @@ int HexValue(char c) {
     return -1;
 }
 
-std::string Decode(std::string_view text) {
+}  // namespace
+
+std::string QueryParams::PercentDecoded(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -27,6 +29,8 @@ std::string Decode(std::string_view text) {
     }
     return out;
 }
+
+namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -52,8 +56,9 @@ QueryParams QueryParams::FromTarget(std::string_view target) {
         query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
         if (pair.empty()) continue;
         std::size_t eq = pair.find('=');
-        std::string name = Decode(pair.substr(0, eq));
-        std::string value = eq == std::string_view::npos ? std::string{} : Decode(pair.substr(eq + 1));
+        std::string name = PercentDecoded(pair.substr(0, eq));
+        std::string value =
+            eq == std::string_view::npos ? std::string{} : PercentDecoded(pair.substr(eq + 1));
         params.pairs_.emplace_back(std::move(name), std::move(value));
     }
     return params;

@@ -13,6 +13,8 @@ namespace furnish::server {
 class QueryParams {
 public:
     static QueryParams FromTarget(std::string_view target);
+    // `text` with its "%XX" sequences decoded (a "+" stays a "+").
+    static std::string PercentDecoded(std::string_view text);
 
     bool Has(std::string_view name) const;
     // The first value given for name (compared without regard to case, as the app mixes "PhoneNo"

@@ -4,6 +4,7 @@
 #include "server/BundleSetHandlers.h"
 #include "server/CatalogueHandlers.h"
 #include "server/Certificates.h"
+#include "server/Connections.h"
 #include "server/DemoSeeder.h"
 #include "server/PictureHandlers.h"
 #include "server/PictureStore.h"
@@ -171,6 +172,10 @@ void Service::Stop() {
     impl_->Stop();
 }
 
+void Service::Dispatch(const httplib::Request& request, httplib::Response& response) {
+    impl_->router.Dispatch(request, response);
+}
+
 bool Service::IsRunning() const {
     return impl_->server && impl_->server->is_running();
 }
@@ -214,6 +219,7 @@ StartResult Service::Impl::Start() {
     std::string keyFile = tls->keyFile;
     server = std::make_unique<TlsServer>([certFile, keyFile](SSL_CTX& ctx) {
         SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+        SSL_CTX_set_info_callback(&ctx, Connections::TlsCallback);
         SSL_CTX_set_options(&ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
         return SSL_CTX_use_certificate_chain_file(&ctx, certFile.c_str()) == 1 &&
                SSL_CTX_use_PrivateKey_file(&ctx, keyFile.c_str(), SSL_FILETYPE_PEM) == 1 &&
@@ -221,8 +227,10 @@ StartResult Service::Impl::Start() {
     });
     if (!server->is_valid()) return StartResult{false, "cannot load the server certificate " + certFile, {}};
 
-    int threads = std::max(1, options.threads);
-    server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    ConnectionLimits limits;
+    limits.maxConnections = static_cast<std::size_t>(std::max(1, options.maxConnections));
+    limits.requestTime = options.requestTime;
+    server->new_task_queue = [limits] { return new Connections(limits); };
     server->set_socket_options(ListenerOptions);
     server->set_payload_max_length(kMaxPayload);
     server->set_keep_alive_max_count(10000);
@@ -230,6 +238,7 @@ StartResult Service::Impl::Start() {
     server->set_read_timeout(15);
     server->set_write_timeout(15);
     auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
+        Connections::RequestArrived();
         router.Dispatch(req, res);
     };
     server->Get(".*", dispatch);
@@ -239,12 +248,13 @@ StartResult Service::Impl::Start() {
             context.Log("request failed: " + req.method + " " + req.path);
             SendRefusal(res, Refusal::Internal, "服务器繁忙，请稍后再试", 500);
         });
-    if (options.logRequests) {
+    // cpp-httplib calls its logger once an answer has been written.
+    server->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        Connections::AnswerWritten();
         // The path only: query strings carry tokens and codes.
-        server->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        if (context.options.logRequests)
             context.Log(req.method + " " + req.path + " " + std::to_string(res.status));
-        });
-    }
+    });
 
     int port = options.port;
     if (port == 0) {

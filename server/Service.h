@@ -2,6 +2,8 @@
 
 #include "server/Clock.h"
 
+#include <httplib.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,7 +22,10 @@ struct Options {
     std::string catalogueFile;        // empty: the built-in demo catalogue
     bool reseed = false;              // rebuild the demo data even if the folder has it already
     int passwordIterations = 310000;  // PBKDF2-HMAC-SHA256 rounds for stored passwords
-    int threads = 64;                 // request threads (each keep-alive connection holds one)
+    int maxConnections = 2048;        // served at once, each on a thread of its own (Connections.h)
+    // A request (TLS handshake, headers and body) must arrive whole within this time of the
+    // connection's start or of the last answer on it; a client that trickles is cut off.
+    std::chrono::milliseconds requestTime{std::chrono::seconds(60)};
     std::chrono::seconds tokenLifetime{std::chrono::hours(24 * 7)};
     std::shared_ptr<const Clock> clock;         // null: the system clock
     std::function<void(std::string_view)> log;  // null: standard error
@@ -59,6 +64,10 @@ public:
     StartResult Start();
     void Stop();
     bool IsRunning() const;
+
+    // Answers one request in this process as the listener would, for replays and fuzzing of
+    // whole requests. Only after a successful Start().
+    void Dispatch(const httplib::Request& request, httplib::Response& response);
 
 private:
     struct Impl;

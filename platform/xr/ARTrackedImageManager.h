@@ -1,9 +1,13 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Vector3.h"
 #include "platform/xr/ARPlane.h"
 #include "platform/xr/ARTrackingComponent.h"
 #include "platform/xr/ReferenceImageLibrary.h"
@@ -13,6 +17,8 @@ namespace platform {
 
 class ARTrackedImage;
 class GameObject;
+class ImageRecognitionWorker;
+struct RecognitionResult;
 
 struct ARTrackedImagesChangedEventArgs {
     std::vector<ARTrackedImage*> added;
@@ -20,24 +26,35 @@ struct ARTrackedImagesChangedEventArgs {
     std::vector<ARTrackedImage*> removed;  // still readable during the notice, destroyed at the frame's end
 };
 
-// Recognises the room's printed pictures that are in the reference library. A picture counts
-// as seen when its centre is in the middle part of the view, nothing stands between it and the
-// camera, it faces the camera within maxViewAngle, it is no farther than maxDistance and it
-// covers at least minScreenWidth of the view's width. Seen for recognitionSeconds, it is added
-// (a tracked-image object below the manager's object, with a copy of trackedImagePrefab as its
-// content); while tracked it is updated in each frame in which the camera moved; unseen for
-// lostSeconds, it is removed.
+// Recognises the reference library's pictures in the camera's picture, as a phone's AR
+// framework does: each frame the session's camera picture (a reduced image, a frame late) goes
+// to a recognition thread (ORB features, ratio test, RANSAC homography, pose from the homography
+// and the printed size); the main thread only hands pictures over and reads finished results.
+// A picture found in framesToAdd pictures in a row at the same place is added (a tracked-image
+// object below the manager's object, with its content); each later sighting updates its pose;
+// unseen for lostSeconds it is removed. Without the session's camera picture (no GPU) nothing
+// is recognised.
 class ARTrackedImageManager final : public ARTrackingComponent {
 public:
+    ARTrackedImageManager();
+    // A copy (Instantiate) takes the configuration, not what the original tracks.
+    ARTrackedImageManager(const ARTrackedImageManager& other);
+    ~ARTrackedImageManager() override;
+
     // None: the session room's own pictures.
     std::shared_ptr<const ReferenceImageLibrary> referenceLibrary;
-    Ref<GameObject> trackedImagePrefab;  // content shown on each recognised picture; may be none
-    float maxDistance = 3.0f;
-    float maxViewAngle = 65.0f;
-    float minScreenWidth = 0.08f;
-    float viewFraction = 0.9f;
-    float recognitionSeconds = 0.2f;
-    float lostSeconds = 0.3f;
+    // Content shown on each recognised picture: the template named after the picture, else
+    // trackedImagePrefab; none shows nothing. A copy goes below the tracked-image object.
+    Ref<GameObject> trackedImagePrefab;
+    std::map<std::string, Ref<GameObject>> contentPrefabs;
+    // Content stands upright: on a picture lying flat it stands on the picture facing the edge
+    // nearest the viewer who reads it; on an upright one it stands at the picture's lower edge,
+    // its back to the picture. Otherwise it lies in the picture's frame (up = the normal).
+    bool uprightContent = false;
+    int framesToAdd = 2;
+    float lostSeconds = 0.5f;
+    float agreeMetres = 0.08f;  // two sightings farther apart are not the same picture
+    float smoothing = 0.5f;     // weight of a new sighting in the shown pose
 
     XrEvent<ARTrackedImagesChangedEventArgs> trackedImagesChanged;
 
@@ -45,22 +62,38 @@ public:
 
     void OnTrackingFrame(XrSession& session, const XrFrame& frame) override;
 
+    // For tests and benchmarks: blocks until the recognition thread has looked at every
+    // picture handed to it. The app never calls it.
+    void WaitForRecognition();
+    // Seconds the last finished recognition took, and how many have finished.
+    double lastRecognitionSeconds() const { return lastSeconds_; }
+    long long recognitions() const { return recognitions_; }
+
 private:
     struct Candidate {
-        int picture = -1;
-        double seenSince = -1.0;  // start of the current run of sightings, or -1
+        int hits = 0;  // pictures in a row it was found in, while not yet tracked
         double lastSeen = -1.0;
+        Vector3 position;
+        Quaternion rotation;
         Ref<ARTrackedImage> tracked;
         bool hadImage = false;
+        bool seenThisFrame = false;
     };
 
-    bool Sees(const XrSession& session, const XrFrame& frame, int picture) const;
-    ARTrackedImage* MakeImage(const XrSession& session, int picture, const ReferenceImage& reference);
+    void Prepare(XrSession& session);
+    void Apply(const RecognitionResult& result, ARTrackedImagesChangedEventArgs& args);
+    ARTrackedImage* MakeImage(int index);
+    void PlaceContent(ARTrackedImage& image);
 
     std::vector<Candidate> candidates_;
-    ReferenceImageLibrary roomLibrary_;
+    std::shared_ptr<const ReferenceImageLibrary> library_;
+    std::unique_ptr<ImageRecognitionWorker> worker_;
     const void* roomSeen_ = nullptr;
+    const void* librarySeen_ = nullptr;
+    bool warnedNoCamera_ = false;
     TrackableId nextId_ = 1;
+    double lastSeconds_ = 0.0;
+    long long recognitions_ = 0;
 };
 
 }  // namespace platform

@@ -7,7 +7,7 @@ namespace platform {
 ReferenceImageLibrary ReferenceImageLibrary::FromRoom(const RoomDescription& room) {
     ReferenceImageLibrary library;
     for (const RoomPicture& p : room.pictures)
-        library.Add(p.name, {p.width, p.height});
+        library.Add(p.name, {p.width, p.height}, p.image);
     return library;
 }
 

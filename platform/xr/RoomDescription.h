@@ -43,17 +43,23 @@ enum class RoomWall { North, South, East, West };
 
 enum class PicturePattern { Sunset, Blocks, Rings, Stripes };
 
-// A picture printed and hung on a wall, facing into the room.
+// A picture printed and hung on a wall, facing into the room, or lying on the top of one of the
+// room's boxes (`on` names the box).
 struct RoomPicture {
     std::string name;
     RoomWall wall = RoomWall::North;
+    std::string on;             // the box it lies on; empty: it hangs on `wall`
     float along = 0.0f;         // offset of its centre from the wall's middle, metres, to the right
+                                // (on a box: along the box's local x)
+    float across = 0.0f;        // on a box: offset along the box's local z
+    float yaw = 0.0f;           // on a box: degrees from the box's +Z to the picture's up edge
     float centerHeight = 1.5f;  // height of its centre above the floor
     float width = 0.5f;
     float height = 0.4f;
     PicturePattern pattern = PicturePattern::Sunset;
     std::uint32_t seed = 1;
-    std::string file;  // a PNG beside the room file, used instead of the pattern when given
+    std::string file;   // a PNG beside the room file, used instead of the pattern when given
+    std::string print;  // a PNG of the prints folder (RoomLoader::PrintsDirectory), likewise
     RoomRgba frameColor{0.15f, 0.12f, 0.1f, 1.0f};
     std::shared_ptr<const Picture> image;  // made or decoded by the loader
 };

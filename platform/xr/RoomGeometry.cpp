@@ -10,6 +10,8 @@ namespace {
 
 // Pictures hang this far in front of their wall, so that rays meet them first.
 constexpr float kPictureOffset = 0.01f;
+// Pictures lying on a box top, the thickness of a card.
+constexpr float kPrintOnTopOffset = 0.002f;
 
 }  // namespace
 
@@ -80,6 +82,23 @@ RoomGeometry::RoomGeometry(const RoomDescription& room) {
 
     for (std::size_t i = 0; i < room.pictures.size(); ++i) {
         const RoomPicture& p = room.pictures[i];
+        if (!p.on.empty()) {
+            // Lying on a box's top, a hair above it.
+            std::size_t box = 0;
+            while (box < room.boxes.size() && room.boxes[box].name != p.on)
+                ++box;
+            if (box == room.boxes.size()) box = 0;
+            const RoomBox& b = room.boxes[box];
+            Quaternion turn = Quaternion::Euler(0, b.yaw, 0);
+            Quaternion lie = Quaternion::Euler(0, b.yaw + p.yaw, 0);
+            Vector3 center = Vector3{b.centerX, floorY_ + b.size.y + kPrintOnTopOffset, b.centerZ} +
+                             turn * Vector3{p.along, 0, p.across};
+            pictureSurfaces_.push_back(static_cast<int>(surfaces_.size()));
+            surfaces_.push_back({RoomSurfaceKind::Picture, static_cast<int>(i), center,
+                                 lie * Vector3{p.width / 2, 0, 0}, lie * Vector3{0, 0, p.height / 2},
+                                 Vector3::up()});
+            continue;
+        }
         const RoomSurface& wall = surfaces_[1 + static_cast<std::size_t>(p.wall)];
         Vector3 right = wall.halfU.normalized();
         Vector3 center{wall.center.x, floorY_ + p.centerHeight, wall.center.z};

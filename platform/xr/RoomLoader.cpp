@@ -1,5 +1,6 @@
 #include "platform/xr/RoomLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -231,25 +232,44 @@ RoomDescription ParseRoom(const Json& root, const std::string& baseDirectory) {
             if (picture.name.empty()) throw RoomError(where + ".name is missing");
             if (!names.insert(picture.name).second)
                 throw RoomError(where + ".name \"" + picture.name + "\" is used twice");
-            picture.wall = Choice(p, "wall", RoomWall::North, kWalls, where);
-            float wallLength = (picture.wall == RoomWall::North || picture.wall == RoomWall::South)
-                                   ? room.floor.width
-                                   : room.floor.depth;
-            picture.width = Number(p, "width", picture.width, 0.05f, wallLength, where);
-            picture.height = Number(p, "height", picture.height, 0.05f, room.walls.height, where);
-            float alongLimit = (wallLength - picture.width) / 2;
-            picture.along = Number(p, "along", 0.0f, -alongLimit, alongLimit, where);
-            float half = picture.height / 2;
-            picture.centerHeight = Number(p, "centerHeight", std::min(1.5f, room.walls.height - half), half,
-                                          room.walls.height - half, where);
+            picture.on = Text(p, "on", "", where);
+            if (!picture.on.empty()) {
+                auto box = std::find_if(room.boxes.begin(), room.boxes.end(),
+                                        [&](const RoomBox& b) { return b.name == picture.on; });
+                if (box == room.boxes.end())
+                    throw RoomError(where + ".on names no box of the room: \"" + picture.on + "\"");
+                float reach = std::max(box->size.x, box->size.z);
+                picture.width = Number(p, "width", picture.width, 0.05f, reach, where);
+                picture.height = Number(p, "height", picture.height, 0.05f, reach, where);
+                picture.along = Number(p, "along", 0.0f, -box->size.x / 2, box->size.x / 2, where);
+                picture.across = Number(p, "across", 0.0f, -box->size.z / 2, box->size.z / 2, where);
+                picture.yaw = Number(p, "yaw", 0.0f, -360.0f, 360.0f, where);
+            } else {
+                picture.wall = Choice(p, "wall", RoomWall::North, kWalls, where);
+                float wallLength = (picture.wall == RoomWall::North || picture.wall == RoomWall::South)
+                                       ? room.floor.width
+                                       : room.floor.depth;
+                picture.width = Number(p, "width", picture.width, 0.05f, wallLength, where);
+                picture.height = Number(p, "height", picture.height, 0.05f, room.walls.height, where);
+                float alongLimit = (wallLength - picture.width) / 2;
+                picture.along = Number(p, "along", 0.0f, -alongLimit, alongLimit, where);
+                float half = picture.height / 2;
+                picture.centerHeight = Number(p, "centerHeight", std::min(1.5f, room.walls.height - half),
+                                              half, room.walls.height - half, where);
+            }
             picture.pattern = Choice(p, "pattern", PicturePattern::Sunset, kPicturePatterns, where);
             picture.seed = static_cast<std::uint32_t>(Number(p, "seed", 1.0f, 0.0f, 1.0e6f, where));
             picture.file = Text(p, "file", "", where);
+            picture.print = Text(p, "print", "", where);
+            if (!picture.file.empty() && !picture.print.empty())
+                throw RoomError(where + " has both a file and a print: give one");
             picture.frameColor = Colour(p, "frameColor", picture.frameColor, where);
-            picture.image = picture.file.empty()
-                                ? std::make_shared<const Picture>(RoomTextures::Printed(
-                                      picture.pattern, picture.seed, picture.width, picture.height))
-                                : ReadPictureFile(baseDirectory, picture.file, where);
+            picture.image =
+                !picture.file.empty() ? ReadPictureFile(baseDirectory, picture.file, where)
+                : !picture.print.empty()
+                    ? ReadPictureFile(RoomLoader::PrintsDirectory(), picture.print, where + ".print")
+                    : std::make_shared<const Picture>(RoomTextures::Printed(picture.pattern, picture.seed,
+                                                                            picture.width, picture.height));
             room.pictures.push_back(std::move(picture));
         }
     }
@@ -274,6 +294,11 @@ RoomDescription ParseRoom(const Json& root, const std::string& baseDirectory) {
 std::string RoomLoader::RoomsDirectory() {
     if (const char* dir = std::getenv("FURNISH_XR_ROOMS"); dir && *dir) return dir;
     return FURNISH_XR_ROOMS_DIR;
+}
+
+std::string RoomLoader::PrintsDirectory() {
+    if (const char* dir = std::getenv("FURNISH_XR_PRINTS"); dir && *dir) return dir;
+    return FURNISH_XR_PRINTS_DIR;
 }
 
 RoomLoadResult RoomLoader::LoadNamed(std::string_view name) {

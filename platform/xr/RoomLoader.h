@@ -22,6 +22,9 @@ public:
     // The folder of the rooms: $FURNISH_XR_ROOMS when set, else the rooms shipped in the source
     // tree (the build records where).
     static std::string RoomsDirectory();
+    // The folder of printed pictures that rooms name with "print": $FURNISH_XR_PRINTS when set,
+    // else the demo catalogue cards the build prints.
+    static std::string PrintsDirectory();
     // A shipped room by name ("living-room"); names are letters, digits, '-' and '_'.
     static RoomLoadResult LoadNamed(std::string_view name);
     static RoomLoadResult LoadFile(const std::string& path);

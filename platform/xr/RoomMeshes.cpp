@@ -72,11 +72,13 @@ std::vector<RoomDrawItem> RoomMeshes::Build(const RoomDescription& room) {
         const RoomPicture& p = room.pictures[i];
         const RoomSurface& s =
             surfaces[static_cast<std::size_t>(geometry.PictureSurface(static_cast<int>(i)))];
-        MeshData frame;
-        Vector3 grow = s.halfU.normalized() * kFrameBorder;
-        AddQuad(frame, s.center - s.normal * kFrameOffset, s.halfU + grow,
-                s.halfV + Vector3{0, kFrameBorder, 0}, s.normal);
-        items.push_back(Item(p.name + " frame", std::move(frame), p.frameColor, nullptr));
+        if (p.on.empty()) {  // hung pictures are framed; a card on a table lies as it is
+            MeshData frame;
+            Vector3 grow = s.halfU.normalized() * kFrameBorder;
+            AddQuad(frame, s.center - s.normal * kFrameOffset, s.halfU + grow,
+                    s.halfV + s.halfV.normalized() * kFrameBorder, s.normal);
+            items.push_back(Item(p.name + " frame", std::move(frame), p.frameColor, nullptr));
+        }
         MeshData print;
         AddQuad(print, s.center, s.halfU, s.halfV, s.normal);
         items.push_back(Item(p.name, std::move(print), {1, 1, 1, 1}, p.image));

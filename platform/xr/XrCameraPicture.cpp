@@ -57,4 +57,9 @@ void XrCameraPicture::Draw(Renderer& renderer, const XrCameraPose& pose, float f
     renderer.DrawScene(View(pose, fieldOfView), draws_);
 }
 
+int XrCameraPicture::DrawInto(OffscreenCapture& capture, const XrCameraPose& pose, float fieldOfView,
+                              int width, int height) const {
+    return capture.Draw(View(pose, fieldOfView), draws_, width, height);
+}
+
 }  // namespace platform

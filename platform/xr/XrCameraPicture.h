@@ -6,6 +6,7 @@
 
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/OffscreenCapture.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneView.h"
 #include "platform/render/Texture.h"
@@ -25,6 +26,9 @@ public:
     // The room's view from a camera pose (vertical field of view in degrees).
     SceneView View(const XrCameraPose& pose, float fieldOfView) const;
     void Draw(Renderer& renderer, const XrCameraPose& pose, float fieldOfView) const;
+    // The same view into an offscreen capture of width x height pixels; its read-back slot.
+    int DrawInto(OffscreenCapture& capture, const XrCameraPose& pose, float fieldOfView, int width,
+                 int height) const;
 
 private:
     struct Part {

@@ -34,7 +34,10 @@ XrSession::XrSession(Engine& engine, std::shared_ptr<const RoomDescription> room
 }
 
 XrSession::~XrSession() {
-    if (Engine::Current() == &engine_) engine_.RemoveSystem(systemId_);
+    if (Engine::Current() == &engine_) {
+        engine_.RemoveSystem(systemId_);
+        if (captureSystemId_ != 0) engine_.RemoveSystem(captureSystemId_);
+    }
     std::erase(live, this);
 }
 
@@ -57,6 +60,21 @@ void XrSession::LookAt(Vector3 point) {
     SetCameraPose(pose_.position, yaw, pitch);
 }
 
+bool XrSession::EnableCameraImage(bool es, int height, std::string& error) {
+    if (feed_) return true;
+    feed_ = XrCameraFeed::Create(*room_, es, height, error);
+    if (!feed_) return false;
+    // After the host's own end-of-frame step, so the frame on screen is finished first.
+    captureSystemId_ = engine_.AddSystem(SystemPhase::FrameEnd, [this] { CaptureCameraImage(); });
+    return true;
+}
+
+void XrSession::CaptureCameraImage() {
+    if (!feed_ || !imageWanted_ || !tracked_) return;
+    imageWanted_ = false;
+    feed_->Capture(frame_);
+}
+
 void XrSession::Track() {
     XrFrame next;
     next.index = tracked_ ? frame_.index + 1 : 0;
@@ -71,6 +89,7 @@ void XrSession::Track() {
     next.poseChanged = !tracked_ || !(frame_.pose == pose_);
     frame_ = next;
     tracked_ = true;
+    image_ = feed_ ? feed_->Take() : nullptr;
 
     for (ARPoseDriver* driver : Object::FindObjectsOfType<ARPoseDriver>()) {
         driver->transform()->SetPosition(frame_.pose.position);

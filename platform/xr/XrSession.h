@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/engine/Vector3.h"
 #include "platform/xr/ARRaycastHit.h"
 #include "platform/xr/RoomDescription.h"
 #include "platform/xr/RoomGeometry.h"
+#include "platform/xr/XrCameraFeed.h"
+#include "platform/xr/XrCameraImage.h"
 #include "platform/xr/XrCameraPose.h"
 #include "platform/xr/XrFrame.h"
 
@@ -52,8 +55,21 @@ public:
     bool RaycastPlanes(Vector3 origin, Vector3 direction, ARRaycastHit& hit,
                        float maxDistance = 1.0e6f) const;
 
+    // The camera's picture for trackers that look at pixels (the tracked-image manager). A host
+    // with a GPU switches it on, with its context current (`es` for an OpenGL ES context);
+    // without it no picture is ever taken. `height` is the picture's height in pixels, reduced
+    // from the screen's. False, with the reason, when the GPU cannot make it.
+    bool EnableCameraImage(bool es, int height, std::string& error);
+    bool cameraImageEnabled() const { return feed_ != nullptr; }
+    // A tracker asks for a picture of this frame; it is drawn at the end of the frame and
+    // arrives with cameraImage() at the start of the next.
+    void RequestCameraImage() { imageWanted_ = true; }
+    // The picture that arrived this frame (taken from an earlier frame's pose), or none.
+    const std::shared_ptr<const XrCameraImage>& cameraImage() const { return image_; }
+
 private:
     void Track();
+    void CaptureCameraImage();
 
     Engine& engine_;
     std::shared_ptr<const RoomDescription> room_;
@@ -63,6 +79,10 @@ private:
     XrFrame frame_;
     bool tracked_ = false;
     int systemId_ = 0;
+    int captureSystemId_ = 0;
+    std::unique_ptr<XrCameraFeed> feed_;
+    std::shared_ptr<const XrCameraImage> image_;
+    bool imageWanted_ = false;
 };
 
 }  // namespace platform

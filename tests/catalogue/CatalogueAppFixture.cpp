@@ -18,7 +18,6 @@ CatalogueAppTest::CatalogueAppTest() {
     options.dataDir = (dir.Path() / "service").string();
     options.demoAssetsDir = EmbeddedService::BuiltDemoAssetsDir();
     options.passwordIterations = 1000;  // the stored hash's cost is not what is tested here
-    options.threads = 16;
     options.log = [](std::string_view) {};
     service = std::make_unique<server::Service>(options);
     server::StartResult started = service->Start();

@@ -10,7 +10,8 @@ size_t Append(char* data, size_t size, size_t count, void* out) {
 
 }  // namespace
 
-HttpsClient::HttpsClient(std::string caFile) : caFile_(std::move(caFile)), curl_(curl_easy_init()) {}
+HttpsClient::HttpsClient(std::string caFile, long timeoutSeconds)
+    : caFile_(std::move(caFile)), timeoutSeconds_(timeoutSeconds), curl_(curl_easy_init()) {}
 
 HttpsClient::~HttpsClient() {
     curl_easy_cleanup(curl_);
@@ -33,7 +34,7 @@ HttpReply HttpsClient::Perform(const std::string& url, const std::string* body) 
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Append);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
-    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, timeoutSeconds_);
     curl_slist* headers = nullptr;
     if (body) {
         headers = curl_slist_append(headers, "Content-Type: application/json;charset=UTF-8");

@@ -16,7 +16,7 @@ struct HttpReply {
 // A libcurl client that verifies the service's certificate against its CA file.
 class HttpsClient {
 public:
-    explicit HttpsClient(std::string caFile);
+    explicit HttpsClient(std::string caFile, long timeoutSeconds = 30);
     ~HttpsClient();
     HttpsClient(const HttpsClient&) = delete;
     HttpsClient& operator=(const HttpsClient&) = delete;
@@ -29,6 +29,7 @@ private:
     HttpReply Perform(const std::string& url, const std::string* body);
 
     std::string caFile_;
+    long timeoutSeconds_;
     CURL* curl_ = nullptr;
 };
 

@@ -164,7 +164,7 @@ TEST_F(RobustnessTest, ConcurrentSubmissionsAreAllStored) {
 // Sign-ins at once, each on its own connection, with a sign-in of every kind of account state:
 // each must be answered, none refused because another one was writing at the same time.
 TEST_F(RobustnessTest, ParallelSignInsAreAllAnswered) {
-    constexpr int kClients = 16;
+    constexpr int kClients = 64;
     std::vector<std::string> phones;
     for (int i = 0; i < kClients / 2; ++i)
         phones.push_back(NewPhone()), Register(phones.back());

@@ -17,7 +17,6 @@ void ServiceTest::SetUp() {
     Options options;
     options.dataDir = dataDir_;
     options.passwordIterations = 1000;
-    options.threads = 8;
     options.clock = clock_;
     options.log = [this](std::string_view line) {
         std::lock_guard lock(logMutex_);

@@ -22,8 +22,8 @@ struct ShippedRoom {
 
 TEST(XrRoomLoader, ShippedRoomsLoadWithTheirPicturesMade) {
     for (const ShippedRoom& expected :
-         {ShippedRoom{"living-room", 5.0f, 0.0f, 3}, ShippedRoom{"studio", 6.0f, 0.0f, 2},
-          ShippedRoom{"bedroom", 3.6f, 0.45f, 2}}) {
+         {ShippedRoom{"living-room", 5.0f, 0.0f, 5}, ShippedRoom{"studio", 6.0f, 0.0f, 4},
+          ShippedRoom{"bedroom", 3.6f, 0.45f, 3}}) {
         SCOPED_TRACE(expected.name);
         RoomLoadResult result = RoomLoader::LoadNamed(expected.name);
         ASSERT_TRUE(result.ok()) << result.error;
@@ -37,10 +37,41 @@ TEST(XrRoomLoader, ShippedRoomsLoadWithTheirPicturesMade) {
         }
         // Every part of the room can be drawn: no empty mesh, pictures where they belong.
         auto items = RoomMeshes::Build(room);
-        EXPECT_EQ(items.size(), 3 + room.boxes.size() + 2 * room.pictures.size());
+        // Hung pictures have a frame; cards lying on furniture do not.
+        std::size_t hung = 0;
+        for (const RoomPicture& p : room.pictures)
+            hung += p.on.empty() ? 1 : 0;
+        EXPECT_EQ(items.size(), 3 + room.boxes.size() + room.pictures.size() + hung);
         for (const auto& item : items)
             EXPECT_FALSE(item.mesh->indices.empty()) << item.name;
     }
+}
+
+TEST(XrRoomLoader, PrintedCardsLieOnFurnitureOrHangOnWalls) {
+    RoomLoadResult result = RoomLoader::LoadNamed("living-room");
+    ASSERT_TRUE(result.ok()) << result.error;
+    RoomGeometry geometry(*result.room);
+    auto surfaceOf = [&](std::string_view name) -> const RoomSurface& {
+        for (std::size_t i = 0; i < result.room->pictures.size(); ++i)
+            if (result.room->pictures[i].name == name)
+                return geometry
+                    .surfaces()[static_cast<std::size_t>(geometry.PictureSurface(static_cast<int>(i)))];
+        ADD_FAILURE() << name;
+        return geometry.surfaces().front();
+    };
+    // On the coffee table (top at 0.42 m, centre -0.9, 0), its upper edge towards the sofa (-X).
+    const RoomSurface& table = surfaceOf("card-sofa-nordic-3");
+    EXPECT_NEAR(table.center.y, 0.422f, 1e-4f);
+    EXPECT_NEAR(table.center.x, -0.9f, 1e-4f);
+    EXPECT_NEAR(table.center.z, -0.15f, 1e-4f);
+    EXPECT_NEAR(table.normal.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(table.halfV.normalized().x, -1.0f, 1e-4f);
+    EXPECT_NEAR(table.halfV.magnitude(), 0.297f / 2, 1e-4f);
+    // A ray from above meets the card, not the table.
+    auto hit = geometry.Raycast({-0.9f, 1.5f, -0.15f}, Vector3::down(), 5.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->surface, geometry.PictureSurface(3));
+    EXPECT_NEAR(surfaceOf("card-armchair-wing").normal.z, -1.0f, 1e-5f) << "on the north wall";
 }
 
 TEST(XrRoomLoader, RefusesBadValuesNamingTheMember) {
@@ -66,6 +97,14 @@ TEST(XrRoomLoader, RefusesBadValuesNamingTheMember) {
         {"{\"boxes\": [{\"classification\": \"bed\"}]}",
          "boxes[0].classification must be one of none, table, seat"},
         {"{\"camera\": {\"pitch\": 120}}", "camera.pitch"},
+        {"{\"pictures\": [{\"name\": \"A\", \"on\": \"Nothing\"}]}", "pictures[0].on names no box"},
+        {"{\"boxes\": [{\"name\": \"T\", \"size\": [1, 1, 1]}], \"pictures\": [{\"name\": \"A\", \"on\": "
+         "\"T\", \"across\": 0.8}]}",
+         "pictures[0].across"},
+        {"{\"pictures\": [{\"name\": \"A\", \"file\": \"a.png\", \"print\": \"b.png\"}]}",
+         "both a file and a print"},
+        {"{\"pictures\": [{\"name\": \"A\", \"print\": \"../secret.png\"}]}",
+         "pictures[0].print.file must be a plain"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/EglGpuContext.h"
+#include "platform/render/GpuContext.h"
 #include "platform/xr/ARTrackedImage.h"
 #include "tests/platform/xr/XrFixture.h"
 
@@ -8,9 +10,15 @@ using namespace platform;
 
 namespace {
 
+// The tracked-image manager on the session's camera picture (a headless GPU draws it). Each
+// frame waits for the recognition thread, so that the frames' order of events is fixed.
 class XrTrackedImage : public XrTest {
 protected:
     void SetUp() override {
+        std::string error;
+        context = EglGpuContext::Create(64, 64, error);
+        if (!context) GTEST_SKIP() << "no headless OpenGL here: " << error;
+        ASSERT_TRUE(session->EnableCameraImage(context->IsEs(), 960, error)) << error;
         images->trackedImagesChanged.AddListener([this](const ARTrackedImagesChangedEventArgs& args) {
             for (ARTrackedImage* i : args.added)
                 added.push_back(i->referenceImage().name);
@@ -20,91 +28,106 @@ protected:
                 removed.push_back(i->referenceImage().name);
         });
     }
-    // In front of the Sunset picture on the north wall (centre 0.6, 1.55, 2.0).
-    void FaceSunset(float distance, float sideways = 0.0f) {
-        session->SetCameraPose({0.6f + sideways, 1.55f, 2.0f - distance}, 0.0f, 0.0f);
-        session->LookAt({0.6f, 1.55f, 2.0f});
+    void TearDown() override {
+        session.reset();  // its camera picture goes with the context current
+        context.reset();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine->RunFrame();
+            images->WaitForRecognition();
+        }
+    }
+    // In front of the armchair card on the north wall (centre -0.9, 1.45, 1.99).
+    void FaceCard(float distance, float sideways = 0.0f) {
+        session->SetCameraPose({-0.9f + sideways, 1.45f, 1.99f - distance}, 0.0f, 0.0f);
+        session->LookAt({-0.9f, 1.45f, 1.99f});
     }
 
+    std::unique_ptr<GpuContext> context;
     std::vector<std::string> added, updated, removed;
 };
 
-TEST_F(XrTrackedImage, PictureInViewIsAddedFollowedAndRemovedWhenLost) {
-    FaceSunset(1.5f);
-    engine->RunSeconds(0.1);
-    EXPECT_TRUE(added.empty()) << "recognition takes a moment";
-    engine->RunSeconds(0.2);
-    ASSERT_EQ(added, std::vector<std::string>{"Sunset"});
+TEST_F(XrTrackedImage, CardInViewIsAddedFollowedAndRemovedWhenLost) {
+    FaceCard(0.8f);
+    Frames(1);
+    EXPECT_TRUE(added.empty()) << "the camera picture comes a frame late and needs confirming";
+    Frames(4);
+    ASSERT_EQ(added, std::vector<std::string>{"card-armchair-wing"});
     auto tracked = images->trackables();
     ASSERT_EQ(tracked.size(), 1u);
     ARTrackedImage* image = tracked.front();
     EXPECT_EQ(image->trackingState(), TrackingState::Tracking);
-    EXPECT_NEAR(image->size().x, 0.7f, 1e-5f);
-    EXPECT_NEAR(image->transform()->position().z, 2.0f - 0.01f, 1e-4f);
-    EXPECT_NEAR(image->transform()->up().z, -1.0f, 1e-4f) << "up is out of the wall";
-    EXPECT_TRUE(updated.empty()) << "a still camera changes nothing";
+    EXPECT_NEAR(image->size().x, 0.21f, 1e-5f);
+    Vector3 at = image->transform()->position();
+    EXPECT_NEAR(at.x, -0.9f, 0.02f);
+    EXPECT_NEAR(at.y, 1.45f, 0.02f);
+    EXPECT_NEAR(at.z, 1.99f, 0.02f);
+    EXPECT_LT(image->transform()->up().z, -0.97f) << "up is out of the wall";
+    EXPECT_GT(image->transform()->forward().y, 0.97f) << "forward is the card's up";
 
-    // The camera moves: updates, the same picture.
-    FaceSunset(1.3f, 0.2f);
-    engine->RunFrame();
-    EXPECT_EQ(updated, std::vector<std::string>{"Sunset"});
-    EXPECT_EQ(images->trackables().size(), 1u);
+    updated.clear();
+    FaceCard(0.6f, 0.15f);
+    Frames(3);
+    EXPECT_FALSE(updated.empty());
+    EXPECT_EQ(images->trackables().size(), 1u) << "the same card, not a second one";
 
     // Turning away: lost after a moment, removed, its object gone at the frame's end.
     Ref<ARTrackedImage> handle = image;
-    session->SetCameraPose({0.6f, 1.55f, 0.5f}, 180.0f, 0.0f);
-    engine->RunSeconds(0.1);
-    EXPECT_TRUE(removed.empty());
-    engine->RunSeconds(0.3);
-    EXPECT_EQ(removed, std::vector<std::string>{"Sunset"});
+    session->SetCameraPose({-0.9f, 1.45f, 0.5f}, 180.0f, 0.0f);
+    Frames(10);
+    EXPECT_TRUE(removed.empty()) << "a short look away keeps it";
+    engine->RunSeconds(0.5);
+    EXPECT_EQ(removed, std::vector<std::string>{"card-armchair-wing"});
     EXPECT_EQ(handle.Get(), nullptr);
     EXPECT_TRUE(images->trackables().empty());
 
-    // Back again: a new sighting.
-    FaceSunset(1.5f);
-    engine->RunSeconds(0.5);
-    EXPECT_EQ(added.size(), 2u);
+    FaceCard(0.8f);
+    Frames(6);
+    EXPECT_EQ(added.size(), 2u) << "back again: a new sighting";
 }
 
-TEST_F(XrTrackedImage, OnlyClearSightingsOfLibraryPicturesCount) {
-    struct Case {
-        const char* what;
-        Vector3 position;
-        Vector3 lookAt;
-    };
-    const Case cases[] = {
-        {"too far", {0.6f, 1.55f, -1.9f}, {0.6f, 1.55f, 2.0f}},
-        {"too grazing", {2.3f, 1.55f, 1.5f}, {0.6f, 1.55f, 2.0f}},
-        {"off to the side", {0.6f, 1.55f, 0.8f}, {1.4f, 1.55f, 2.0f}},
-        {"behind the camera", {0.6f, 1.55f, 1.0f}, {0.6f, 1.55f, -2.0f}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        session->SetCameraPose(c.position, 0, 0);
-        session->LookAt(c.lookAt);
-        engine->RunSeconds(1);
-        EXPECT_TRUE(images->trackables().empty());
-    }
-    EXPECT_TRUE(added.empty());
-
+TEST_F(XrTrackedImage, OnlyLibraryPicturesAreFoundAndContentStandsOnTheCard) {
     auto library = std::make_shared<ReferenceImageLibrary>();
-    library->Add("Blocks", {0.5f, 0.6f});
+    for (const RoomPicture& p : room->pictures)
+        if (p.name == "card-sofa-nordic-3") library->Add(p.name, {p.width, p.height}, p.image);
     images->referenceLibrary = library;
-    FaceSunset(1.5f);
-    engine->RunSeconds(1);
-    EXPECT_TRUE(added.empty()) << "Sunset is not in this library";
-}
-
-TEST_F(XrTrackedImage, ContentFromTheTemplateSitsOnThePicture) {
+    images->uprightContent = true;
     GameObject* content = GameObject::Create("Content");
     content->SetActive(false);
-    images->trackedImagePrefab = content;
-    FaceSunset(1.2f);
-    engine->RunSeconds(0.5);
-    ASSERT_EQ(images->trackables().size(), 1u);
+    images->contentPrefabs["card-sofa-nordic-3"] = content;
+
+    FaceCard(0.8f);
+    Frames(8);
+    EXPECT_TRUE(added.empty()) << "the wall card is not in this library"
+                               << (added.empty() ? std::string() : [&] {
+                                      auto p = images->trackables().front()->transform()->position();
+                                      return std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                                             std::to_string(p.z);
+                                  }());
+
+    // The sofa card on the coffee table (centre -0.9, 0.422, -0.15), seen from the room's side.
+    session->SetCameraPose({0.0f, 1.2f, -0.15f}, 0.0f, 0.0f);
+    session->LookAt({-0.9f, 0.422f, -0.15f});
+    Frames(8);
+    ASSERT_EQ(added, std::vector<std::string>{"card-sofa-nordic-3"});
     Transform* shown = images->trackables().front()->transform()->Find("Content(Clone)");
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->gameObject()->ActiveInHierarchy());
+    EXPECT_NEAR(shown->position().y, 0.422f, 0.02f) << "standing on the card";
+    EXPECT_GT(shown->up().y, 0.999f) << "upright";
+    EXPECT_GT(shown->forward().x, 0.95f) << "facing the reader, who stands on the card's lower edge";
+}
+
+using XrTrackedImageWithoutGpu = XrTest;
+
+TEST_F(XrTrackedImageWithoutGpu, NothingIsFoundWithoutACameraPicture) {
+    int notices = 0;
+    images->trackedImagesChanged.AddListener([&](const ARTrackedImagesChangedEventArgs&) { ++notices; });
+    session->SetCameraPose({-0.9f, 1.45f, 1.2f}, 0.0f, 0.0f);
+    engine->RunSeconds(1);
+    EXPECT_EQ(notices, 0);
+    EXPECT_TRUE(log->Contains("no camera picture"));
 }
 
 }  // namespace

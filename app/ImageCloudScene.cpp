@@ -1,0 +1,112 @@
+#include "app/ImageCloudScene.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "app/SlamScene.h"
+#include "ar/ImageCloudManager.h"
+#include "platform/assets/ModelBundle.h"
+#include "platform/assets/PictureCodec.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/GameObject.h"
+#include "platform/model/ModelObject.h"
+#include "platform/render/Camera.h"
+#include "platform/xr/RoomLoader.h"
+
+namespace furnish {
+
+using platform::GameObject;
+
+namespace {
+
+// Card names are the reference-picture names: "card-" and the model's code.
+constexpr std::string_view kCardPrefix = "card-";
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The card's model as a template: true scale would dwarf the card, so the model is scaled to
+// stand within the card's outline.
+GameObject* CardContent(const platform::ReferenceImage& card, platform::Transform* parent) {
+    std::string code = card.name.substr(kCardPrefix.size());
+    auto bundle =
+        platform::ModelBundle::FromFile(ImageCloudScene::ModelsDirectory() + "/" + code + ".bundle");
+    if (!bundle) {
+        platform::Debug::LogWarning("ImageCloud: no model for " + card.name + ": " + bundle.Error());
+        return nullptr;
+    }
+    auto assets = bundle->LoadAllAssets();
+    if (!assets) return nullptr;
+    for (const platform::LoadedAsset& asset : assets.Value()) {
+        if (!asset.IsModel()) continue;
+        const platform::ModelBounds& b = asset.model->bounds;
+        float width = b.Empty() ? 1.0f : std::max(1e-3f, b.max[0] - b.min[0]);
+        float depth = b.Empty() ? 1.0f : std::max(1e-3f, b.max[2] - b.min[2]);
+        float scale = 0.9f * std::min(card.size.x / width, card.size.y / depth);
+        GameObject* holder = GameObject::Create("Content " + card.name, parent);
+        GameObject* model = platform::ModelObject::Create(asset.model, holder->transform());
+        model->transform()->SetLocalScale({scale, scale, scale});
+        holder->SetActive(false);
+        return holder;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string ImageCloudScene::CardsDirectory() {
+    return platform::RoomLoader::PrintsDirectory();
+}
+
+std::string ImageCloudScene::ModelsDirectory() {
+#ifdef FURNISH_DEMO_ASSETS_DIR
+    return FURNISH_DEMO_ASSETS_DIR;
+#else
+    return CardsDirectory() + "/..";
+#endif
+}
+
+std::shared_ptr<const platform::ReferenceImageLibrary> ImageCloudScene::DemoCards() {
+    auto library = std::make_shared<platform::ReferenceImageLibrary>();
+    const std::string folder = CardsDirectory();
+    try {
+        auto bytes = ReadAll(folder + "/cards.json");
+        for (const auto& card : nlohmann::json::parse(bytes.begin(), bytes.end())) {
+            std::string name = card.at("name").get<std::string>(), file = card.at("file").get<std::string>();
+            if (file.find('/') != std::string::npos || name.rfind(kCardPrefix, 0) != 0) continue;
+            auto picture = platform::PictureCodec::Decode(ReadAll(folder + "/" + file));
+            if (!picture) {
+                platform::Debug::LogWarning("ImageCloud: card " + file + ": " + picture.Error());
+                continue;
+            }
+            library->Add(name, {card.at("width").get<float>(), card.at("height").get<float>()},
+                         std::make_shared<const platform::Picture>(std::move(picture).Value()));
+        }
+    } catch (const std::exception& e) {
+        platform::Debug::LogWarning("ImageCloud: no demo cards in " + folder + ": " + e.what());
+    }
+    return library;
+}
+
+void ImageCloudScene::Build() {
+    // Cards are looked at from closer than the floor is.
+    SlamScene::BuildArCamera()->nearClipPlane = 0.02f;
+    SlamScene::BuildSceneLight();
+
+    GameObject* go = GameObject::Create("ImageCloudManager");
+    auto* images = go->AddComponent<platform::ARTrackedImageManager>();
+    auto cards = DemoCards();
+    images->referenceLibrary = cards;
+    images->uprightContent = true;
+    for (const platform::ReferenceImage& card : cards->images) {
+        if (GameObject* content = CardContent(card, go->transform()))
+            images->contentPrefabs[card.name] = content;
+    }
+    go->AddComponent<ImageCloudManager>();
+}
+
+}  // namespace furnish
