@@ -47,10 +47,23 @@ constexpr float ListBottom = ButtonsBottom + UiStyle::ButtonHeight + UiStyle::Ga
 constexpr float ItemWidth = 320.0f;
 constexpr float ItemHeight = 400.0f;
 constexpr float ThumbHeight = 280.0f;
+constexpr float ItemNameHeight = 88.0f;
+constexpr float ItemBarHeight = 8.0f;  // the download bar along the picture's bottom edge
+constexpr float ItemFailRise = 56.0f;  // the failure pill's centre above the picture's bottom
+constexpr Vector2 ItemFailSize = {200.0f, 40.0f};
 constexpr float ChipWidth = 138.0f;  // four across a drop-down's card
 constexpr int WideColumns = 3;
 constexpr float WideChipWidth = (4.0f * ChipWidth + UiStyle::GapSmall) / 3.0f;  // three in the same row
 constexpr float TabWidth = 128.0f;
+constexpr float SheetHiddenX = 1666.0f;  // the sheet's x while out of sight on the right
+constexpr float TabFadeWidth = 72.0f;    // the tab row's fade at its right edge
+constexpr float PullHintHeight = 48.0f;
+constexpr Vector2 LoadingHintSize = {240.0f, 56.0f};
+constexpr float LoadingHintRadius = 28.0f;
+constexpr int DropDownColumns = 4;
+constexpr float SectionTitleHeight = 40.0f;  // a heading inside the 筛选 drop-down
+constexpr float ButtonWidth = (SheetWidth - 2.0f * UiStyle::Margin - UiStyle::GapSmall) / 2.0f;  // 重置, 更新
+constexpr float HeadWidth = (SheetWidth - 2.0f * UiStyle::Margin - 2.0f * UiStyle::GapSmall) / 3.0f;
 
 // A chip whose label, the child "Text", the catalogue's own handlers colour.
 platform::Toggle* Chip(Transform* parent, std::string name, std::string_view text, float width) {
@@ -159,15 +172,15 @@ GameObject* ItemTemplate(Transform* templates) {
 
     platform::Text* name = B::Label(go->transform(), "NameText", "", UiStyle::BodySize, LabelColors::NotLocal,
                                     TextAnchor::MiddleCenter);
-    B::PlaceTop(name->gameObject(), ThumbHeight + UiStyle::GapSmall, 88.0f, UiStyle::CardPadding);
+    B::PlaceTop(name->gameObject(), ThumbHeight + UiStyle::GapSmall, ItemNameHeight, UiStyle::CardPadding);
     name->wrap = false;
     name->ellipsis = true;
     item->NameText = name;
 
-    platform::Image* track = B::Fill(go->transform(), "LoadingSlider", UiStyle::Line, 4.0f);
-    B::PlaceTop(track->gameObject(), ThumbHeight - 8.0f, 8.0f);
+    platform::Image* track = B::Fill(go->transform(), "LoadingSlider", UiStyle::Line, ItemBarHeight / 2.0f);
+    B::PlaceTop(track->gameObject(), ThumbHeight - ItemBarHeight, ItemBarHeight);
     GameObject* area = B::Element(track->transform(), "Fill Area");
-    platform::Image* fill = B::Fill(area->transform(), "Fill", UiStyle::Accent, 4.0f);
+    platform::Image* fill = B::Fill(area->transform(), "Fill", UiStyle::Accent, ItemBarHeight / 2.0f);
     auto* slider = track->gameObject()->AddComponent<platform::Slider>();
     slider->fillRect = B::RectOf(fill->gameObject());
     slider->interactable = false;
@@ -181,8 +194,8 @@ GameObject* ItemTemplate(Transform* templates) {
              TextAnchor::MiddleCenter);
     item->Mask = veil->gameObject();
 
-    platform::Image* failPill = B::Fill(go->transform(), "FailText", UiStyle::Surface, 20.0f);
-    B::Place(failPill->gameObject(), {0.5f, 1.0f}, {0.0f, -(ThumbHeight - 56.0f)}, {200.0f, 40.0f});
+    platform::Image* failPill = B::Fill(go->transform(), "FailText", UiStyle::Surface, ItemFailSize.y / 2.0f);
+    B::Place(failPill->gameObject(), {0.5f, 1.0f}, {0.0f, -(ThumbHeight - ItemFailRise)}, ItemFailSize);
     B::Label(failPill->transform(), "Text", "下 载 失 败", UiStyle::CaptionSize, UiStyle::Danger,
              TextAnchor::MiddleCenter);
     failPill->gameObject()->SetActive(false);
@@ -190,10 +203,8 @@ GameObject* ItemTemplate(Transform* templates) {
     return go;
 }
 
-}  // namespace
-
-EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
-    // The sheet covers the canvas but a strip on the left, and starts out of sight on the right.
+// The sheet itself: the canvas but a strip on the left, starting out of sight on the right.
+EquListPanel* Sheet(Transform* gamePanel) {
     platform::Image* sheet = B::Fill(gamePanel, "EquListPanel", UiStyle::Background);
     sheet->raycastTarget = true;
     GameObject* go = sheet->gameObject();
@@ -201,16 +212,19 @@ EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
     rect->Stretch();
     rect->pivot = {0.0f, 0.5f};
     rect->sizeDelta = {-SheetInset, 0.0f};
-    rect->anchoredPosition = {1666.0f, 0.0f};
-    auto* window = go->AddComponent<EquListPanel>();
-    Transform* t = go->transform();
+    rect->anchoredPosition = {SheetHiddenX, 0.0f};
+    return go->AddComponent<EquListPanel>();
+}
 
+void Title(Transform* t, EquListPanel* window) {
     platform::Text* title = B::Label(t, "CategoryTitle", "家 具 目 录", UiStyle::TitleSize, UiStyle::Text,
                                      TextAnchor::MiddleLeft);
     B::PlaceTop(title->gameObject(), TitleTop, TitleHeight, UiStyle::Margin);
     window->CategoryTitle = title;
+}
 
-    // The tabs: a row that scrolls sideways.
+// The tabs: a row that scrolls sideways.
+void Tabs(Transform* t, EquListPanel* window) {
     GameObject* tabView = B::Element(t, "EquTypeScroll");
     B::PlaceTop(tabView, TabsTop, UiStyle::ChipHeight, UiStyle::Margin);
     tabView->AddComponent<platform::Image>()->color = platform::Color::clear();
@@ -231,13 +245,20 @@ EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
     tabs->horizontal = true;
     tabs->vertical = false;
     window->EquTypeBorn = tabRow->transform();
-    EdgeFade(tabView->transform(), 72.0f);
+    EdgeFade(tabView->transform(), TabFadeWidth);
+}
 
-    // The list: a fader carrying the pull-to-load scroll view over a grid of items.
+// The area between the heads and the buttons, which the list and the scrim cover.
+void FillListArea(GameObject* go) {
+    B::Fill(go, 0.0f);
+    B::RectOf(go)->anchoredPosition = {0.0f, (ListBottom - ListTop) / 2.0f};
+    B::RectOf(go)->sizeDelta = {0.0f, -(ListTop + ListBottom)};
+}
+
+// The list: a fader carrying the pull-to-load scroll view over a grid of items.
+void List(Transform* t, EquListPanel* window) {
     GameObject* listLayout = B::Element(t, "EquListLayout");
-    B::Fill(listLayout, 0.0f);
-    B::RectOf(listLayout)->anchoredPosition = {0.0f, (ListBottom - ListTop) / 2.0f};
-    B::RectOf(listLayout)->sizeDelta = {0.0f, -(ListTop + ListBottom)};
+    FillListArea(listLayout);
     listLayout->AddComponent<platform::CanvasGroup>();
     window->EquListLayout = listLayout->AddComponent<AlphaLerp>();
     GameObject* view = B::Element(listLayout->transform(), "EquListScroll");
@@ -259,52 +280,57 @@ EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
     scroll->horizontal = false;
     scroll->vertical = true;
     window->EquListBorn = content->transform();
+}
 
+// The pull hint under the list and the loading pill over it.
+void Hints(Transform* t, EquListPanel* window) {
     platform::Text* pull = B::Label(t, "DragTextHint", "下 拉 刷 新", UiStyle::CaptionSize, UiStyle::Text2,
                                     TextAnchor::MiddleCenter);
-    B::PlaceBottom(pull->gameObject(), ListBottom, 48.0f, UiStyle::Margin);
+    B::PlaceBottom(pull->gameObject(), ListBottom, PullHintHeight, UiStyle::Margin);
     pull->gameObject()->AddComponent<platform::CanvasGroup>();
     window->DragTextHint = pull->gameObject()->AddComponent<AlphaLerp>();
 
-    platform::Image* loading = B::Fill(t, "UpdateHint", UiStyle::Toast, 28.0f);
-    B::Place(loading->gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, {240.0f, 56.0f});
+    platform::Image* loading = B::Fill(t, "UpdateHint", UiStyle::Toast, LoadingHintRadius);
+    B::Place(loading->gameObject(), {0.5f, 0.5f}, {0.0f, 0.0f}, LoadingHintSize);
     B::Label(loading->transform(), "Text", "加 载 中 …", UiStyle::CaptionSize, UiStyle::OnAccent,
              TextAnchor::MiddleCenter);
     loading->gameObject()->AddComponent<platform::CanvasGroup>();
     window->UpdateHint = loading->gameObject()->AddComponent<AlphaLerp>();
+}
 
-    // The buttons under the list.
+// The buttons under the list.
+void Buttons(Transform* t, EquListPanel* window) {
     platform::Button* reset = B::SecondaryButton(t, "ResetListBt", "重 置");
     B::Place(reset->gameObject(), {0.0f, 0.0f}, {UiStyle::Margin, ButtonsBottom},
-             {(SheetWidth - 2.0f * UiStyle::Margin - UiStyle::GapSmall) / 2.0f, UiStyle::ButtonHeight});
+             {ButtonWidth, UiStyle::ButtonHeight});
     window->ResetListBt = reset;
     platform::Button* update = B::PrimaryButton(t, "UpdateListBt", "更 新");
     B::Place(update->gameObject(), {1.0f, 0.0f}, {-UiStyle::Margin, ButtonsBottom},
-             {(SheetWidth - 2.0f * UiStyle::Margin - UiStyle::GapSmall) / 2.0f, UiStyle::ButtonHeight});
+             {ButtonWidth, UiStyle::ButtonHeight});
     window->UpdateListBt = update;
+}
 
-    // The scrim while a drop-down is open, then the drop-downs over it. It ends above 重置 and
-    // 更新, which stay in front of it: a choice in a drop-down applies with one tap on 更新.
+// The scrim while a drop-down is open, then the three drop-downs over it and their heads. The
+// scrim ends above 重置 and 更新, which stay in front of it: a choice in a drop-down applies with
+// one tap on 更新. Tapping the scrim closes the open drop-down.
+void Filters(Transform* t, EquListPanel* window) {
     platform::Image* scrim = B::Fill(t, "UpdateLayout", UiStyle::Scrim);
     scrim->raycastTarget = true;
-    B::RectOf(scrim->gameObject())->anchoredPosition = {0.0f, (ListBottom - ListTop) / 2.0f};
-    B::RectOf(scrim->gameObject())->sizeDelta = {0.0f, -(ListTop + ListBottom)};
+    FillListArea(scrim->gameObject());
     scrim->gameObject()->AddComponent<platform::CanvasGroup>();
     window->UpdateLayout = scrim->gameObject()->AddComponent<AlphaLerp>();
 
-    const int columns = 4;
     AlphaLerp* categoryLayout = DropDown(t, "CategoryLayout");
     window->CategoryLayout = categoryLayout;
     platform::Toggle* categoryAll = nullptr;
-    Transform* categoryBorn = ChipGrid(categoryLayout->transform(), "CategoryBorn", categoryAll, columns);
-    window->CategoryBorn = categoryBorn;
+    window->CategoryBorn =
+        ChipGrid(categoryLayout->transform(), "CategoryBorn", categoryAll, DropDownColumns);
     window->CategoryToggle_All = categoryAll;
 
     AlphaLerp* styleLayout = DropDown(t, "StyleLayout");
     window->StyleLayout = styleLayout;
     platform::Toggle* styleAll = nullptr;
-    Transform* styleBorn = ChipGrid(styleLayout->transform(), "StyleBorn", styleAll, columns);
-    window->StyleBorn = styleBorn;
+    window->StyleBorn = ChipGrid(styleLayout->transform(), "StyleBorn", styleAll, DropDownColumns);
     window->StyleToggle_All = styleAll;
 
     AlphaLerp* otherLayout = DropDown(t, "OtherLayout");
@@ -312,86 +338,85 @@ EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
     struct Section {
         const char* title;
         const char* name;
+        platform::Ref<Transform>& born;
+        platform::Ref<platform::Toggle>& all;
     };
-    const Section sections[] = {{"品 牌", "BrandBorn"}, {"颜 色", "ColorBorn"}, {"服 务", "ServiceBorn"}};
-    Transform* borns[3] = {};
-    platform::Toggle* alls[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        platform::Text* heading = B::Label(otherLayout->transform(), std::string(sections[i].name) + "Title",
-                                           sections[i].title, UiStyle::CaptionSize, UiStyle::Text2);
-        B::PlaceTop(heading->gameObject(), 0.0f, 40.0f);
+    const Section sections[] = {{"品 牌", "BrandBorn", window->BrandBorn, window->BrandToggle_All},
+                                {"颜 色", "ColorBorn", window->ColorBorn, window->ColorToggle_All},
+                                {"服 务", "ServiceBorn", window->ServiceBorn, window->ServiceToggle_All}};
+    for (const Section& section : sections) {
+        platform::Text* heading = B::Label(otherLayout->transform(), std::string(section.name) + "Title",
+                                           section.title, UiStyle::CaptionSize, UiStyle::Text2);
+        B::PlaceTop(heading->gameObject(), 0.0f, SectionTitleHeight);
         // Service names run long ("七天无理由退换"): three wider chips to a row here.
-        borns[i] = ChipGrid(otherLayout->transform(), sections[i].name, alls[i], WideColumns, WideChipWidth);
+        platform::Toggle* all = nullptr;
+        section.born = ChipGrid(otherLayout->transform(), section.name, all, WideColumns, WideChipWidth);
+        section.all = all;
     }
-    window->BrandBorn = borns[0];
-    window->BrandToggle_All = alls[0];
-    window->ColorBorn = borns[1];
-    window->ColorToggle_All = alls[1];
-    window->ServiceBorn = borns[2];
-    window->ServiceToggle_All = alls[2];
 
     // The heads of the three drop-downs, in one group that lets all be closed: one open at a time.
     GameObject* heads = B::Element(t, "Heads");
     B::PlaceTop(heads, HeadsTop, UiStyle::ChipHeight, UiStyle::Margin);
     auto* headGroup = heads->AddComponent<platform::ToggleGroup>();
     headGroup->allowSwitchOff = true;
-    const float headWidth = (SheetWidth - 2.0f * UiStyle::Margin - 2.0f * UiStyle::GapSmall) / 3.0f;
-    window->CategoryShowToggle = Head(heads->transform(), "CategoryShowToggle", "品 类", 0.0f, headWidth);
-    window->StyleShowToggle =
-        Head(heads->transform(), "StyleShowToggle", "风 格", headWidth + UiStyle::GapSmall, headWidth);
-    window->OtherShowToggle = Head(heads->transform(), "OtherShowToggle", "筛 选",
-                                   2.0f * (headWidth + UiStyle::GapSmall), headWidth);
+    const float step = HeadWidth + UiStyle::GapSmall;
+    window->CategoryShowToggle = Head(heads->transform(), "CategoryShowToggle", "品 类", 0.0f, HeadWidth);
+    window->StyleShowToggle = Head(heads->transform(), "StyleShowToggle", "风 格", step, HeadWidth);
+    window->OtherShowToggle = Head(heads->transform(), "OtherShowToggle", "筛 选", 2.0f * step, HeadWidth);
     for (platform::Toggle* head :
          {window->CategoryShowToggle.Get(), window->StyleShowToggle.Get(), window->OtherShowToggle.Get()})
         head->SetGroup(headGroup);
 
-    // 重置 and 更新 in front of the scrim and the drop-downs.
-    reset->transform()->SetAsLastSibling();
-    update->transform()->SetAsLastSibling();
-
-    // Tapping the scrim closes the open drop-down.
     auto* close = scrim->gameObject()->AddComponent<platform::Button>();
     close->targetGraphic = scrim;
     platform::Ref<platform::ToggleGroup> closeGroup(headGroup);
     close->onClick.AddListener([closeGroup] {
         if (closeGroup) closeGroup->SetAllTogglesOff();
     });
+}
 
-    // Templates, kept out of sight; the window copies them.
+template <class Item>
+GameObject* FilterTemplate(Transform* templates, const char* name) {
+    GameObject* go = FilterToggleTemplate(templates, name);
+    auto* item = go->AddComponent<Item>();
+    item->Tg = go->GetComponent<platform::Toggle>();
+    item->NameText = LabelColors::ChildText(go);
+    return go;
+}
+
+// Templates, kept out of sight; the window copies them.
+void Templates(Transform* t, EquListPanel* window) {
     GameObject* templates = B::Element(t, "Templates");
     templates->SetActive(false);
-    {
-        platform::Toggle* tab = Chip(templates->transform(), "TypeToggleItem", "", TabWidth);
-        auto* item = tab->gameObject()->AddComponent<furnish::TypeToggleItem>();
-        item->Tg = tab;
-        item->NameText = LabelColors::ChildText(tab->gameObject());
-        window->TypeToggleItem = tab->gameObject();
-    }
-    {
-        GameObject* go2 = FilterToggleTemplate(templates->transform(), "CategoryToggleItem");
-        auto* item = go2->AddComponent<furnish::CategoryToggleItem>();
-        item->Tg = go2->GetComponent<platform::Toggle>();
-        item->NameText = LabelColors::ChildText(go2);
-        window->CategoryToggleItem = go2;
-    }
-    auto filterTemplate = [&](const char* name, auto* tag) -> GameObject* {
-        using Item = std::remove_pointer_t<decltype(tag)>;
-        GameObject* go2 = FilterToggleTemplate(templates->transform(), name);
-        auto* item = go2->AddComponent<Item>();
-        item->Tg = go2->GetComponent<platform::Toggle>();
-        item->NameText = LabelColors::ChildText(go2);
-        return go2;
-    };
-    window->BrandToggleItem =
-        filterTemplate("BrandToggleItem", static_cast<furnish::BrandToggleItem*>(nullptr));
-    window->StyleToggleItem =
-        filterTemplate("StyleToggleItem", static_cast<furnish::StyleToggleItem*>(nullptr));
-    window->ColorToggleItem =
-        filterTemplate("ColorToggleItem", static_cast<furnish::ColorToggleItem*>(nullptr));
-    window->ServiceToggleItem =
-        filterTemplate("ServiceToggleItem", static_cast<furnish::ServiceToggleItem*>(nullptr));
-    window->ARObjItem = ItemTemplate(templates->transform());
+    Transform* at = templates->transform();
+    platform::Toggle* tab = Chip(at, "TypeToggleItem", "", TabWidth);
+    auto* item = tab->gameObject()->AddComponent<furnish::TypeToggleItem>();
+    item->Tg = tab;
+    item->NameText = LabelColors::ChildText(tab->gameObject());
+    window->TypeToggleItem = tab->gameObject();
+    window->CategoryToggleItem = FilterTemplate<furnish::CategoryToggleItem>(at, "CategoryToggleItem");
+    window->BrandToggleItem = FilterTemplate<furnish::BrandToggleItem>(at, "BrandToggleItem");
+    window->StyleToggleItem = FilterTemplate<furnish::StyleToggleItem>(at, "StyleToggleItem");
+    window->ColorToggleItem = FilterTemplate<furnish::ColorToggleItem>(at, "ColorToggleItem");
+    window->ServiceToggleItem = FilterTemplate<furnish::ServiceToggleItem>(at, "ServiceToggleItem");
+    window->ARObjItem = ItemTemplate(at);
+}
 
+}  // namespace
+
+EquListPanel* CatalogueScreens::BuildEquListPanel(Transform* gamePanel) {
+    EquListPanel* window = Sheet(gamePanel);
+    Transform* t = window->transform();
+    Title(t, window);
+    Tabs(t, window);
+    List(t, window);
+    Hints(t, window);
+    Buttons(t, window);
+    Filters(t, window);
+    // 重置 and 更新 in front of the scrim and the drop-downs.
+    window->ResetListBt->transform()->SetAsLastSibling();
+    window->UpdateListBt->transform()->SetAsLastSibling();
+    Templates(t, window);
     return window;
 }
 

@@ -140,14 +140,12 @@ platform::Routine LoadModelAsset::DownLoadAssetsWithDependencies2Local(
         platform::HttpRequestSpec spec;
         spec.url = Join(AssetsHost, name);
         PendingRequest request(std::move(spec));
-        float nextLog = platform::Time::time();
-        while (!request->IsDone()) {
-            if (platform::Time::time() >= nextLog) {
-                Debug::Log("下载 " + name + " : " + Percent(request->DownloadFraction()));
-                nextLog = platform::Time::time() + ProgressLogInterval;
-            }
-            co_await platform::NextFrame{};
-        }
+        auto logProgress = [name, nextLog = platform::Time::time()](float progress) mutable {
+            if (platform::Time::time() < nextLog) return;
+            Debug::Log("下载 " + name + " : " + Percent(progress));
+            nextLog = platform::Time::time() + ProgressLogInterval;
+        };
+        co_await platform::WaitReporting{request.Operation(), logProgress};
         if (request->StatusCode() != 200) {
             Debug::LogError("bundle set: " + name + " could not be downloaded (status " +
                             std::to_string(request->StatusCode()) + (request->Error().empty() ? "" : ", ") +

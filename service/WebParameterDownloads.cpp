@@ -22,9 +22,9 @@ namespace {
 
 using platform::Debug;
 using platform::GameObject;
-using platform::NextFrame;
 using platform::Ref;
 using platform::Routine;
+using platform::WaitReporting;
 
 // Loading never reports 1: whoever waits for a model waits for exactly 1, which only Success
 // brings, even when the last byte has arrived and the bundle is still being opened.
@@ -126,11 +126,10 @@ Routine WebParameter::DownLoadAB(std::string url, DownLoadModelAssetCallBack cal
     spec.bodyFile = partial.Path();
     PendingRequest request(std::move(spec));
     partial.WrittenBy(request.Operation());
-    while (!request->IsDone()) {
-        Call(callBack, DownLoadResponds::Loading, LoadingProgress(request->DownloadFraction()),
-             Ref<GameObject>(), "", "");
-        co_await NextFrame{};
-    }
+    auto bar = [callBack](float progress) {
+        Call(callBack, DownLoadResponds::Loading, LoadingProgress(progress), Ref<GameObject>(), "", "");
+    };
+    co_await WaitReporting{request.Operation(), bar};
     if (request->StatusCode() != 200) {
         if (!request->Error().empty()) Debug::Log(request->Error());
         Debug::Log("request.responseCode:" + std::to_string(request->StatusCode()));
@@ -143,10 +142,12 @@ Routine WebParameter::DownLoadAB(std::string url, DownLoadModelAssetCallBack cal
     partial.Committed();
     std::future<std::string> committing =
         std::async(std::launch::async, VerifyAndCommit, partial.Path(), target);
-    while (committing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        Call(callBack, DownLoadResponds::Loading, LoadingProgress(1.0f), Ref<GameObject>(), "", "");
-        co_await NextFrame{};
-    }
+    // The future lives in this routine's frame, which outlives the wait.
+    auto committed = [&committing] {
+        return committing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    auto full = [bar] { bar(1.0f); };
+    co_await WaitReporting{committed, full};
     if (std::string failed = committing.get(); !failed.empty()) {
         Debug::LogError("模型下载失败：" + url + ": " + failed);
         Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
@@ -181,11 +182,10 @@ Routine WebParameter::LoadABLocal(std::string path, std::string id, DownLoadMode
     }
     std::shared_ptr<platform::BundleLoadOperation> load =
         WebClient::Get().Loader().LoadBundleFromFileAsync(path);
-    while (!load->IsDone()) {
-        Call(callBack, DownLoadResponds::Loading, LoadingProgress(load->Progress()), Ref<GameObject>(), "",
-             "");
-        co_await NextFrame{};
-    }
+    auto bar = [callBack](float progress) {
+        Call(callBack, DownLoadResponds::Loading, LoadingProgress(progress), Ref<GameObject>(), "", "");
+    };
+    co_await WaitReporting{load, bar};
     platform::Result<platform::ModelBundle> bundle = load->TakeBundle();
     platform::Result<Ref<GameObject>> model =
         bundle ? TakeModel(bundle.Value()) : platform::Failure{bundle.Error()};
@@ -200,16 +200,15 @@ Routine WebParameter::LoadABLocal(std::string path, std::string id, DownLoadMode
 }
 
 Routine WebParameter::DownLoadFromMemory(std::string url, DownLoadModelAssetCallBack callBack) {
+    auto bar = [callBack](float progress) {
+        Call(callBack, DownLoadResponds::Loading, LoadingProgress(progress), Ref<GameObject>(), "", "");
+    };
     std::shared_ptr<platform::BundleLoadOperation> load;
     {
         platform::HttpRequestSpec spec;
         spec.url = DownloadUrl(url);
         PendingRequest request(std::move(spec));
-        while (!request->IsDone()) {
-            Call(callBack, DownLoadResponds::Loading, LoadingProgress(request->DownloadFraction()),
-                 Ref<GameObject>(), "", "");
-            co_await NextFrame{};
-        }
+        co_await WaitReporting{request.Operation(), bar};
         if (request->StatusCode() != 200) {
             Debug::LogError("模型下载失败：" + url);
             Call(callBack, DownLoadResponds::Fail, 1.0f, Ref<GameObject>(), "", "");
@@ -219,10 +218,9 @@ Routine WebParameter::DownLoadFromMemory(std::string url, DownLoadModelAssetCall
         load = WebClient::Get().Loader().LoadBundleFromBytesAsync({bytes.begin(), bytes.end()});
     }
     // The checks of an opened bundle run off the main thread; the bar stays where the download left it.
-    while (!load->IsDone()) {
-        Call(callBack, DownLoadResponds::Loading, LoadingProgress(1.0f), Ref<GameObject>(), "", "");
-        co_await NextFrame{};
-    }
+    auto full = [bar] { bar(1.0f); };
+    auto opened = [load] { return load->IsDone(); };
+    co_await WaitReporting{opened, full};
     platform::Result<platform::ModelBundle> bundle = load->TakeBundle();
     platform::Result<Ref<GameObject>> model =
         bundle ? TakeModel(bundle.Value()) : platform::Failure{bundle.Error()};
@@ -244,14 +242,17 @@ Routine WebParameter::DownLoadTexture(std::string adress, DownLoadTextureCallBac
     platform::HttpRequestSpec spec;
     spec.url = DownloadUrl(adress);
     PendingRequest request(std::move(spec));
-    for (;;) {
-        if (auto cached = TextureDict.find(adress); cached != TextureDict.end()) {
-            Call(callBack, DownLoadResponds::Success, 1.0f, cached->second);
-            co_return;
-        }
-        if (request->IsDone()) break;
-        Call(callBack, DownLoadResponds::Loading, LoadingProgress(request->DownloadFraction()), Picture());
-        co_await NextFrame{};
+    // Another routine may bring the same picture first.
+    auto arrived = [op = request.Operation(), adress] {
+        return op->IsDone() || TextureDict.count(adress) > 0;
+    };
+    auto bar = [callBack, op = request.Operation()] {
+        Call(callBack, DownLoadResponds::Loading, LoadingProgress(op->DownloadFraction()), Picture());
+    };
+    co_await WaitReporting{arrived, bar};
+    if (auto cached = TextureDict.find(adress); cached != TextureDict.end()) {
+        Call(callBack, DownLoadResponds::Success, 1.0f, cached->second);
+        co_return;
     }
     if (request->StatusCode() == 0 || request->Text().empty()) {
         Debug::Log("图片下载失败：" + adress);

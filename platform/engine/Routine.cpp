@@ -68,6 +68,19 @@ Routine::promise_type::Awaiter Routine::promise_type::await_transform(WaitUntil&
     return Suspend(std::move(r));
 }
 
+Routine::promise_type::Awaiter Routine::promise_type::await_transform(WaitReporting&& w) {
+    if (!w.done || w.done()) return Awaiter{true};
+    if (w.report) w.report();
+    RoutineWait r;
+    r.kind = RoutineWait::Kind::Until;
+    r.condition = [done = std::move(w.done), report = std::move(w.report)] {
+        if (done()) return true;
+        if (report) report();
+        return false;
+    };
+    return Suspend(std::move(r));
+}
+
 Routine::promise_type::Awaiter Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> op) {
     if (!op || op->IsDone()) return Awaiter{true};
     RoutineWait r;

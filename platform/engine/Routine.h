@@ -37,6 +37,30 @@ struct WaitUntil {
     }
     std::function<bool()> condition;
 };
+// Wait for work to finish, reporting on it every frame meanwhile (a loading bar, a log line):
+// `report` runs in the frame it is awaited and in every later frame until the work is done, never
+// after; the routine resumes in the first later frame in which it is done (at once when it is
+// done already). Name the callables first, as for WaitUntil.
+//     auto bar = [callBack](float progress) { callBack(Loading, progress); };
+//     co_await WaitReporting{request.Operation(), bar};    // report gets the operation's Progress()
+//     auto written = [&file] { return file.Ready(); };
+//     auto full = [callBack] { callBack(Loading, 1.0f); };
+//     co_await WaitReporting{written, full};              // any other work: a condition
+struct WaitReporting {
+    template <class F>
+    requires std::is_invocable_v<F&, float> WaitReporting(std::shared_ptr<AsyncOperation> op, F& report) {
+        if (!op) return;
+        done = [op] { return op->IsDone(); };
+        this->report = [op, report]() mutable { report(op->Progress()); };
+    }
+    template <class D, class F>
+    requires(std::is_invocable_r_v<bool, D&>&& std::is_invocable_v<F&>) WaitReporting(D& done, F& report)
+        : done(done), report(report) {}
+
+    std::function<bool()> done;
+    std::function<void()> report;
+};
+
 static_assert(std::is_trivially_destructible_v<WaitForSeconds>);
 
 // What a suspended routine waits for.
@@ -94,6 +118,7 @@ public:
         Awaiter await_transform(NextFrame);
         Awaiter await_transform(EndOfFrame);
         Awaiter await_transform(WaitUntil&& w);
+        Awaiter await_transform(WaitReporting&& w);
         Awaiter await_transform(std::shared_ptr<AsyncOperation> op);
         template <class Op>
         requires(std::derived_from<Op, AsyncOperation> && !std::same_as<Op, AsyncOperation>) Awaiter

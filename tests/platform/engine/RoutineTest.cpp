@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -231,6 +232,75 @@ TEST_F(Fixture, AsyncOperationResumesTheFrameAfterItIsDone) {
     op->done = true;
     engine->RunFrame();
     EXPECT_EQ(trace->steps, 1);
+}
+
+struct Reports {
+    std::vector<float> progress;  // what the report saw, one entry a call
+    std::vector<int64_t> frames;  // the frame of each call
+    int64_t resumedIn = -1;
+};
+
+Routine AwaitReporting(std::shared_ptr<ManualOperation> op, std::shared_ptr<float> progress,
+                       std::shared_ptr<Reports> reports) {
+    struct Shown : ManualOperation {
+        std::shared_ptr<ManualOperation> inner;
+        std::shared_ptr<float> progress;
+        bool IsDone() const override { return inner->IsDone(); }
+        float Progress() const override { return *progress; }
+    };
+    auto shown = std::make_shared<Shown>();
+    shown->inner = op;
+    shown->progress = progress;
+    auto report = [reports](float p) {
+        reports->progress.push_back(p);
+        reports->frames.push_back(Time::frameCount());
+    };
+    co_await WaitReporting{shown, report};
+    reports->resumedIn = Time::frameCount();
+}
+
+// The bar is drawn in the frame the wait starts and in each frame until the work is done, with
+// the progress of that frame, and never once it is done; done work reports nothing.
+TEST_F(Fixture, WaitReportingReportsEveryFrameUntilTheWorkIsDone) {
+    auto op = std::make_shared<ManualOperation>();
+    auto progress = std::make_shared<float>(0.0f);
+    auto reports = std::make_shared<Reports>();
+    engine->RunFrame();
+    const int64_t start = Time::frameCount();
+    runner->StartRoutine(AwaitReporting(op, progress, reports));
+    *progress = 0.25f;
+    engine->RunFrame();
+    *progress = 0.5f;
+    engine->RunFrame();
+    op->done = true;
+    engine->RunFrames(3);
+    EXPECT_EQ(reports->progress, (std::vector<float>{0.0f, 0.25f, 0.5f}));
+    EXPECT_EQ(reports->frames, (std::vector<int64_t>{start, start + 1, start + 2}));
+    EXPECT_EQ(reports->resumedIn, start + 3);
+
+    auto done = std::make_shared<Reports>();
+    runner->StartRoutine(AwaitReporting(op, progress, done));
+    EXPECT_TRUE(done->progress.empty());
+    EXPECT_EQ(done->resumedIn, Time::frameCount());
+}
+
+// Work that is no operation: a condition, and a report that runs until it holds.
+Routine AwaitCondition(std::shared_ptr<bool> ready, std::shared_ptr<int> reports) {
+    auto isReady = [ready] { return *ready; };
+    auto count = [reports] { ++*reports; };
+    co_await WaitReporting{isReady, count};
+    *reports += 100;
+}
+
+TEST_F(Fixture, WaitReportingTakesAConditionForOtherWork) {
+    auto ready = std::make_shared<bool>(false);
+    auto reports = std::make_shared<int>(0);
+    runner->StartRoutine(AwaitCondition(ready, reports));
+    engine->RunFrames(2);
+    EXPECT_EQ(*reports, 3);
+    *ready = true;
+    engine->RunFrames(2);
+    EXPECT_EQ(*reports, 103);
 }
 
 TEST_F(Fixture, AnExceptionEndsOnlyThatRoutine) {

@@ -82,19 +82,20 @@ TEST_F(XrRecognitionAccuracy, WallCardAtDistancesAndAngles) {
     }
 }
 
-// Camera pictures of the room with none of the cards in view (its other pictures, the furniture
-// and the floor are). The goal is that nothing is ever found; a single picture still finds one
-// now and then, which the tracked-image manager's agreement of two pictures in a row filters.
-// The bound catches the recogniser getting worse.
-TEST_F(XrRecognitionAccuracy, FramesWithNoCardInViewSeldomFindOne) {
-    std::vector<int> cards;
-    for (const char* name : {"card-sofa-nordic-3", "card-armchair-wing"})
-        cards.push_back(TargetIndex(name));
+// A thousand camera pictures of the room with none of the cards in view, looked at for the
+// cards alone (as the picture mode does): the room's other pictures, its furniture and its floor
+// must never pass for a card.
+TEST_F(XrRecognitionAccuracy, NoCardInViewFindsNothingInAThousandFrames) {
+    std::vector<RecognitionTarget> targets;
+    for (const RoomPicture& p : room->pictures)
+        if (p.name.rfind("card-", 0) == 0) targets.push_back({p.name, p.image, {p.width, p.height}});
+    ASSERT_EQ(targets.size(), 2u);
+    const ImageRecognizer cards(std::move(targets));
     std::mt19937 random(2024);
     std::uniform_real_distribution<float> x(geometry->minX() + 0.3f, geometry->maxX() - 0.3f),
         z(geometry->minZ() + 0.3f, geometry->maxZ() - 0.3f), height(0.9f, 1.7f), yaw(0.0f, 360.0f),
         pitch(-15.0f, 55.0f);
-    const int kFrames = 300;
+    const int kFrames = 1000;
     std::vector<XrCameraImage> batch;
     int frames = 0, found = 0;
     auto runBatch = [&] {
@@ -104,7 +105,7 @@ TEST_F(XrRecognitionAccuracy, FramesWithNoCardInViewSeldomFindOne) {
         for (std::size_t w = 0; w < workers; ++w)
             threads.emplace_back([&, w] {
                 for (std::size_t i = w; i < batch.size(); i += workers)
-                    hits[i] = static_cast<int>(recognizer->Detect(batch[i]).size());
+                    hits[i] = static_cast<int>(cards.Detect(batch[i]).size());
             });
         for (auto& t : threads)
             t.join();
@@ -137,7 +138,7 @@ TEST_F(XrRecognitionAccuracy, FramesWithNoCardInViewSeldomFindOne) {
     }
     runBatch();
     std::printf("false recognitions: %d in %d frames\n", found, frames);
-    EXPECT_LE(found, kFrames / 15);
+    EXPECT_EQ(found, 0);
 }
 
 }  // namespace
