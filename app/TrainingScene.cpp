@@ -5,6 +5,7 @@
 
 #include "app/ExerciseStepHint.h"
 #include "app/FlatPackKit.h"
+#include "app/TrainingStudy.h"
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
 #include "platform/engine/GameObject.h"
@@ -350,6 +351,7 @@ void TrainingScene::Build() {
     BuildPiece(workshop, modules, chainManager->CurrentModules);
     BuildToolAndTray(workshop, modules, chainManager->CurrentModules, pick);
     BuildInterface(orbit);
+    TrainingStudy::Build();
 }
 
 }  // namespace furnish

@@ -1,5 +1,9 @@
 #include "app/TrainingStudy.h"
 
+#include "app/EquipmentPage.h"
+#include "app/ExerciseFlow.h"
+#include "app/FlatPackKit.h"
+#include "app/TrainingScene.h"
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
 #include "platform/audio/AudioClipLibrary.h"
@@ -11,6 +15,7 @@
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/LayoutGroup.h"
 #include "training/CameraManager.h"
+#include "training/CognizePanel.h"
 #include "training/DesSoundControl.h"
 #include "training/EssayPanel.h"
 #include "training/SoundManager.h"
@@ -73,13 +78,11 @@ void BuildStepButton(GameObject& root) {
     button->targetGraphic = frame;
     platform::Text* msg = B::Label(root.transform(), "Msg", "", UiStyle::BodySize, UiStyle::Text);
     B::Fill(msg->gameObject());
-    B::RectOf(msg->gameObject())->anchoredPosition = {UiStyle::InputPadding, 0.0f};
+    // Padded on the left, clear of the rank on the right (the label is centred on its anchors).
+    B::RectOf(msg->gameObject())->anchoredPosition = {-kRankSize / 2, 0.0f};
     B::RectOf(msg->gameObject())->sizeDelta = {-2 * UiStyle::InputPadding - kRankSize, 0.0f};
-    // The rank: a numbered chip at the right end, empty until the step is clicked.
-    platform::Image* badge = B::Fill(root.transform(), "Rank", UiStyle::Accent, kRankSize / 2);
-    B::Place(badge->gameObject(), {1.0f, 0.5f}, {-UiStyle::GapSmall, 0.0f}, {kRankSize, kRankSize});
-    badge->color = platform::WithAlpha(UiStyle::Accent, 0.0f);
-    platform::Text* rank = B::Label(root.transform(), "Text", "", UiStyle::BodySize, UiStyle::OnAccent,
+    // The rank at the right end, in the accent colour, empty until the step is clicked.
+    platform::Text* rank = B::Label(root.transform(), "Text", "", UiStyle::HeadingSize, UiStyle::Accent,
                                     TextAnchor::MiddleCenter);
     B::Place(rank->gameObject(), {1.0f, 0.5f}, {-UiStyle::GapSmall, 0.0f}, {kRankSize, kRankSize});
 }
@@ -147,10 +150,12 @@ UIManager* TrainingStudy::BuildPanelManager(Transform* ui, platform::Camera* mai
     if (!mainCamera) return manager;
     // The narration's caption: a card near the bottom, over the scene and under the quizzes.
     GameObject* caption = GameObject::Create("CameraHint", mainCamera->transform());
-    caption->AddComponent<platform::Canvas>()->sortingOrder = 1;
+    // Under the training canvas, whose quizzes then cover it; its own parts leave the bottom free.
+    caption->AddComponent<platform::Canvas>()->sortingOrder = -1;
     B::RectOf(caption)->Stretch();
     platform::Image* card = B::Card(caption->transform(), "Card");
     B::PlaceBottom(card->gameObject(), 160.0f, 120.0f, UiStyle::Margin);
+    card->raycastTarget = false;  // a caption: touches go to what lies under it
     platform::Text* text = B::Label(caption->transform(), "Text", "", UiStyle::BodySize, UiStyle::Text,
                                     TextAnchor::MiddleCenter);
     B::PlaceBottom(text->gameObject(), 160.0f, 120.0f, UiStyle::Margin + UiStyle::CardPadding);
@@ -186,11 +191,45 @@ EssayPanel* TrainingStudy::BuildEssayPanel(Transform* ui) {
     panel->Qustion = question;
     panel->Answer = B::Input(card, "Answer", "在这里写下你的回答");
     B::PlaceTop(panel->Answer->gameObject(), 280.0f, 420.0f, UiStyle::CardPadding);
-    if (panel->Answer->textComponent) panel->Answer->textComponent->alignment = TextAnchor::UpperLeft;
+    // A written answer: several lines, from the top.
+    if (platform::Text* typed = panel->Answer->textComponent) {
+        typed->alignment = TextAnchor::UpperLeft;
+        typed->wrap = true;
+        B::RectOf(typed->gameObject())->sizeDelta.y = -2 * UiStyle::InputPadding;
+    }
+    if (auto* hint = dynamic_cast<platform::Text*>(panel->Answer->placeholder.Get())) {
+        hint->alignment = TextAnchor::UpperLeft;
+        B::RectOf(hint->gameObject())->sizeDelta = {-2 * UiStyle::InputPadding, -2 * UiStyle::InputPadding};
+    }
     panel->LastBt = B::SecondaryButton(card, "LastBt", "上一题");
     panel->NextBt = B::PrimaryButton(card, "NextBt", std::string(EssayPanel::NextText));
     ButtonRow(panel->LastBt, panel->NextBt);
     return panel;
+}
+
+void TrainingStudy::Build() {
+    GameObject* canvas = GameObject::Find("TrainingCanvas");
+    GameObject* eye = GameObject::Find("Main Camera");
+    GameObject* managers = GameObject::Find("TrainingManagers");
+    if (!canvas || !eye || !managers) {
+        platform::Debug::LogError("TrainingStudy: the training scene has no canvas, main camera or managers");
+        return;
+    }
+    Transform* ui = canvas->transform();
+    platform::Camera* camera = eye->GetComponent<platform::Camera>();
+    BuildManagers(managers, camera);
+    BuildPanelManager(ui, camera);
+
+    const FlatPackKit kit =
+        FlatPackKit::Bookcase("五层书架", TrainingScene::PieceSize, std::string(TrainingScene::PieceColour),
+                              TrainingScene::Shelves);
+    CognizePanel* page = EquipmentPage::Build(ui, kit, camera);
+    BuildMuteButton(ui);
+    auto* flow = managers->AddComponent<ExerciseFlow>();
+    flow->EquipmentPage = page->gameObject();
+    flow->ReturnBt = page->ReturnBt;
+    flow->StepQuiz = BuildStepSequencePanel(ui);
+    flow->Essay = BuildEssayPanel(ui);
 }
 
 DesSoundControl* TrainingStudy::BuildMuteButton(Transform* ui) {

@@ -29,6 +29,11 @@ public:
     static std::vector<std::string> StepQuiz();
     static std::vector<EssayItem> EssayQuestions();
 
+    // Everything of the study in the training scene being built: after the workshop's own
+    // interface (its canvas "TrainingCanvas", the "Main Camera" and the "TrainingManagers"), so
+    // that the page and the quizzes lie over it. The exercise then opens on the equipment page.
+    static void Build();
+
     // Where the clips are (a clips.json and its WAV files): the launcher's setting, the build's
     // sounds folder on this machine. Unset, the exercise is silent.
     static void SetClipFolder(std::string folder);
@@ -42,7 +47,7 @@ public:
     static UIManager* BuildPanelManager(platform::Transform* ui, platform::Camera* mainCamera);
     static StepSequencePanel* BuildStepSequencePanel(platform::Transform* ui);
     static EssayPanel* BuildEssayPanel(platform::Transform* ui);
-    // The narration's mute button, top right below the title bar.
+    // The narration's mute button, at the title bar's right end.
     static DesSoundControl* BuildMuteButton(platform::Transform* ui);
     // "UI/StepSequence", the step button.
     static void RegisterTemplates();

@@ -75,6 +75,8 @@ void StepSequencePanel::GetStep(std::vector<std::string> stepList) {
         }
         StepBtList.push_back(button);
         StepText split = Split(step);
+        // Named by its wording, so that the driver finds each step; the number stays unseen.
+        go->name = "StepBt_" + split.wording;
         if (split.number < 0)
             platform::Debug::LogError("StepSequencePanel: the step \"" + step + "\" has no number");
         Sequence.push_back(split.number);
