@@ -31,7 +31,8 @@ void ImageCloudPanel::Enter() {
     platform::SceneManager::LoadScene(kImageCloudScene);
     UIManager* manager = UIManager::Instance();
     if (!manager) return;
-    if (GamePanel* game = manager->GetPanel<GamePanel>(false, false)) game->Hide();
+    if (GamePanel* game = manager->GetPanel<GamePanel>(false, false))
+        game->BasePanel::Hide();  // transparent at once
     if (ImageCloudPanel* panel = manager->GetPanel<ImageCloudPanel>(false, false)) panel->Show();
 }
 

@@ -7,6 +7,7 @@
 #include "ar/ImageCloudPanel.h"
 #include "desktop/ArSession.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/InputState.h"
 #include "platform/engine/Time.h"
 #include "platform/host/HostGraphics.h"
 #include "platform/host/ScreenCapture.h"
@@ -78,6 +79,17 @@ protected:
 
 TEST_F(AppImageCloud, ACardIsFoundItsModelStandsOnItAndTheBackButtonReturnsOnce) {
     auto& d = app->driver;
+    // From the game panel, as the toolbar's picture-recognition button enters the mode.
+    ASSERT_TRUE(d.CameraPose(0.3f, 1.45f, -1.6f, 0.0f, 10.0f).ok);
+    ASSERT_TRUE(d.CameraLook(0.3f, 0.0f, 0.4f).ok);
+    auto floor = d.UntilVisible("ScanPanel/TouchLogo", true, 5);
+    ASSERT_TRUE(floor.ok) << floor.message;
+    const platform::InputState& input = app->engine.input();
+    ASSERT_TRUE(d.TouchDown(0, input.screenWidth() / 2.0f, input.screenHeight() / 2.0f).ok);
+    ASSERT_TRUE(d.TouchUp(0).ok);
+    auto game = d.UntilVisible("GamePanel", true, 2);
+    ASSERT_TRUE(game.ok) << game.message;
+
     // Entering: the scene, the panel over the camera picture and the search hint.
     ImageCloudPanel::Enter();
     ASSERT_TRUE(app->RunUntil([] { return platform::SceneManager::ActiveSceneName() == "ImageCloud"; }));
