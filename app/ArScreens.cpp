@@ -71,7 +71,8 @@ platform::Slider* BrightnessSlider(Transform* parent) {
     return slider;
 }
 
-// The selected piece's tools over the room: the remove button at the top, clear of the toolbar.
+// The selected piece's tools over the room: the remove button at the top, clear of the toolbar,
+// and the held piece's size label.
 void BuildPieceTools(Transform* parent) {
     GameObject* go = B::Element(parent, "PieceTools");
     B::Fill(go);
@@ -80,6 +81,19 @@ void BuildPieceTools(Transform* parent) {
     B::Place(remove->gameObject(), {0.5f, 1.0f}, {0.0f, -UiStyle::Margin}, {200.0f, UiStyle::ButtonHeight});
     remove->gameObject()->SetActive(false);
     tools->RemoveBt = remove;
+
+    // The size label: a dark pill whose left middle is put beside the held piece.
+    platform::Image* pill = B::Fill(go->transform(), "SizeLabel", UiStyle::Toast, 28.0f);
+    platform::RectTransform* rect = B::RectOf(pill->gameObject());
+    rect->anchorMin = rect->anchorMax = {0.0f, 0.0f};
+    rect->pivot = {0.0f, 0.5f};
+    rect->sizeDelta = {300.0f, 56.0f};
+    platform::Text* text = B::Label(pill->transform(), "Text", "", UiStyle::CaptionSize, UiStyle::OnAccent,
+                                    TextAnchor::MiddleCenter);
+    B::Fill(text->gameObject());
+    pill->gameObject()->SetActive(false);
+    tools->SizeLabel = rect;
+    tools->SizeText = text;
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The selected piece's tools in the running app: one piece taken out of a furnished room.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
+
 #include "ar/GamePanel.h"
 #include "ar/SlamControl.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/widgets/Text.h"
 #include "tests/plans/PlanAppFixture.h"
 #include "ui/UIManager.h"
 
@@ -12,6 +17,7 @@ namespace {
 
 constexpr const char* Chair = "chair-dining-wood";
 constexpr const char* Table = "table-dining-oak";
+constexpr const char* Sofa = "sofa-nordic-3";
 
 // Where `piece`'s middle shows on the screen (pixels, y up).
 platform::Vector3 OnScreen(const ARObject* piece, float up) {
@@ -78,6 +84,59 @@ TEST_F(PlanAppTest, ARemovedPieceLeavesTheRoomAndTheNextSavedPlan) {
     const auto configs = Configs(ids[0]);
     ASSERT_EQ(configs.size(), 1u);
     EXPECT_EQ(configs[0].first, Chair);
+}
+
+// The world box of everything the piece's visible model draws.
+void WorldBox(const ARObject* piece, platform::Vector3& lo, platform::Vector3& hi) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    lo = {inf, inf, inf}, hi = {-inf, -inf, -inf};
+    for (auto* renderer : piece->ARShowObject->GetComponentsInChildren<platform::MeshRenderer>()) {
+        platform::Vector3 a, b;
+        if (!renderer->GetWorldBounds(a, b)) continue;
+        lo = {std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z)};
+        hi = {std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z)};
+    }
+}
+
+TEST_F(PlanAppTest, AHeldPieceShowsItsSizeBesideItWhileDraggedAndNotOnceLetGo) {
+    auto app = StartInRoom();
+    auto& d = app->driver;
+    SignIn(*app);
+    ScanAndTap(*app);
+    Place(*app, "1", Sofa);
+    ARObject* sofa = SlamControl::Instance()->arObjectList[0].Get();
+    ASSERT_EQ(sofa->Info->ID, Sofa);
+    // Square to the world and pinched larger, the model's box is the world box of its meshes.
+    sofa->transform()->SetRotation(platform::Quaternion::identity());
+    sofa->transform()->SetLocalScale(sofa->transform()->localScale() * 1.25f);
+    platform::Vector3 lo, hi;
+    WorldBox(sofa, lo, hi);
+    const std::string label = "MainWindow/PieceTools/SizeLabel";
+    EXPECT_TRUE(Ok(d.ExpectVisible(label, false)));
+
+    const platform::Vector3 at = OnScreen(sofa, 0.3f);
+    ASSERT_TRUE(Ok(d.TouchDown(0, at.x, at.y)));
+    d.Frames(2);
+    ASSERT_TRUE(Ok(d.ExpectVisible(label, true)));
+    const auto* text = d.Find(label + "/Text")->GetComponent<platform::Text>();
+    int w = 0, dp = 0, h = 0;
+    ASSERT_EQ(std::sscanf(text->text().c_str(), "%d × %d × %d cm", &w, &dp, &h), 3) << text->text();
+    EXPECT_NEAR(w, (hi.x - lo.x) * 100.0f, 1.0f) << text->text();
+    EXPECT_NEAR(dp, (hi.z - lo.z) * 100.0f, 1.0f) << text->text();
+    EXPECT_NEAR(h, (hi.y - lo.y) * 100.0f, 1.0f) << text->text();
+    EXPECT_GT(w, 100) << "a three-seat sofa";
+
+    // Dragged to the right, the label goes along.
+    auto* rect = d.Find(label)->GetComponent<platform::RectTransform>();
+    const float before = rect->anchoredPosition.x;
+    for (int i = 1; i <= 20; ++i) {
+        ASSERT_TRUE(Ok(d.TouchMove(0, at.x + 12.0f * i, at.y)));
+        d.Frames(1);
+    }
+    EXPECT_GT(rect->anchoredPosition.x, before + 20.0f);
+    ASSERT_TRUE(Ok(d.TouchUp(0)));
+    d.Frames(2);
+    EXPECT_TRUE(Ok(d.ExpectVisible(label, false)));
 }
 
 }  // namespace
