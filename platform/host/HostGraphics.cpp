@@ -1,5 +1,6 @@
 #include "platform/host/HostGraphics.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -71,6 +72,9 @@ std::unique_ptr<HostGraphics> HostGraphics::Create(Engine& engine, int width, in
     if (!graphics->context_) return nullptr;
     graphics->renderer_ = Renderer::Create(*graphics->context_, nullptr, error);
     if (!graphics->renderer_) return nullptr;
+    // FURNISH_REDRAW_EVERY_FRAME=1 draws every frame, kept or not: the peer of the idle benchmark.
+    const char* every = std::getenv("FURNISH_REDRAW_EVERY_FRAME");
+    graphics->redrawEveryFrame_ = every && std::string(every) == "1";
     HostGraphics* self = graphics.get();
     // Systems of a phase run in the order they were added: the context is made current (another
     // context may have been used since the last frame), then the scene, then the interface on top.
@@ -142,7 +146,8 @@ void HostGraphics::BeginFrame() {
     SignInterface(list_, interface_);
     // Both are asked every frame: the scene's answer also gathers what its drawing uses.
     const bool sceneChanged = scene_->SceneChanged();
-    redrawn_ = std::exchange(invalidated_, false) || sceneChanged || !(interface_ == drawnInterface_);
+    redrawn_ = std::exchange(invalidated_, false) || redrawEveryFrame_ || sceneChanged ||
+               !(interface_ == drawnInterface_);
     if (redrawn_) {
         std::swap(drawnInterface_, interface_);
         ++framesDrawn_;

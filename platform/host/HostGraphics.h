@@ -71,7 +71,7 @@ private:
     std::vector<std::uint8_t> readBack_;
     WidgetDrawList list_;
     FrameSignature interface_, drawnInterface_;
-    bool invalidated_ = true, redrawn_ = false;
+    bool invalidated_ = true, redrawn_ = false, redrawEveryFrame_ = false;
     std::int64_t framesDrawn_ = 0, framesKept_ = 0;
 };
 
