@@ -6,6 +6,7 @@
 #include "account/OtherPanel.h"
 #include "app/ArScreens.h"
 #include "app/ImageCloudScene.h"
+#include "app/PlanScreens.h"
 #include "app/ServiceManagerObject.h"
 #include "app/ShareScreens.h"
 #include "app/SignInScreens.h"
@@ -13,7 +14,9 @@
 #include "app/TrainingScene.h"
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
+#include "ar/GamePanel.h"
 #include "ar/ScanPanel.h"
+#include "plans/MainWindow.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/SceneManager.h"
@@ -97,12 +100,21 @@ void AppScenes::BuildFirstScene() {
 
     SignInScreens::BuildLoginPanel(ui);
     ArScreens::BuildScanPanel(ui);
-    ArScreens::BuildGamePanel(ui);
-    PlainPanel(ui, PanelType::PersonalPanel);
-    PlainPanel(ui, PanelType::ProjectPlanPanel);
+    GamePanel* game = ArScreens::BuildGamePanel(ui);
+    PlanScreens::BuildPersonalPanel(ui);
+    PlanScreens::BuildProjectPlanPanel(ui);
     ArScreens::BuildImageCloudPanel(ui);
     BuildLoadingPanel(ui);
-    SignInScreens::BuildOtherPanel(ui);
+    OtherPanel* other = SignInScreens::BuildOtherPanel(ui);
+    // The toolbar's help button opens the guide of the other pages.
+    if (auto* toolbar = dynamic_cast<MainWindow*>(game->MainWindow.Get()); toolbar && toolbar->HelpBt) {
+        platform::Ref<OtherPanel> pages(other);
+        toolbar->HelpBt->onClick.AddListener([pages] {
+            if (!pages) return;
+            pages->Show();
+            pages->ShowGuideWindow();
+        });
+    }
 
     B::Element(ui, "MobileManager")->AddComponent<MobileManager>();
 

@@ -6,11 +6,12 @@
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
 #include "ar/GamePanel.h"
-#include "ar/GamePanelWindow.h"
 #include "ar/ImageCloudPanel.h"
 #include "ar/ScanPanel.h"
 #include "catalogue/EquListPanel.h"
+#include "plans/MainWindow.h"
 #include "platform/engine/GameObject.h"
+#include "platform/widgets/Slider.h"
 
 namespace furnish {
 
@@ -27,6 +28,46 @@ constexpr float kRoundButton = 96.0f;
 platform::Button* RoundButton(Transform* parent, std::string name, std::string_view glyph) {
     platform::Button* button = B::SecondaryButton(parent, std::move(name), glyph);
     return button;
+}
+
+constexpr float kToolCell = 88.0f;
+constexpr float kHideWidth = 64.0f;
+constexpr float kToolIcon = 64.0f;
+
+// A toolbar button: a round icon with its caption under it, in a cell of the row.
+platform::Button* ToolButton(Transform* row, std::string name, std::string_view glyph,
+                             std::string_view caption, int index) {
+    GameObject* cell = B::Element(row, name + "Cell");
+    B::Place(cell, {0.0f, 0.5f}, {kHideWidth + index * kToolCell, 0.0f}, {kToolCell, kRoundButton});
+    platform::Button* button = B::SecondaryButton(cell->transform(), std::move(name), glyph);
+    B::Place(button->gameObject(), {0.5f, 1.0f}, {0.0f, 0.0f}, {kToolIcon, kToolIcon});
+    platform::Text* text = B::Label(cell->transform(), "Caption", caption, UiStyle::SmallSize, UiStyle::Text,
+                                    TextAnchor::MiddleCenter);
+    B::PlaceBottom(text->gameObject(), 0.0f, 28.0f);
+    return button;
+}
+
+// The brightness slider, upright at the right edge, with a sun glyph over it.
+platform::Slider* BrightnessSlider(Transform* parent) {
+    platform::Image* track = B::Fill(parent, "BrignessSlider", UiStyle::Line, 4.0f);
+    track->raycastTarget = true;
+    B::Place(track->gameObject(), {1.0f, 0.5f}, {-UiStyle::Margin - 16.0f, 80.0f}, {8.0f, 360.0f});
+    GameObject* area = B::Element(track->transform(), "Fill Area");
+    B::Fill(area);
+    platform::Image* fill = B::Fill(area->transform(), "Fill", UiStyle::Accent, 4.0f);
+    platform::Image* knob = B::Fill(track->transform(), "Handle", UiStyle::Surface, 20.0f);
+    knob->style.shadow = true;
+    knob->style.borderWidth = UiStyle::BorderWidth;
+    knob->style.borderColor = UiStyle::Line;
+    B::RectOf(knob->gameObject())->sizeDelta = {40.0f, 40.0f};
+    auto* slider = track->gameObject()->AddComponent<platform::Slider>();
+    slider->direction = platform::Slider::Direction::BottomToTop;
+    slider->fillRect = B::RectOf(fill->gameObject());
+    slider->handleRect = B::RectOf(knob->gameObject());
+    platform::Text* sun =
+        B::Label(parent, "SunGlyph", "☀", UiStyle::HeadingSize, UiStyle::OnAccent, TextAnchor::MiddleCenter);
+    B::Place(sun->gameObject(), {1.0f, 0.5f}, {-UiStyle::Margin + 4.0f, 300.0f}, {48.0f, 48.0f});
+    return slider;
 }
 
 }  // namespace
@@ -86,19 +127,32 @@ GamePanel* ArScreens::BuildGamePanel(Transform* uiRoot) {
     auto* panel = go->AddComponent<GamePanel>();
     panel->PanelType = PanelType::GamePanel;
 
-    // The toolbar window: a row of buttons along the bottom that slides out to the left, and a
-    // large catalogue button above it. Its own buttons join with the main toolbar.
+    // The toolbar window: a row of buttons along the bottom that slides out to the left, a large
+    // catalogue button above it and the brightness slider at the right edge.
     GameObject* mainGo = B::Element(go->transform(), "MainWindow");
     B::Fill(mainGo);
-    auto* mainWindow = mainGo->AddComponent<GamePanelWindow>();
+    auto* mainWindow = mainGo->AddComponent<MainWindow>();
     panel->MainWindow = mainWindow;
 
     // The row rests at (0, 0) in its strip; sliding moves it by its anchored position.
     GameObject* strip = B::Element(mainGo->transform(), "Toolbar");
-    B::PlaceBottom(strip, UiStyle::Margin, kRoundButton, UiStyle::Margin);
+    B::PlaceBottom(strip, UiStyle::Margin, kRoundButton, UiStyle::GapSmall);
     GameObject* row = B::Element(strip->transform(), "BtLayout");
     B::Fill(row);
     panel->BtLayout = B::RectOf(row);
+    platform::Image* band = B::Fill(row->transform(), "Band", HexColor(0xFFFFFF, 0.72f), 24.0f);
+    B::Fill(band->gameObject(), -8.0f);
+    mainWindow->QuitBt = ToolButton(row->transform(), "QuitBt", "←", "退出", 0);
+    mainWindow->PlanBt = ToolButton(row->transform(), "PlanBt", "★", "保存", 1);
+    mainWindow->ResetBt = ToolButton(row->transform(), "ResetBt", "↻", "重扫", 2);
+    mainWindow->ImageBtCloudBt = ToolButton(row->transform(), "ImageBtCloudBt", "◎", "识图", 3);
+    mainWindow->SharePicBt = ToolButton(row->transform(), "SharePicBt", "□", "截图", 4);
+    mainWindow->PersonalBt = ToolButton(row->transform(), "PersonalBt", "○", "我的", 5);
+    mainWindow->HelpBt = ToolButton(row->transform(), "HelpBt", "?", "帮助", 6);
+    // The plan share of the row is not offered here: plans are shared from their cards.
+    mainWindow->ShareBt = B::SecondaryButton(row->transform(), "ShareBt", "分享");
+    mainWindow->ShareBt->gameObject()->SetActive(false);
+    mainWindow->BrignessSlider = BrightnessSlider(mainGo->transform());
 
     platform::Button* equ = B::PrimaryButton(mainGo->transform(), "EquListShowBt", "家具");
     B::Place(equ->gameObject(), {0.5f, 0.0f}, {0.0f, UiStyle::Margin + kRoundButton + UiStyle::Gap},
@@ -106,7 +160,7 @@ GamePanel* ArScreens::BuildGamePanel(Transform* uiRoot) {
     panel->EquListShowBt = equ;
 
     platform::Button* hide = RoundButton(row->transform(), "LayoutHideBt", "‹");
-    B::Place(hide->gameObject(), {0.0f, 0.5f}, {0.0f, 0.0f}, {kRoundButton, kRoundButton});
+    B::Place(hide->gameObject(), {0.0f, 0.5f}, {4.0f, 0.0f}, {kHideWidth - 8.0f, kRoundButton - 16.0f});
     panel->LayoutHideBt = hide;
 
     // Outside the row, so that it stays in reach while the row is away.

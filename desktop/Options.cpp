@@ -162,6 +162,8 @@ std::string Options::HelpText() {
            "In the training exercise: F starts the steps (and skips one), the left button drags\n"
            "a part onto its flashing ghost or carries the mallet with a click, the right button\n"
            "held and moved orbits, the wheel zooms, the middle button pans.\n"
+           "The gallery (the personal centre's avatar change) shows the pictures in\n"
+           "$FURNISH_PICTURES, $XDG_PICTURES_DIR or ~/Pictures, else the demo's sample pictures.\n"
            "\n"
            "Service settings (a flag wins over its environment variable). With no service address\n"
            "the app uses its embedded reference service.\n" +

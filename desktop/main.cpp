@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -7,9 +8,11 @@
 #include "app/TrainingStudy.h"
 #include "app/ShareScreens.h"
 #include "ar/HostActivity.h"
+#include "desktop/ArSceneHooks.h"
 #include "desktop/ArSession.h"
 #include "desktop/EmbeddedService.h"
 #include "desktop/Options.h"
+#include "plans/MainWindow.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioDevice.h"
 #include "platform/device/DeviceAutomationHooks.h"
@@ -39,6 +42,19 @@ bool DisplayAvailable() {
     return false;
 }
 
+// The gallery of the avatar change: $FURNISH_PICTURES, $XDG_PICTURES_DIR or ~/Pictures as a
+// phone's gallery would be; where none of them is set or exists, the demo's sample pictures.
+std::filesystem::path GalleryFolder() {
+    for (const char* name : {"FURNISH_PICTURES", "XDG_PICTURES_DIR"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    std::error_code error;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        if (std::filesystem::is_directory(std::filesystem::path(home) / "Pictures", error))
+            return std::filesystem::path(home) / "Pictures";
+    const std::string demo = furnish::EmbeddedService::BuiltDemoAssetsDir();
+    return demo.empty() ? std::filesystem::path() : std::filesystem::path(demo) / "sample-pictures";
+}
+
 // Runs an automation script against the app; 0 when every step passed (the app may quit in the
 // last one), 1 at a failing step, 2 when the script cannot be read. Screenshots are the host's
 // screen as last drawn.
@@ -48,6 +64,8 @@ int RunScript(platform::Engine& engine, platform::DeviceService& device, furnish
     platform::DeviceAutomationHooks hooks(device);
     driver.SetDeviceHooks(&hooks);
     driver.SetCameraHooks(&ar.cameraHooks());
+    furnish::ArSceneHooks scene;
+    driver.SetSceneHooks(&scene);
     driver.SetScreenshotter([](const std::string& out, std::string& error) {
         return platform::ScreenCapture::CaptureToFile(out, error);
     });
@@ -119,7 +137,7 @@ int main(int argc, char** argv) {
     engine.UseRealClock();
     platform::Application::SetDataRoot(options.dataDir);
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
-    platform::DeviceService device(engine);
+    platform::DeviceService device(engine, {GalleryFolder()});
     // The sharing SDK's stand-in: what is sent goes to DATA/social-outbox.jsonl.
     furnish::ShareManager::CaptureScreen = [](platform::Picture& picture, std::string& error) {
         return platform::ScreenCapture::Capture(picture, error);
@@ -133,6 +151,10 @@ int main(int argc, char** argv) {
     // The host activity's exit: nothing to tidy up here; the app quits right after, which ends a
     // headless run with status 0 and closes the desktop window.
     furnish::HostActivity::SetMethod("ExitGame", [] { std::fputs("furnish: ExitGame\n", stderr); });
+    // The toolbar's screenshot is the host's screen as last drawn.
+    furnish::MainWindow::CaptureScreen = [](platform::Picture& picture, std::string& why) {
+        return platform::ScreenCapture::Capture(picture, why);
+    };
 
     // The phone's AR device lives for the whole run, from before the first scene. It is made
     // after the host, so that the host's camera moves reach the same frame's tracking.

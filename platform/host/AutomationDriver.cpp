@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "platform/engine/MemoryLogSink.h"
 #include "platform/engine/Time.h"
 #include "platform/host/AutomationCameraHooks.h"
+#include "platform/host/AutomationSceneHooks.h"
 #include "platform/social/SocialService.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
@@ -629,6 +631,52 @@ AutomationResult AutomationDriver::Dump(const std::string& file) const {
     out.close();
     if (!out) return AutomationResult::Fail("cannot write " + file);
     return AutomationResult::Pass();
+}
+
+nlohmann::ordered_json AutomationDriver::SceneJson() const {
+    nlohmann::ordered_json pieces = nlohmann::ordered_json::array();
+    for (const AutomationPiece& piece : scene_ ? scene_->Pieces() : std::vector<AutomationPiece>{}) {
+        nlohmann::ordered_json entry;
+        entry["modelId"] = piece.modelId;
+        entry["position"] = {piece.position[0], piece.position[1], piece.position[2]};
+        entry["eulerAngles"] = {piece.eulerAngles[0], piece.eulerAngles[1], piece.eulerAngles[2]};
+        pieces.push_back(std::move(entry));
+    }
+    return {{"pieces", std::move(pieces)}};
+}
+
+AutomationResult AutomationDriver::DumpScene(const std::string& file) const {
+    if (!scene_) return AutomationResult::Fail("no AR scene is connected to the driver");
+    const std::string text = SceneJson().dump(2) + "\n";
+    if (file.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return AutomationResult::Pass();
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) return AutomationResult::Fail("cannot write " + file);
+    return AutomationResult::Pass();
+}
+
+AutomationResult AutomationDriver::ExpectPiece(std::string_view modelId, float x, float y, float z,
+                                               float tolerance) const {
+    if (!scene_) return AutomationResult::Fail("no AR scene is connected to the driver");
+    std::string seen;
+    for (const AutomationPiece& piece : scene_->Pieces()) {
+        const float dx = piece.position[0] - x, dy = piece.position[1] - y, dz = piece.position[2] - z;
+        if (piece.modelId == modelId && std::sqrt(dx * dx + dy * dy + dz * dz) <= tolerance)
+            return AutomationResult::Pass();
+        char line[256];
+        std::snprintf(line, sizeof line, "%s%s at (%.4f, %.4f, %.4f)", seen.empty() ? "" : ", ",
+                      piece.modelId.c_str(), piece.position[0], piece.position[1], piece.position[2]);
+        seen += line;
+    }
+    char wanted[160];
+    std::snprintf(wanted, sizeof wanted, " at (%.4f, %.4f, %.4f) within %g", x, y, z, tolerance);
+    return AutomationResult::Fail("no piece " + std::string(modelId) + wanted + "; the room holds " +
+                                  (seen.empty() ? std::string("nothing") : seen));
 }
 
 AutomationResult AutomationDriver::Screenshot(const std::string& file) {

@@ -15,6 +15,7 @@ namespace platform {
 
 class AutomationCameraHooks;
 class AutomationDeviceHooks;
+class AutomationSceneHooks;
 class Engine;
 class GameObject;
 class MemoryLogSink;
@@ -48,6 +49,7 @@ public:
 
     void SetDeviceHooks(AutomationDeviceHooks* hooks) { device_ = hooks; }
     void SetCameraHooks(AutomationCameraHooks* hooks) { camera_ = hooks; }
+    void SetSceneHooks(AutomationSceneHooks* hooks) { scene_ = hooks; }
     // Writes a PNG of the screen to the file; false with a reason.
     using Screenshotter = std::function<bool(const std::string& file, std::string& error)>;
     void SetScreenshotter(Screenshotter screenshotter) { screenshotter_ = std::move(screenshotter); }
@@ -117,6 +119,12 @@ public:
     AutomationResult SocialFailNext(const std::string& message);
     AutomationResult CameraPose(float x, float y, float z, float yaw, float pitch);
     AutomationResult CameraLook(float x, float y, float z);
+    // The pieces standing in the AR room as JSON: {"pieces":[{"modelId", "position":[x,y,z],
+    // "eulerAngles":[x,y,z]}]}, written to `file`, or to standard output when it is empty.
+    AutomationResult DumpScene(const std::string& file) const;
+    // Passes when a piece of `modelId` stands within `tolerance` metres of (x, y, z).
+    AutomationResult ExpectPiece(std::string_view modelId, float x, float y, float z, float tolerance) const;
+    nlohmann::ordered_json SceneJson() const;
 
     // One frame, paced on the real clock.
     void Step();
@@ -138,6 +146,7 @@ private:
     std::shared_ptr<MemoryLogSink> log_;
     AutomationDeviceHooks* device_ = nullptr;
     AutomationCameraHooks* camera_ = nullptr;
+    AutomationSceneHooks* scene_ = nullptr;
     Screenshotter screenshotter_;
     double nextFrameAt_ = 0.0;
     Vector2 mouse_;

@@ -3,7 +3,14 @@
 
 namespace platform::verbs {
 
+std::optional<AutomationResult> DumpScene(AutomationDriver& d,
+                                          AutomationArgs& args);  // AutomationVerbsScene.cpp
+
 std::optional<AutomationResult> Dump(AutomationDriver& d, AutomationArgs& args) {
+    if (AutomationArgs peek = args; peek.Word() == "scene") {
+        args.Word();
+        return DumpScene(d, args);
+    }
     std::string file = args.Text();
     if (file.empty()) return std::nullopt;
     return d.Dump(file);

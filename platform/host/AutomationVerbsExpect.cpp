@@ -3,6 +3,8 @@
 
 namespace platform::verbs {
 
+std::optional<AutomationResult> Piece(AutomationDriver& d, AutomationArgs& args);  // AutomationVerbsScene.cpp
+
 std::optional<AutomationResult> Expect(AutomationDriver& d, AutomationArgs& args) {
     std::string_view what = args.Word();
     if (what == "visible" || what == "hidden") {
@@ -20,6 +22,7 @@ std::optional<AutomationResult> Expect(AutomationDriver& d, AutomationArgs& args
         if (text.empty()) return std::nullopt;
         return d.ExpectLog(text);
     }
+    if (what == "piece") return Piece(d, args);
     if (what == "sound" || what == "no") {
         if (what == "no" && args.Word() != "sound") return std::nullopt;
         std::string clip = args.Text();

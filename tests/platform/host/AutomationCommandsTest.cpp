@@ -54,6 +54,10 @@ TEST(AutomationCommands, NamesAreUniqueAndEveryFormStartsWithItsName) {
     EXPECT_EQ(FindAutomationVerb("jump"), nullptr);
 }
 
+constexpr const char* kExpectUsage =
+    "usage: expect visible|hidden PATH, or expect text PATH TEXT, or expect log TEXT, "
+    "or expect sound CLIP, or expect no sound CLIP, or expect piece MODEL_ID X Y Z [TOLERANCE]";
+
 // Words that fit no form fail with the command's forms, before anything runs.
 TEST(AutomationCommands, WordsThatFitNoFormGiveTheUsage) {
     Engine engine;
@@ -74,12 +78,11 @@ TEST(AutomationCommands, WordsThatFitNoFormGiveTheUsage) {
          "or until log|toast|dialog TEXT [TIMEOUT], or until sound CLIP [TIMEOUT]"},
         {"until toast \"x\" later",
          "the timeout after the quoted text must be a number of seconds, not 'later'"},
-        {"expect sound",
-         "usage: expect visible|hidden PATH, or expect text PATH TEXT, or expect log TEXT, "
-         "or expect sound CLIP, or expect no sound CLIP"},
-        {"expect no noise x",
-         "usage: expect visible|hidden PATH, or expect text PATH TEXT, or expect log TEXT, "
-         "or expect sound CLIP, or expect no sound CLIP"},
+        {"expect sound", kExpectUsage},
+        {"expect no noise x", kExpectUsage},
+        {"expect piece chair 1 2", kExpectUsage},
+        {"expect piece chair 1 2 3 -0.5", kExpectUsage},
+        {"expect piece chair 1 2 3 0.1 more", kExpectUsage},
         {"camera look 1 2", "usage: camera pose X Y Z YAW PITCH, or camera look X Y Z"},
         {"camera pose 1 2 3 4", "usage: camera pose X Y Z YAW PITCH, or camera look X Y Z"},
         {"screenshot", "usage: screenshot FILE"},

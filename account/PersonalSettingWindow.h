@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "account/PersonalPanelWindow.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Text.h"
+
+namespace furnish {
+
+class GamePanel;
+class LoginPanel;
+class OtherPanel;
+
+// The settings page of the personal centre: the cache's size and its clearing, the about page
+// and sign-out.
+class PersonalSettingWindow : public PersonalPanelWindow {
+public:
+    static constexpr const char* ClearQuestion = "确定清除缓存？";
+    static constexpr const char* ClearingText = "正在清除缓存中";
+    static constexpr const char* ClearedToast = "已清除缓存";
+    static constexpr const char* SignOutQuestion = "确定退出？";
+
+    platform::Ref<platform::Button> CacheBt;
+    platform::Ref<platform::Button> AboutBt;
+    platform::Ref<platform::Button> ReloginBt;
+    platform::Ref<platform::Text> CacheText;
+    // The files counted at the last Show(): the ones a clearing deletes.
+    std::vector<std::filesystem::path> CacheFiles;
+    platform::Ref<furnish::LoginPanel> loginPanel;
+    platform::Ref<furnish::GamePanel> gamePanel;
+    platform::Ref<furnish::OtherPanel> otherPanel;
+
+    void Init() override;
+    // Counts the cache and shows its size.
+    void Show() override;
+
+    // Deletes the counted files, one a frame, behind the spinner, and forgets every loaded model.
+    static platform::Routine ClearCache(platform::Ref<PersonalSettingWindow> self);
+    // Back to the sign-in form, the stored token deleted.
+    void SignOut();
+};
+
+}  // namespace furnish
