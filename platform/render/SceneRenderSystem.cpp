@@ -132,7 +132,12 @@ void SceneRenderSystem::Sign(const std::vector<Camera*>& cameras, FrameSignature
 }
 
 void SceneRenderSystem::FinishFrame() {
-    if (!renderer_ || !frameOpen_) return;
+    if (!renderer_) return;
+    if (!frameOpen_) {
+        // A kept frame: still hand over what others drew this frame (offscreen captures).
+        if (options_.present) renderer_->Context().Present();
+        return;
+    }
     renderer_->EndFrame();
     frameOpen_ = false;
     if (options_.present) renderer_->Context().Present();
