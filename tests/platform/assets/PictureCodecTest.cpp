@@ -106,6 +106,19 @@ TEST(PictureCodec, RefusesWhatIsNotAWholePngOrJpeg) {
     }
 }
 
+// A small file whose image data chunk claims 2 GB (the fuzzer found one that made the decoder
+// reserve 2 GB for a 4 x 4 picture) is refused before any of it is decoded.
+TEST(PictureCodec, RefusesAChunkLongerThanTheFile) {
+    auto png = PictureCodec::EncodePng(assettest::Gradient(4, 4, 3)).Value();
+    // The first chunk after the header (IHDR, 25 bytes from offset 8) is the image data.
+    const std::size_t idat = 8 + 25;
+    ASSERT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
+    png[idat] = 0x7F, png[idat + 1] = 0xFF, png[idat + 2] = 0xFF, png[idat + 3] = 0xF0;
+    auto r = PictureCodec::Decode(png);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.Error().find("chunk claims more bytes"), std::string::npos) << r.Error();
+}
+
 TEST(PictureCodec, ResizeAveragesAndKeepsSolidColours) {
     auto half = PictureCodec::Resize(Solid(8, 6, {10, 120, 250}), 4, 3);
     ASSERT_TRUE(half) << half.Error();
