@@ -6,7 +6,6 @@
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
 #include "ar/GamePanel.h"
-#include "ar/GamePanelWindow.h"
 #include "ar/ImageCloudPanel.h"
 #include "ar/ScanPanel.h"
 #include "catalogue/EquListPanel.h"

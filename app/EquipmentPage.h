@@ -22,8 +22,9 @@ public:
     static constexpr std::string_view AloneText = "只看此件";
     static constexpr std::string_view AmongText = "透明显示其他";
     static constexpr std::string_view StartText = "进入车间";
-    // The layer of the piece on the page: only the page's camera draws it.
-    static constexpr int Layer = 8;
+    // The layer of the piece on the page, one the project's table leaves unnamed and unused
+    // (the workshop's loose parts are on 8): only the page's camera draws it.
+    static constexpr int Layer = 6;
 
     // The page under `ui`, its model and camera at the far end of the world; the main camera
     // stops drawing the page's layer.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "account/PersonalPanel.h"
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
 #include "platform/engine/GameObject.h"
@@ -11,6 +12,7 @@
 #include "service/WebParameter.h"
 #include "share/SDKManager.h"
 #include "share/ShareManager.h"
+#include "ui/UIManager.h"
 
 namespace furnish {
 
@@ -26,6 +28,13 @@ std::map<PlatformType, platform::PlatformKeys> ShareScreens::PlatformRegistratio
 }
 
 void ShareScreens::AddShareManager(platform::Transform* parent) {
+    // The personal centre lives in the first scene's interface, above the sharing screens.
+    ShareManager::FindPersonalCentre = [] {
+        UIManager* panels = UIManager::Instance();
+        PersonalPanel* centre = panels ? panels->GetPanel<PersonalPanel>(false, false) : nullptr;
+        return centre ? ShareManager::PersonalCentre{centre, centre->ProjectPlanTg}
+                      : ShareManager::PersonalCentre{};
+    };
     GameObject* go = GameObject::Create("ShareManager", parent);
     go->AddComponent<platform::ShareSDK>()->devInfo = PlatformRegistrations();
     go->AddComponent<ShareManager>();

@@ -234,9 +234,9 @@ void TrainingStudy::Build() {
 
 DesSoundControl* TrainingStudy::BuildMuteButton(Transform* ui) {
     platform::Button* button = B::SecondaryButton(ui, "SoundBt", "");
-    B::Place(button->gameObject(), {1.0f, 1.0f},
-             {-UiStyle::Margin, -(UiStyle::TopBarHeight + UiStyle::GapSmall)},
-             {120.0f, UiStyle::ButtonHeight});
+    constexpr float height = 72.0f;
+    B::Place(button->gameObject(), {1.0f, 1.0f}, {-UiStyle::Margin, -(UiStyle::TopBarHeight - height) / 2},
+             {120.0f, height});
     if (auto* label = button->GetComponentInChildren<platform::Text>()) {
         label->SetText("讲解");
         label->fontSize = UiStyle::CaptionSize;

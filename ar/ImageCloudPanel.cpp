@@ -27,13 +27,14 @@ void ImageCloudPanel::Hide() {
     if (isInit) StartRoutine(LoadSlamScene(this));
 }
 
-void ImageCloudPanel::Enter() {
-    platform::SceneManager::LoadScene(kImageCloudScene);
+bool ImageCloudPanel::Enter() {
+    if (!platform::SceneManager::LoadSceneAsync(kImageCloudScene)) return false;
     UIManager* manager = UIManager::Instance();
-    if (!manager) return;
+    if (!manager) return true;
     if (GamePanel* game = manager->GetPanel<GamePanel>(false, false))
         game->BasePanel::Hide();  // transparent at once
     if (ImageCloudPanel* panel = manager->GetPanel<ImageCloudPanel>(false, false)) panel->Show();
+    return true;
 }
 
 platform::Routine ImageCloudPanel::LoadSlamScene(platform::Ref<furnish::ImageCloudPanel> self) {

@@ -19,9 +19,10 @@ public:
     // The base panel's Hide; once the panel has been shown, also the way back to "Slam". The
     // hidden panel takes no touches, so one press starts one return.
     void Hide() override;
-    // Enters the mode from the furniture scene: loads "ImageCloud", hides the game panel and
-    // shows this panel (what the toolbar's picture-recognition button does after it asks).
-    static void Enter();
+    // Enters the mode from the furniture scene: starts loading "ImageCloud", hides the game
+    // panel and shows this panel (the toolbar's picture-recognition button, once confirmed).
+    // False, with nothing changed, when the scene is not registered.
+    static bool Enter();
 
 protected:
     void Init() override;

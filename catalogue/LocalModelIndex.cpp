@@ -73,6 +73,10 @@ std::vector<std::shared_ptr<ModelInfo>> LocalModelIndex::Read() {
     std::vector<std::shared_ptr<ModelInfo>> models;
     const std::filesystem::path path = Path();
     std::error_code ec;
+    // A download or an index write cut by the end of the app leaves its temporary file; the
+    // earlier files are whole (they are replaced only by a rename), so it is only removed here.
+    if (int removed = LocalFile::RemoveAbandonedTemporaries(path.parent_path()); removed > 0)
+        platform::Debug::Log("已清理未完成的下载文件：" + std::to_string(removed));
     if (!std::filesystem::exists(path, ec)) {
         std::filesystem::create_directories(path.parent_path(), ec);
         if (std::string error = LocalFile::Replace(path, {}); !error.empty())

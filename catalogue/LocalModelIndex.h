@@ -26,7 +26,8 @@ public:
     static std::shared_ptr<ModelInfo> FromLine(std::string_view line);
 
     // Every readable line of the index, in file order, each logged as "本地数据：" and its JSON;
-    // unreadable lines are skipped. A missing index is created empty.
+    // unreadable lines are skipped. A missing index is created empty. Temporary files that an
+    // earlier run of the app left in the data folder (killed mid-download) are removed first.
     static std::vector<std::shared_ptr<ModelInfo>> Read();
     // Adds `info` as the index's last line. The whole new index is written beside the old one and
     // renamed over it, so a failed write leaves the earlier index as it was. The reason on

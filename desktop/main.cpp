@@ -1,12 +1,12 @@
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/AppScenes.h"
-#include "app/TrainingStudy.h"
 #include "app/ShareScreens.h"
+#include "app/TrainingStudy.h"
 #include "ar/HostActivity.h"
 #include "desktop/ArSceneHooks.h"
 #include "desktop/ArSession.h"
@@ -30,7 +30,6 @@
 #include "platform/host/SdlAudioDevice.h"
 #include "platform/social/SocialService.h"
 #include "service/WebParameter.h"
-#include "share/ShareManager.h"
 
 namespace {
 
@@ -139,9 +138,6 @@ int main(int argc, char** argv) {
     platform::Application::SetPersistentDataPath(options.dataDir + "/files");
     platform::DeviceService device(engine, {GalleryFolder()});
     // The sharing SDK's stand-in: what is sent goes to DATA/social-outbox.jsonl.
-    furnish::ShareManager::CaptureScreen = [](platform::Picture& picture, std::string& error) {
-        return platform::ScreenCapture::Capture(picture, error);
-    };
     platform::SocialService social(engine,
                                    {options.dataDir + "/social-outbox.jsonl", furnish::WebParameter::CaFile});
     // Sound: the sound card in the window, a silent device on the engine's clock otherwise (the
@@ -151,7 +147,7 @@ int main(int argc, char** argv) {
     // The host activity's exit: nothing to tidy up here; the app quits right after, which ends a
     // headless run with status 0 and closes the desktop window.
     furnish::HostActivity::SetMethod("ExitGame", [] { std::fputs("furnish: ExitGame\n", stderr); });
-    // The toolbar's screenshot is the host's screen as last drawn.
+    // The screenshots of the toolbar and of a plan share are the host's screen as last drawn.
     furnish::MainWindow::CaptureScreen = [](platform::Picture& picture, std::string& why) {
         return platform::ScreenCapture::Capture(picture, why);
     };

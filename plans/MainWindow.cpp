@@ -2,6 +2,7 @@
 
 #include "ar/GamePanel.h"
 #include "ar/HostActivity.h"
+#include "ar/ImageCloudPanel.h"
 #include "ar/ScanPanel.h"
 #include "ar/SlamControl.h"
 #include "plans/ProjectPlanPanel.h"
@@ -92,15 +93,9 @@ void MainWindow::Rescan() {
 
 void MainWindow::OpenPictureMode() {
     // Without the scene (an app built without picture mode) the room stays as it is.
-    if (!platform::SceneManager::LoadSceneAsync(PictureModeScene)) {
+    if (!ImageCloudPanel::Enter()) {
         if (MobileManager* mobile = MobileManager::Instance()) mobile->ShowShortToast("图片识别暂不可用");
-        return;
     }
-    UIManager* manager = UIManager::Instance();
-    if (!manager) return;
-    if (furnish::GamePanel* game = manager->GetPanel<furnish::GamePanel>(false, false))
-        game->BasePanel::Hide();
-    if (BasePanel* picture = manager->GetPanel<BasePanel>(PanelType::ImageCloudPanel, false)) picture->Show();
 }
 
 platform::Routine MainWindow::TakeScreenshotAndShare() {

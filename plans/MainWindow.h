@@ -19,7 +19,6 @@ class MainWindow : public GamePanelWindow {
 public:
     static constexpr const char* QuitQuestion = "是否退出程序？";
     static constexpr const char* PictureModeQuestion = "是否跳转至图片识别场景";
-    static constexpr const char* PictureModeScene = "ImageCloud";
     static constexpr const char* ScreenshotName = "onMobileSavedScreen.png";
     static constexpr float StartBrightness = 0.55f;
 

@@ -1,6 +1,7 @@
 #include "service/LocalFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -78,6 +79,27 @@ std::string LocalFile::ModelFileName(std::string_view url) {
     std::string name = PlainFileName(slash == std::string_view::npos ? url : url.substr(slash + 1));
     if (name == ModelIndexName || name == ScreenshotName) return {};
     return name;
+}
+
+int LocalFile::RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        // ".<target>.<pid>-<serial>.part", as TemporaryBeside makes them.
+        if (name.size() < 8 || name[0] != '.' || !name.ends_with(".part")) continue;
+        const std::size_t dash = name.rfind('-');
+        const std::size_t dot = dash == std::string::npos ? std::string::npos : name.rfind('.', dash);
+        if (dot == std::string::npos || dot + 1 >= dash) continue;
+        const std::string pid = name.substr(dot + 1, dash - dot - 1);
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) continue;
+        const pid_t owner = static_cast<pid_t>(std::stol(pid));
+        // A process that still runs (this one, or another app on the same folder) may be writing it.
+        if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        if (std::filesystem::remove(entry.path(), ignored)) ++removed;
+    }
+    return removed;
 }
 
 std::filesystem::path LocalFile::TemporaryBeside(const std::filesystem::path& target) {

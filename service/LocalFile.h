@@ -29,6 +29,9 @@ public:
     // A name in the folder of `target` that no other write uses, for the content that is to
     // replace `target`.
     static std::filesystem::path TemporaryBeside(const std::filesystem::path& target);
+    // Removes the temporary files in `folder` that a process which no longer runs left behind
+    // (killed in the middle of a download or a write); returns how many.
+    static int RemoveAbandonedTemporaries(const std::filesystem::path& folder);
     // Makes the complete file `temporary` durable and renames it over `target`. On failure the
     // temporary file is removed and the reason returned; empty on success.
     static std::string Commit(const std::filesystem::path& temporary, const std::filesystem::path& target);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "ar/GamePanel.h"
+#include "plans/MainWindow.h"
 #include "platform/assets/PictureCodec.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
@@ -82,8 +83,8 @@ Routine ShareManager::PlanShareRoutine(Ref<ShareManager> self, std::string id) {
     // 2. The screen as just drawn (RGB, no alpha).
     platform::Picture screen;
     std::string error;
-    const bool captured = CaptureScreen ? CaptureScreen(screen, error) : false;
-    if (!CaptureScreen) error = "no screen to capture";
+    const bool captured = MainWindow::CaptureScreen ? MainWindow::CaptureScreen(screen, error) : false;
+    if (!MainWindow::CaptureScreen) error = "no screen to capture";
     co_await platform::WaitForSeconds{0.2f};
     co_await platform::WaitForSeconds{0.1f};
 
@@ -107,7 +108,8 @@ Routine ShareManager::PlanShareRoutine(Ref<ShareManager> self, std::string id) {
         // cannot be written does not stop the share.
         std::error_code ec;
         std::filesystem::create_directories(platform::Application::persistentDataPath(), ec);
-        if (std::string written = LocalFile::Replace(ScreenshotPath(), share->png); !written.empty())
+        if (std::string written = LocalFile::Replace(MainWindow::ScreenshotPath(), share->png);
+            !written.empty())
             platform::Debug::LogWarning("截图文件写入失败：" + written);
         if (MobileManager* mobile = MobileManager::Instance())
             mobile->ShowSpinnerProgressDialog(SpinnerTitle, SpinnerMessage);
@@ -190,10 +192,6 @@ void ShareManager::ShareImage(const std::string& path) {
 
 void ShareManager::OnAuthClick() {
     if (ssdk) ssdk->Authorize(PlatformType::WeChat);
-}
-
-std::string ShareManager::ScreenshotPath() {
-    return platform::Application::persistentDataPath() + "/" + std::string(LocalFile::ScreenshotName);
 }
 
 void ShareManager::PrintInfo(const std::string& info) {

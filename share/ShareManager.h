@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Picture.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/social/ShareSDK.h"
@@ -39,10 +38,6 @@ public:
         platform::Ref<platform::Toggle> ProjectPlanTg;
     };
     static inline std::function<PersonalCentre()> FindPersonalCentre;
-    // The screen as last drawn (RGB, rows top to bottom), set by the host that draws it; unset,
-    // a plan share fails with its dialog.
-    using ScreenSource = std::function<bool(platform::Picture& picture, std::string& error)>;
-    static inline ScreenSource CaptureScreen;
 
     platform::Ref<platform::ShareSDK> ssdk;
 
@@ -59,8 +54,6 @@ public:
     void ShareImage(const std::string& path);
     void OnAuthClick();
     static void PrintInfo(const std::string& info);
-    // "onMobileSavedScreen.png" in the persistent data folder; each share replaces it.
-    static std::string ScreenshotPath();
 
 private:
     // One plan share as its replies carry it on.

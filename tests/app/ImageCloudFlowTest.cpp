@@ -6,6 +6,7 @@
 #include "ar/ImageCloudManager.h"
 #include "ar/ImageCloudPanel.h"
 #include "desktop/ArSession.h"
+#include "plans/MainWindow.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/InputState.h"
 #include "platform/engine/Time.h"
@@ -90,8 +91,20 @@ TEST_F(AppImageCloud, ACardIsFoundItsModelStandsOnItAndTheBackButtonReturnsOnce)
     auto game = d.UntilVisible("GamePanel", true, 2);
     ASSERT_TRUE(game.ok) << game.message;
 
-    // Entering: the scene, the panel over the camera picture and the search hint.
-    ImageCloudPanel::Enter();
+    // The toolbar's picture-recognition button asks first; "取消" leaves the room as it is.
+    auto tapped = d.Tap("ImageBtCloudBtCell/ImageBtCloudBt");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    auto asked = d.UntilDialog(MainWindow::PictureModeQuestion, 2);
+    ASSERT_TRUE(asked.ok) << asked.message;
+    ASSERT_TRUE(d.PressDialogButton("取消").ok);
+    d.Frames(5);
+    EXPECT_EQ(platform::SceneManager::ActiveSceneName(), "Slam");
+    EXPECT_TRUE(d.ExpectVisible("GamePanel", true).ok);
+
+    // "确定": the scene, the panel over the camera picture and the search hint.
+    ASSERT_TRUE(d.Tap("ImageBtCloudBtCell/ImageBtCloudBt").ok);
+    ASSERT_TRUE(d.UntilDialog(MainWindow::PictureModeQuestion, 2).ok);
+    ASSERT_TRUE(d.PressDialogButton("确定").ok);
     ASSERT_TRUE(app->RunUntil([] { return platform::SceneManager::ActiveSceneName() == "ImageCloud"; }));
     d.Frames(2);
     const double entered = platform::Time::timeAsDouble();

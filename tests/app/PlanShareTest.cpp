@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/PersonalPanel.h"
 #include "desktop/ArSession.h"
+#include "plans/MainWindow.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/InputState.h"
 #include "platform/host/HostGraphics.h"
@@ -24,6 +26,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/support/JsonLines.h"
 #include "ui/ShareHooks.h"
+#include "ui/UIManager.h"
 
 namespace furnish::testing {
 namespace {
@@ -40,7 +43,7 @@ protected:
         if (!graphics) GTEST_SKIP() << "no headless OpenGL here: " << error;
         social = std::make_unique<platform::SocialService>(
             app->engine, platform::SocialSettings{dir.Path() / "social-outbox.jsonl", WebParameter::CaFile});
-        ShareManager::CaptureScreen = [](platform::Picture& picture, std::string& why) {
+        MainWindow::CaptureScreen = [](platform::Picture& picture, std::string& why) {
             return platform::ScreenCapture::Capture(picture, why);
         };
         auto room = ArSession::LoadRoom("living-room", error);
@@ -61,7 +64,7 @@ protected:
         d.Frames(3);
     }
     void TearDown() override {
-        ShareManager::CaptureScreen = nullptr;
+        MainWindow::CaptureScreen = nullptr;
         social.reset();
         ar.reset();
         app.reset();
@@ -189,6 +192,12 @@ TEST_F(PlanShareFlow, ThePlansCardIsBuiltFromAScreenshotOfTheRoomWithoutTheInter
         uploadedRgb = {uploadedRgb.width, uploadedRgb.height, 3, rgb};
     }
     // The room alone, drawn now as the share drew it: the same pixels under the row.
+    // The personal centre came back over the room with the share (on its plan list): it goes too.
+    PersonalPanel* centre = UIManager::Instance()->GetPanel<PersonalPanel>(false, false);
+    ASSERT_NE(centre, nullptr);
+    EXPECT_TRUE(centre->isShow);
+    EXPECT_TRUE(centre->ProjectPlanTg->isOn());
+    centre->Hide();
     platform::GameObject* game = d.Find("GamePanel");
     game->SetActive(false);
     d.Frames(2);

@@ -12,6 +12,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioDevice.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/LayerMask.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/host/AutomationDriver.h"
@@ -25,6 +26,7 @@
 #include "training/CognizePanel.h"
 #include "training/EssayPanel.h"
 #include "training/ExerciseSounds.h"
+#include "training/GrabManager.h"
 #include "training/ModuleManager.h"
 #include "training/SoundManager.h"
 #include "training/StepSequencePanel.h"
@@ -79,6 +81,11 @@ TEST_F(TrainingStudyFlow, TheEquipmentPageShowsEachPartAloneOrAmongSeeThroughOne
     CognizePanel* page = Page();
     CognizeObj* model = page->Model;
     ASSERT_EQ(model->Equs.size(), page->EquBt.size());
+    // Only the page's camera draws the piece; the workshop's camera still draws the loose parts.
+    const int mainMask = platform::Camera::main()->cullingMask;
+    EXPECT_EQ(mainMask & platform::LayerMask::Of(EquipmentPage::Layer), 0);
+    EXPECT_NE(mainMask & platform::LayerMask::Of(GrabManager::PartLayer), 0);
+    EXPECT_NE(mainMask & platform::LayerMask::Of(GrabManager::GhostLayer), 0);
 
     Ok(driver.Tap("EquBt_左侧板"));
     platform::GameObject* left = platform::GameObject::Find("EquipmentModel/Piece/左侧板");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,6 +8,7 @@
 #include "catalogue/LocalModelIndex.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "service/LocalFile.h"
 #include "service/WebParameter.h"
 #include "tests/support/TempDir.h"
 
@@ -108,6 +110,32 @@ TEST_F(LocalModelIndexTest, AppendingKeepsEveryEarlierLineAndLeavesNoTemporaryFi
          std::filesystem::directory_iterator(LocalModelIndex::Path().parent_path()))
         ++files;
     EXPECT_EQ(files, 1);
+}
+
+// A download cut by the app's end (kill -9, a crash) leaves its temporary file; the next reading
+// of the index removes those of processes that no longer run, and nothing else.
+TEST_F(LocalModelIndexTest, ReadingRemovesTemporaryFilesThatAnEndedRunLeft) {
+    const std::filesystem::path folder = LocalModelIndex::Path().parent_path();
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path mine = LocalFile::TemporaryBeside(folder / "sofa.bundle");
+    const std::vector<std::string> kept = {"sofa.bundle", ".sofa.bundle.part", "a.999999999-1.part",
+                                           mine.filename().string()};
+    for (const std::string& name : kept)
+        std::ofstream(folder / name) << "x";
+    // No process has this id: pids stay below 2^22 on Linux.
+    std::ofstream(folder / ".sofa.bundle.99999999-3.part") << "partial";
+    std::ofstream(folder / ".LocalModelInfo.txt.99999998-1.part") << "partial";
+
+    EXPECT_TRUE(LocalModelIndex::Read().empty());
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = kept;
+    expected.push_back("LocalModelInfo.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 }  // namespace

@@ -99,10 +99,13 @@ CHECK
 )
     read -r b u t d <<< "$report"
     broken=$((broken + b)); dbBroken=$((dbBroken + d))
-    unlisted=$u; temporaries=$t
+    # Counted after every kill (they stay until the cache is cleared).
+    if ((u > 0)); then unlisted=$((unlisted + 1)); fi
+    if ((t > 0)); then temporaries=$((temporaries + 1)); fi
     if ((b + d > 0)); then echo "run $run: unreadable files after the kill (see $data)"; fi
 done
 echo "kill -9 runs: $runs (of which $completed finished before the kill); unreadable files: $broken;" \
-     "damaged databases: $dbBroken; at the end: $unlisted model files not in the index, $temporaries temporary files"
+     "damaged databases: $dbBroken; kills after which a model file was not in the index: $unlisted," \
+     "after which a download's temporary file was there: $temporaries"
 rm -rf "$scripts"
 ((broken + dbBroken == 0))

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "plans/MainWindow.h"
 #include "platform/assets/PictureCodec.h"
 #include "platform/device/DeviceService.h"
 #include "platform/engine/Application.h"
@@ -56,7 +57,7 @@ protected:
         ShareManager::FindPersonalCentre = [this] {
             return ShareManager::PersonalCentre{centre, planToggle};
         };
-        ShareManager::CaptureScreen = [this](platform::Picture& picture, std::string& error) {
+        MainWindow::CaptureScreen = [this](platform::Picture& picture, std::string& error) {
             if (!screenAvailable) {
                 error = "no screen";
                 return false;
@@ -74,7 +75,7 @@ protected:
     }
     void TearDown() override {
         ShareManager::FindPersonalCentre = nullptr;
-        ShareManager::CaptureScreen = nullptr;
+        MainWindow::CaptureScreen = nullptr;
         social.reset();
         device.reset();
     }
@@ -129,7 +130,7 @@ TEST_F(ShareManagerTest, TheCardGoesToTheSheetAfterParametersUploadAndCard) {
     EXPECT_TRUE(log->Contains("分享：u7.png"));
 
     // What was uploaded is the screenshot as written, in Base64.
-    std::ifstream in(ShareManager::ScreenshotPath(), std::ios::binary);
+    std::ifstream in(MainWindow::ScreenshotPath(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
     auto decoded = platform::PictureCodec::Decode(file, 3);
@@ -231,10 +232,10 @@ TEST_F(ShareManagerTest, WhatTheStandInReportsOnlyReachesTheLog) {
     EXPECT_TRUE(log->Contains("cancel !"));
 
     social->FailNext("微信未安装");
-    manager->ShareImage(ShareManager::ScreenshotPath());
+    manager->ShareImage(MainWindow::ScreenshotPath());
     RunFrames(2);
     ASSERT_TRUE(SheetOpen()) << "a picture share opens the menu with no request";
-    EXPECT_EQ(social->Sheets().back().content.imagePath, ShareManager::ScreenshotPath());
+    EXPECT_EQ(social->Sheets().back().content.imagePath, MainWindow::ScreenshotPath());
     ASSERT_EQ(social->Send(), "");
     RunFrames(2);
     EXPECT_TRUE(log->Contains("fail! throwable stack = platform::SocialService; error msg = 微信未安装"));

@@ -6,6 +6,7 @@
 // added notice, with the recognition thread paced by the real clock at 60 frames a second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -120,10 +121,17 @@ void BM_MainThreadFrame(benchmark::State& state) {
     for (int i = 0; i < 30; ++i)
         engine->RunFrame();  // the library's features are made first
     long long frames = 0;
+    double slowest = 0.0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         engine->RunFrame();
+        slowest = std::max(
+            slowest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         ++frames;
     }
+    // The slowest frame is one that draws and reads back a camera picture.
+    state.counters["slowest_frame_ms"] = slowest;
     if (images) state.counters["recognitions"] = static_cast<double>(images->recognitions());
     state.counters["frames"] = static_cast<double>(frames);
     session.reset();
