@@ -7,6 +7,7 @@
 #include "app/UiStyle.h"
 #include "ar/GamePanel.h"
 #include "ar/ImageCloudPanel.h"
+#include "ar/PieceTools.h"
 #include "ar/ScanPanel.h"
 #include "catalogue/EquListPanel.h"
 #include "plans/MainWindow.h"
@@ -68,6 +69,31 @@ platform::Slider* BrightnessSlider(Transform* parent) {
         B::Label(parent, "SunGlyph", "☀", UiStyle::HeadingSize, UiStyle::OnAccent, TextAnchor::MiddleCenter);
     B::Place(sun->gameObject(), {1.0f, 0.5f}, {-UiStyle::Margin + 4.0f, 300.0f}, {48.0f, 48.0f});
     return slider;
+}
+
+// The selected piece's tools over the room: the remove button at the top, clear of the toolbar,
+// and the held piece's size label.
+void BuildPieceTools(Transform* parent) {
+    GameObject* go = B::Element(parent, "PieceTools");
+    B::Fill(go);
+    auto* tools = go->AddComponent<PieceTools>();
+    platform::Button* remove = B::SecondaryButton(go->transform(), "RemoveBt", "删除");
+    B::Place(remove->gameObject(), {0.5f, 1.0f}, {0.0f, -UiStyle::Margin}, {200.0f, UiStyle::ButtonHeight});
+    remove->gameObject()->SetActive(false);
+    tools->RemoveBt = remove;
+
+    // The size label: a dark pill whose left middle is put beside the held piece.
+    platform::Image* pill = B::Fill(go->transform(), "SizeLabel", UiStyle::Toast, 28.0f);
+    platform::RectTransform* rect = B::RectOf(pill->gameObject());
+    rect->anchorMin = rect->anchorMax = {0.0f, 0.0f};
+    rect->pivot = {0.0f, 0.5f};
+    rect->sizeDelta = {300.0f, 56.0f};
+    platform::Text* text = B::Label(pill->transform(), "Text", "", UiStyle::CaptionSize, UiStyle::OnAccent,
+                                    TextAnchor::MiddleCenter);
+    B::Fill(text->gameObject());
+    pill->gameObject()->SetActive(false);
+    tools->SizeLabel = rect;
+    tools->SizeText = text;
 }
 
 }  // namespace
@@ -153,6 +179,7 @@ GamePanel* ArScreens::BuildGamePanel(Transform* uiRoot) {
     mainWindow->ShareBt = B::SecondaryButton(row->transform(), "ShareBt", "分享");
     mainWindow->ShareBt->gameObject()->SetActive(false);
     mainWindow->BrignessSlider = BrightnessSlider(mainGo->transform());
+    BuildPieceTools(mainGo->transform());
 
     platform::Button* equ = B::PrimaryButton(mainGo->transform(), "EquListShowBt", "家具");
     B::Place(equ->gameObject(), {0.5f, 0.0f}, {0.0f, UiStyle::Margin + kRoundButton + UiStyle::Gap},

@@ -179,6 +179,8 @@ void BuildPiece(Transform* workshop, Transform* modules, std::vector<platform::R
         auto* module = step->AddComponent<BaseMod_Install>();
         module->Module = ModuleOfStep(static_cast<int>(chain.size()) + 1);
         module->ComponentName = part.name;
+        // Leaving the step (F skips it) puts the ghost's flashing out.
+        module->HighLightObjects = {ghost};
         chain.emplace_back(module);
     }
 }

@@ -1,5 +1,6 @@
 #include "ar/SlamControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ar/GamePanel.h"
@@ -164,11 +165,16 @@ void SlamControl::DetetiveARObject() {
     platform::Camera* main = platform::Camera::main();
     if (!main) return;
     platform::RaycastHit hit;
-    if (!platform::Physics::Raycast(main->ScreenPointToRay({touch.position.x, touch.position.y, 0.0f}), hit,
-                                    TouchRayDistance, platform::LayerMask::GetMask({"ARShowObject"})))
-        return;
-    platform::Transform* parent = hit.transform() ? hit.transform()->parent() : nullptr;
-    if (ARObject* piece = parent ? parent->GetComponent<ARObject>() : nullptr) ChooseControlArObject(piece);
+    ARObject* piece = nullptr;
+    if (platform::Physics::Raycast(main->ScreenPointToRay({touch.position.x, touch.position.y, 0.0f}), hit,
+                                   TouchRayDistance, platform::LayerMask::GetMask({"ARShowObject"}))) {
+        platform::Transform* parent = hit.transform() ? hit.transform()->parent() : nullptr;
+        piece = parent ? parent->GetComponent<ARObject>() : nullptr;
+    }
+    if (piece)
+        ChooseControlArObject(piece);
+    else
+        selectedArObject = nullptr;  // a touch on the bare room lets the selection go
 }
 
 void SlamControl::ChooseControlArObject(ARObject* arObject) {
@@ -176,7 +182,25 @@ void SlamControl::ChooseControlArObject(ARObject* arObject) {
         if (ARObject* p = piece.Get()) p->DisableControl();
     }
     currentArObject = arObject;
+    selectedArObject = arObject;
     if (arObject) arObject->BeControl();
+}
+
+bool SlamControl::RemoveArObject(ARObject* arObject) {
+    if (!arObject) return false;
+    const auto same = [arObject](const Ref<ARObject>& piece) { return piece.Get() == arObject; };
+    const auto found = std::find_if(arObjectList.begin(), arObjectList.end(), same);
+    if (found == arObjectList.end()) return false;
+    arObjectList.erase(found);
+    if (GamePanel* panel = TheGamePanel()) std::erase_if(panel->UsedObjList, same);
+    if (currentArObject.Get() == arObject) currentArObject = nullptr;
+    if (selectedArObject.Get() == arObject) selectedArObject = nullptr;
+    // The others were made unpickable when this one was picked.
+    for (const auto& piece : arObjectList) {
+        if (ARObject* p = piece.Get()) p->EnableControl();
+    }
+    platform::Object::Destroy(arObject->gameObject());
+    return true;
 }
 
 void SlamControl::ARShowObjectControl() {
@@ -299,6 +323,7 @@ void SlamControl::ClearModel() {
     arObjectList.clear();
     if (GamePanel* panel = TheGamePanel()) panel->UsedObjList.clear();
     currentArObject = nullptr;
+    selectedArObject = nullptr;
 }
 
 void SlamControl::InitScan() {

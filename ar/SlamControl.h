@@ -53,6 +53,9 @@ public:
     platform::Ref<platform::ARPointCloudManager> arPointCloudManager;
     platform::Vector3 hitPose;
     platform::Ref<furnish::ARObject> currentArObject;
+    // The piece picked last: it stays selected after the finger lifts, until a touch on the room
+    // picks nothing, another piece is picked, or it is removed. The piece tools act on it.
+    platform::Ref<furnish::ARObject> selectedArObject;
     std::vector<platform::Ref<furnish::ARObject>> arObjectList;
 
     void Awake() override;
@@ -73,6 +76,9 @@ public:
                                            platform::Vector3 startPoint);
     // Makes `arObject` the piece under control; every other piece stops being pickable.
     void ChooseControlArObject(ARObject* arObject);
+    // Takes one placed piece out of the room and out of both lists of placed pieces, so that a
+    // plan saved afterwards leaves it out; false when it is not one of this controller's pieces.
+    bool RemoveArObject(ARObject* arObject);
 
 private:
     void ARPlaneSet();

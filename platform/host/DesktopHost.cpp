@@ -239,6 +239,15 @@ int64_t DesktopHost::Run(std::optional<int64_t> frameLimit) {
 void DesktopHost::Present() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (!surface) return;
+    // A frame that was not drawn again leaves the window's pixels as they are, unless the
+    // surface is a new one or finger marks were blended onto it.
+    const bool kept = !graphics_->FrameRedrawn() && !options_.showFingers && surface == presented_.surface &&
+                      surface->w == presented_.width && surface->h == presented_.height;
+    presented_ = {surface, surface->w, surface->h};
+    if (kept) {
+        SDL_UpdateWindowSurface(window_.get());
+        return;
+    }
     const PhoneViewport& viewport = input_.viewport();
     const Uint32 letterbox = SDL_MapRGB(surface->format, kLetterbox[0], kLetterbox[1], kLetterbox[2]);
     // Only the margins: the phone's area is covered by the frame.

@@ -103,6 +103,10 @@ private:
     FramePacer pacer_;
     std::shared_ptr<LogSink> stderrSink_;
     bool closed_ = false;
+    struct Presented {
+        struct SDL_Surface* surface = nullptr;
+        int width = 0, height = 0;
+    } presented_;
     std::optional<bool> screenSaverHeldOff_;
     int xrSystemId_ = 0;
     XrSession* xrSession_ = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/host/HostGraphics.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputState.h"
@@ -14,6 +16,53 @@
 
 namespace platform {
 
+namespace {
+
+void SignInterface(const WidgetDrawList& list, FrameSignature& signature) {
+    signature.Clear();
+    signature.Add(list.canvasWidth);
+    signature.Add(list.canvasHeight);
+    for (const WidgetDrawCommand& c : list.commands) {
+        signature.Add(c.kind);
+        for (float f : {c.x, c.y, c.width, c.height, c.alpha})
+            signature.Add(f);
+        signature.Add(c.clipped);
+        if (c.clipped)
+            for (float f : {c.clipX, c.clipY, c.clipWidth, c.clipHeight})
+                signature.Add(f);
+        signature.Add(c.color);
+        if (c.kind == WidgetDrawCommand::Kind::Text) {
+            signature.Add(c.text);
+            signature.Add(c.spans.size());
+            for (const WidgetDrawCommand::Span& span : c.spans) {
+                signature.Add(span.begin);
+                signature.Add(span.end);
+                signature.Add(span.color);
+            }
+            signature.Add(c.fontSize);
+            signature.Add(c.horizontal);
+            signature.Add(c.vertical);
+            signature.Add(c.wrap);
+            signature.Add(c.ellipsis);
+            signature.Add(c.lineSpacing);
+            signature.Add(c.maxLines);
+        } else {
+            signature.Add(c.radius);
+            signature.Add(c.borderWidth);
+            signature.Add(c.borderColor);
+            signature.Add(c.shadow);
+            if (c.shadow) {
+                for (float f : {c.shadowOffsetX, c.shadowOffsetY, c.shadowBlur})
+                    signature.Add(f);
+                signature.Add(c.shadowColor);
+            }
+            signature.Hold(c.picture);
+        }
+    }
+}
+
+}  // namespace
+
 HostGraphics::HostGraphics(Engine& engine) : engine_(engine) {}
 
 std::unique_ptr<HostGraphics> HostGraphics::Create(Engine& engine, int width, int height,
@@ -23,11 +72,13 @@ std::unique_ptr<HostGraphics> HostGraphics::Create(Engine& engine, int width, in
     if (!graphics->context_) return nullptr;
     graphics->renderer_ = Renderer::Create(*graphics->context_, nullptr, error);
     if (!graphics->renderer_) return nullptr;
+    // FURNISH_REDRAW_EVERY_FRAME=1 draws every frame, kept or not: the peer of the idle benchmark.
+    const char* every = std::getenv("FURNISH_REDRAW_EVERY_FRAME");
+    graphics->redrawEveryFrame_ = every && std::string(every) == "1";
     HostGraphics* self = graphics.get();
     // Systems of a phase run in the order they were added: the context is made current (another
     // context may have been used since the last frame), then the scene, then the interface on top.
-    graphics->systemIds_.push_back(
-        engine.AddSystem(SystemPhase::Render, [self] { self->context_->MakeCurrent(); }));
+    graphics->systemIds_.push_back(engine.AddSystem(SystemPhase::Render, [self] { self->BeginFrame(); }));
     graphics->scene_ = std::make_unique<SceneRenderSystem>(engine, graphics->renderer_.get());
     graphics->widgets_ = std::make_unique<WidgetRenderer>();
     graphics->systemIds_.push_back(engine.AddSystem(SystemPhase::Render, [self] { self->DrawInterface(); }));
@@ -57,6 +108,7 @@ HostGraphics::~HostGraphics() {
 bool HostGraphics::Resize(int width, int height) {
     context_->MakeCurrent();
     if (!context_->Resize(width, height)) return false;
+    invalidated_ = true;
     engine_.input().SetScreenSize(width, height);
     return true;
 }
@@ -88,10 +140,27 @@ void HostGraphics::ReadFrameBgrx(std::uint8_t* topLeft, int pitch) {
                     readBack_.data() + static_cast<std::size_t>(height - 1 - y) * row, row);
 }
 
+void HostGraphics::BeginFrame() {
+    context_->MakeCurrent();
+    list_ = WidgetDrawList::Build();
+    SignInterface(list_, interface_);
+    // Both are asked every frame: the scene's answer also gathers what its drawing uses.
+    const bool sceneChanged = scene_->SceneChanged();
+    redrawn_ = std::exchange(invalidated_, false) || redrawEveryFrame_ || sceneChanged ||
+               !(interface_ == drawnInterface_);
+    if (redrawn_) {
+        std::swap(drawnInterface_, interface_);
+        ++framesDrawn_;
+    } else {
+        scene_->SkipThisFrame();
+        ++framesKept_;
+    }
+}
+
 void HostGraphics::DrawInterface() {
-    WidgetDrawList list = WidgetDrawList::Build();
-    renderer_->Canvas().SetCanvasSize(list.canvasWidth, list.canvasHeight);
-    widgets_->Draw(*renderer_, list);
+    if (!redrawn_) return;
+    renderer_->Canvas().SetCanvasSize(list_.canvasWidth, list_.canvasHeight);
+    widgets_->Draw(*renderer_, list_);
 }
 
 }  // namespace platform

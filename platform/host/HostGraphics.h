@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/base/Picture.h"
+#include "platform/render/FrameSignature.h"
+#include "platform/widgets/WidgetDrawList.h"
 
 namespace platform {
 
@@ -21,6 +23,8 @@ class WidgetRenderer;
 // interface's draw list on top (WidgetRenderer); the FrameEnd phase finishes the frame. The
 // headless host shows nothing of it; the desktop host copies each finished frame into its
 // window. Both capture the same way, and while this lives it is the ScreenCapture source.
+// A frame whose scene and interface are exactly those of the image already drawn is not drawn
+// again: the frame loop runs as ever, and the image stays (and is captured) as it was.
 class HostGraphics {
 public:
     static std::unique_ptr<HostGraphics> Create(Engine& engine, int width, int height, std::string& error);
@@ -40,11 +44,20 @@ public:
     // surface's usual layout), rows top to bottom `pitch` bytes apart: one copy, no conversion.
     void ReadFrameBgrx(std::uint8_t* topLeft, int pitch);
 
+    // Whether the last frame drew a new image (false: the one before still stands).
+    bool FrameRedrawn() const { return redrawn_; }
+    // Draws the next frame whatever it holds.
+    void Invalidate() { invalidated_ = true; }
+    // Frames drawn and frames left as they were, since this was made.
+    std::int64_t FramesDrawn() const { return framesDrawn_; }
+    std::int64_t FramesKept() const { return framesKept_; }
+
     Renderer& renderer() { return *renderer_; }
     GpuContext& context() { return *context_; }
 
 private:
     explicit HostGraphics(Engine& engine);
+    void BeginFrame();
     void DrawInterface();
 
     Engine& engine_;
@@ -56,6 +69,10 @@ private:
     std::vector<int> systemIds_;
     int captureToken_ = 0;
     std::vector<std::uint8_t> readBack_;
+    WidgetDrawList list_;
+    FrameSignature interface_, drawnInterface_;
+    bool invalidated_ = true, redrawn_ = false, redrawEveryFrame_ = false;
+    std::int64_t framesDrawn_ = 0, framesKept_ = 0;
 };
 
 }  // namespace platform

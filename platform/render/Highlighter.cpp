@@ -35,10 +35,12 @@ void Highlighter::LateUpdate() {
     if (hoverAsked_) {
         shown = true;
         color = hoverColor_;
-    } else if (flashing_ && flashPeriod > 0.0f) {
-        const double phase = std::fmod(Time::timeAsDouble() - flashStart_, static_cast<double>(flashPeriod));
-        shown = phase < flashOn;
-        color = flashColor;
+    } else if (flashing_) {
+        const double period = flashPeriod > 0.0f ? flashPeriod : 1.0;
+        const double phase = std::fmod(Time::timeAsDouble() - flashStart_, period) / period;
+        shown = true;
+        color = Color::Lerp(flashColor, flashColor2,
+                            static_cast<float>(0.5 - 0.5 * std::cos(phase * 6.283185307)));
     }
     hoverAsked_ = false;
     Apply(shown, color);

@@ -13,10 +13,11 @@ namespace platform {
 // flashing for the frames it is made.
 class Highlighter final : public Component {
 public:
+    // Flashing goes smoothly from the first colour to the second and back once a period, so the
+    // outline never vanishes (a screenshot always shows what flashes).
     Color flashColor{0.85f, 0.38f, 0.17f, 1.0f};
-    // One flash: the outline shows for `flashOn` seconds, then is off for the rest of the period.
+    Color flashColor2{1.0f, 0.9f, 0.72f, 1.0f};
     float flashPeriod = 0.8f;
-    float flashOn = 0.5f;
 
     void Hover(Color color);
     void FlashingOn();

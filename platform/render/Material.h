@@ -37,6 +37,7 @@ public:
     void SetFloat(const std::string& name, float value) { floats_[name] = value; }
     float GetFloat(const std::string& name, float fallback = 0.0f) const;
     bool HasFloat(const std::string& name) const { return floats_.count(name) != 0; }
+    const std::map<std::string, float>& floats() const { return floats_; }
     bool IsBlended() const;
     float FillLevel() const;  // the fill property clamped to 0..1
 

@@ -1,6 +1,7 @@
 #include "platform/render/SceneRenderSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -40,22 +41,103 @@ SceneRenderSystem::~SceneRenderSystem() {
         engine_.RemoveSystem(id);
 }
 
+bool SceneRenderSystem::SceneChanged() {
+    if (!renderer_) return false;
+    std::vector<Camera*> cameras = Camera::allCameras();
+    Prepare();
+    preparedThisFrame_ = true;
+    Sign(cameras, pending_);
+    pendingValid_ = true;
+    return !drawnValid_ || !(pending_ == drawn_);
+}
+
 void SceneRenderSystem::RenderCameras() {
     if (!renderer_) return;
     GpuContext& context = renderer_->Context();
     Input::State().SetScreenSize(context.Width(), context.Height());
+    const bool prepared = std::exchange(preparedThisFrame_, false);
+    const bool sceneSigned = std::exchange(pendingValid_, false);
+    if (std::exchange(skipFrame_, false)) return;
     renderer_->BeginFrame(Color{0, 0, 0, 1});
     frameOpen_ = true;
     cache_.Collect();
+    if (sceneSigned) {
+        std::swap(drawn_, pending_);
+        drawnValid_ = true;
+    } else {
+        drawnValid_ = false;
+    }
     std::vector<Camera*> cameras = Camera::allCameras();
     if (cameras.empty()) return;
-    Prepare();
+    if (!prepared) Prepare();
     for (Camera* camera : cameras)
         DrawCamera(*camera);
 }
 
+void SceneRenderSystem::Sign(const std::vector<Camera*>& cameras, FrameSignature& signature) const {
+    signature.Clear();
+    const GpuContext& context = renderer_->Context();
+    signature.Add(context.Width());
+    signature.Add(context.Height());
+    for (const Camera* camera : cameras) {
+        signature.Add(camera->GetInstanceID());
+        const RenderCamera described = camera->Describe();
+        signature.Add(described.position);
+        signature.Add(described.eulerDegrees);
+        signature.Add(described.orthographic);
+        signature.Add(described.fieldOfView);
+        signature.Add(described.orthographicSize);
+        signature.Add(described.nearClip);
+        signature.Add(described.farClip);
+        signature.Add(camera->clearFlags);
+        signature.Add(camera->backgroundColor);
+        signature.Hold(camera->backgroundPicture);
+        signature.Add(camera->cullingMask);
+        const BlurEffect* blur = camera->GetComponent<BlurEffect>();
+        signature.Add(blur && blur->enabled());
+        if (blur && blur->enabled()) signature.Add(blur->clampedSpread());
+    }
+    for (const Light* light : Object::FindObjectsOfType<Light>()) {
+        if (!light->enabled()) continue;
+        signature.Add(light->type);
+        signature.Add(light->color);
+        signature.Add(light->intensity);
+        signature.Add(light->transform()->forward());
+    }
+    for (const Prepared& item : prepared_) {
+        const MeshRenderer& renderer = *item.renderer;
+        signature.Hold(renderer.sharedMesh);
+        signature.Add(item.layer);
+        signature.Add(item.world);
+        signature.Add(renderer.outline);
+        if (renderer.outline) signature.Add(renderer.outlineColor);
+        signature.Add(renderer.contactShadow);
+        for (const auto& material : renderer.sharedMaterials()) {
+            signature.Hold(material);
+            signature.Add(material->kind);
+            signature.Add(material->baseColor);
+            signature.Hold(material->baseColorTexture);
+            signature.Hold(material->baseColorPicture);
+            signature.Add(material->transparent);
+            signature.Add(material->fillColor);
+            signature.Add(material->fillProperty);
+            signature.Add(material->floats());
+        }
+    }
+    for (std::size_t i = 0; i < shadows_.size(); ++i) {
+        signature.Add(shadowLayers_[i]);
+        signature.Add(shadows_[i].min);
+        signature.Add(shadows_[i].max);
+    }
+}
+
 void SceneRenderSystem::FinishFrame() {
-    if (!renderer_ || !frameOpen_) return;
+    if (!renderer_) return;
+    if (!frameOpen_) {
+        // A kept frame: still hand over what others drew this frame (offscreen captures).
+        if (options_.present) renderer_->Context().Present();
+        return;
+    }
     renderer_->EndFrame();
     frameOpen_ = false;
     if (options_.present) renderer_->Context().Present();

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/FrameSignature.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneGpuCache.h"
 
@@ -41,6 +42,17 @@ public:
     // The FrameEnd step: EndFrame, then Present when asked to.
     void FinishFrame();
 
+    // For hosts that keep the last image when nothing changed: gathers this frame's scene and
+    // tells whether it differs from the one last drawn (always true before the first draw).
+    // RenderCameras then uses what was gathered here.
+    bool SceneChanged();
+    // This frame's RenderCameras draws nothing and leaves the image on screen as it is; its
+    // FinishFrame neither ends nor presents a frame.
+    void SkipThisFrame() { skipFrame_ = true; }
+    // Forgets the scene last drawn, so the next SceneChanged is true (after a resize, or when
+    // something else drew on the screen).
+    void ForgetDrawn() { drawnValid_ = false; }
+
     const SceneGpuCache& gpuCache() const { return cache_; }
 
 private:
@@ -55,6 +67,7 @@ private:
     };
 
     void Prepare();
+    void Sign(const std::vector<Camera*>& cameras, FrameSignature& signature) const;
     void DrawCamera(const Camera& camera);
     const Texture* BackgroundOf(const Camera& camera);
 
@@ -70,6 +83,10 @@ private:
     std::vector<int> shadowLayers_;
     std::vector<RenderBounds> cameraShadows_;
     bool frameOpen_ = false;
+    bool preparedThisFrame_ = false;
+    bool skipFrame_ = false;
+    FrameSignature pending_, drawn_;
+    bool pendingValid_ = false, drawnValid_ = false;
 };
 
 }  // namespace platform

@@ -132,7 +132,10 @@ TEST_F(AppImageCloud, ACardIsFoundItsModelStandsOnItAndTheBackButtonReturnsOnce)
 
     // Past the 6 s: still found, the hint stays away; looking away loses the card and the hint
     // comes back.
-    app->engine.RunSeconds(6.5 - (platform::Time::timeAsDouble() - entered));
+    // Frame by frame with recognition keeping up, as on the real clock: frames that are not drawn
+    // again run far faster than the recognition thread.
+    ASSERT_FALSE(StepUntil([&] { return Images()->trackables().empty(); }, 400));
+    EXPECT_GT(platform::Time::timeAsDouble() - entered, 6.5);
     EXPECT_FALSE(HintShown());
     ASSERT_TRUE(d.CameraPose(-0.9f, 1.45f, 1.2f, 180.0f, 0.0f).ok);
     ASSERT_TRUE(StepUntil([&] { return Images()->trackables().empty(); }, 60));

@@ -14,6 +14,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/host/AutomationDriver.h"
 #include "platform/host/AutomationScript.h"
+#include "platform/render/Highlighter.h"
 #include "training/ModuleManager.h"
 
 namespace furnish::testing {
@@ -64,6 +65,20 @@ TEST_F(TrainingExerciseTest, EveryPartHasAGhostALoosePartAndAStepInAssemblyOrder
         EXPECT_EQ(static_cast<int>(chain->CurrentModules[i]->Module), static_cast<int>(i) + 1) << name;
     }
     EXPECT_TRUE(driver.ExpectText("StepText", ExerciseStepHint::StartText).ok);
+}
+
+// Skipping with F puts out the skipped step's flashing ghost; the current one flashes.
+TEST_F(TrainingExerciseTest, SkippingAStepPutsItsGhostOut) {
+    ASSERT_TRUE(platform::AutomationScript::Run(driver, "frames 2\nkey f\nkey f\nkey f\n").ok);
+    auto flashing = [&](const char* name) {
+        platform::GameObject* ghost = driver.Find(std::string("Assembled/") + name);
+        auto* h = ghost ? ghost->GetComponent<platform::Highlighter>() : nullptr;
+        return h && h->flashing();
+    };
+    EXPECT_FALSE(flashing("底板"));
+    EXPECT_FALSE(flashing("木销"));
+    EXPECT_TRUE(flashing("左侧板"));
+    EXPECT_TRUE(driver.ExpectText("StepText", "第 3 / 11 步  安装左侧板").ok);
 }
 
 // The kit is the catalogue's five-tier bookcase to the millimetre.

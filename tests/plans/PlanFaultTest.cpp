@@ -5,6 +5,7 @@
 
 #include "tests/plans/PlanAppFixture.h"
 #include "ui/LoadingPanel.h"
+#include "ui/ScrollRectRef.h"
 #include "ui/UIManager.h"
 
 namespace furnish::testing {
@@ -128,6 +129,40 @@ TEST_F(PlanFaultTest, AModelWhoseCopiesCannotBeReadIsLeftOutOfTheCardAndTheRoom)
     ASSERT_TRUE(Ok(app->driver.Tap(card + "/Bt")));
     ASSERT_TRUE(app->RunUntil([&] { return Pieces().size() == 1; }));
     EXPECT_TRUE(Ok(app->driver.ExpectPiece(Table, -0.7f, 0.0f, 1.0f, 1e-4f)));
+}
+
+// The list comes four plans a page: pulling the list past its end and letting go asks for the
+// next page, whose cards join the first page's.
+TEST_F(PlanAppTest, PullingTheListPastItsEndLoadsTheNextPage) {
+    auto app = StartInRoom();
+    auto& d = app->driver;
+    SignIn(*app);
+    ScanAndTap(*app);
+    for (int i = 0; i < 6; ++i)
+        Submit(*app, ChairsAndTable());
+    OpenPlans(*app);
+    ASSERT_TRUE(app->RunUntil([] { return PlanWindow() && PlanWindow()->ItemDict.size() == 4; }));
+    d.Wait(1.0);
+    EXPECT_EQ(PlanWindow()->ItemDict.size(), 4u) << "one page of four";
+    EXPECT_EQ(proxy->Queries("Api/ApiProgram/GetProgramList").size(), 1u);
+    auto* list = d.Find("PlanScroll")->GetComponent<ScrollRectRef>();
+    ASSERT_NE(list, nullptr);
+    // A long pull upwards with a finger of its own, frame by frame: held past the list's end the
+    // hint shows; let go, the next page is asked for.
+    ASSERT_TRUE(Ok(d.TouchDown(0, 180.0f, 320.0f)));
+    for (int i = 1; i <= 60; ++i) {
+        ASSERT_TRUE(Ok(d.TouchMove(0, 180.0f, 320.0f + i * 40.0f)));
+        d.Frames(1);
+    }
+    EXPECT_LT(list->verticalNormalizedPosition(), 0.0f) << "pulled past the end";
+    d.Frames(30);
+    EXPECT_TRUE(Ok(d.ExpectVisible("DragTextHint", true)));
+    EXPECT_EQ(proxy->Queries("Api/ApiProgram/GetProgramList").size(), 1u) << "nothing asked while held";
+    ASSERT_TRUE(Ok(d.TouchUp(0)));
+    ASSERT_TRUE(app->RunUntil([] { return PlanWindow()->ItemDict.size() == 6; }));
+    const auto queries = proxy->Queries("Api/ApiProgram/GetProgramList");
+    ASSERT_EQ(queries.size(), 2u);
+    EXPECT_NE(queries[1].find("PageIndex=2"), std::string::npos) << queries[1];
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #!/bin/bash
-# Kills the app with SIGKILL at a random moment of a sign-in and a model download, again and
-# again on one data folder (the embedded service's database included), and checks after each
-# kill that every file still parses: the preferences file, the local model index and every model
-# it lists, the service's database. Prints the figures at the end.
+# Kills the app with SIGKILL at a random moment of a sign-in, a model download, placing it and
+# saving the room as a plan, again and again on one data folder (the embedded service's database
+# included), and checks after each kill that every file still parses (the preferences file, the
+# local model index and every model it lists, the service's database) and that every plan the
+# app was told was saved ("添加方案：成功" in its log) is in the database. Prints the figures.
 #
 #   tests/reliability/kill9-loop.sh [RUNS] [DATA]      (defaults: 100, a new folder in /tmp)
 #
 # A model file that the index does not list (killed between the rename and the index line) is
-# tolerated and counted; a partial download's temporary file likewise. Plan saving is not in the
-# loop yet.
+# tolerated and counted; a partial download's temporary file likewise.
 set -u
 runs=${1:-100}
 data=${2:-$(mktemp -d /tmp/furnish-kill9-XXXXXX)}
@@ -36,11 +36,17 @@ until visible GamePanel 5
 tap MainWindow/EquListShowBt
 until visible ARObjItem_MODEL 20
 tap ARObjItem_MODEL
-until log 模型下载成功 30
+wait 2
+tap ARObjItem_MODEL
+wait 1.5
+tap PlanBt
+wait 0.5
+tap Sheet/SaveBt
+until log 添加方案：成功 20
 wait 1
 SCRIPT
 
-broken=0; unlisted=0; temporaries=0; completed=0; dbBroken=0
+broken=0; unlisted=0; temporaries=0; completed=0; dbBroken=0; acknowledged=0; lost=0
 for ((run = 1; run <= runs; ++run)); do
     model=${models[$((RANDOM % ${#models[@]}))]}
     # Once every model is on the device, the cache is cleared (as the personal centre does), so
@@ -52,14 +58,15 @@ for ((run = 1; run <= runs; ++run)); do
     sed "s/MODEL/$model/g" "$scripts/rest.txt" >> "$script"
     "$app" --no-gpu --data "$data" --script "$script" > "$scripts/log.txt" 2>&1 &
     pid=$!
-    sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.2f", 0.1 + (r % 240) / 100.0 }')"
+    sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.2f", 0.1 + (r % 700) / 100.0 }')"
     if kill -0 $pid 2>/dev/null; then kill -9 $pid; else completed=$((completed + 1)); fi
     wait $pid 2>/dev/null
+    acknowledged=$((acknowledged + $(grep -c '添加方案：成功' "$scripts/log.txt")))
 
-    report=$(python3 - "$data" "$bundle" <<'CHECK'
+    report=$(python3 - "$data" "$bundle" "$acknowledged" <<'CHECK'
 import json, os, subprocess, sqlite3, sys
-data, bundle = sys.argv[1], sys.argv[2]
-broken = unlisted = temporaries = db = 0
+data, bundle, acknowledged = sys.argv[1], sys.argv[2], int(sys.argv[3])
+broken = unlisted = temporaries = db = lost = 0
 prefs = os.path.join(data, "prefs.json")
 if os.path.exists(prefs):
     try:
@@ -90,15 +97,20 @@ if os.path.isdir(folder):
 database = os.path.join(data, "service", "furnish.db")
 if os.path.exists(database):
     try:
-        if sqlite3.connect(database).execute("PRAGMA integrity_check").fetchone()[0] != "ok":
+        connection = sqlite3.connect(database)
+        if connection.execute("PRAGMA integrity_check").fetchone()[0] != "ok":
             db += 1
+        # Every plan the app heard was saved is there (one run saves at most one).
+        stored = connection.execute("SELECT COUNT(*) FROM programs").fetchone()[0]
+        if stored < acknowledged:
+            lost = acknowledged - stored
     except Exception:
         db += 1
-print(broken, unlisted, temporaries, db)
+print(broken, unlisted, temporaries, db, lost)
 CHECK
 )
-    read -r b u t d <<< "$report"
-    broken=$((broken + b)); dbBroken=$((dbBroken + d))
+    read -r b u t d l <<< "$report"
+    broken=$((broken + b)); dbBroken=$((dbBroken + d)); lost=$l
     # Counted after every kill (they stay until the cache is cleared).
     if ((u > 0)); then unlisted=$((unlisted + 1)); fi
     if ((t > 0)); then temporaries=$((temporaries + 1)); fi
@@ -106,6 +118,7 @@ CHECK
 done
 echo "kill -9 runs: $runs (of which $completed finished before the kill); unreadable files: $broken;" \
      "damaged databases: $dbBroken; kills after which a model file was not in the index: $unlisted," \
-     "after which a download's temporary file was there: $temporaries"
+     "after which a download's temporary file was there: $temporaries; plans acknowledged: $acknowledged," \
+     "acknowledged plans missing from the database: $lost"
 rm -rf "$scripts"
-((broken + dbBroken == 0))
+((broken + dbBroken + lost == 0))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "platform/render/Highlighter.h"
@@ -99,7 +100,7 @@ TEST_F(HighlightTest, RequestsOnObjectsWithoutAHighlighter) {
     EXPECT_EQ(plain->GetComponents<Highlighter>().size(), 1u);
 }
 
-TEST_F(HighlightTest, HoverLastsWhileAskedFlashingBlinksUntilOff) {
+TEST_F(HighlightTest, HoverLastsWhileAskedFlashingPulsesUntilOff) {
     GameObject* go = Solid("Part", {0, 0, 0});
     GameObject* child = Solid("Inner", {0, 1, 0}, go->transform());
     auto outlined = [&](GameObject* g) { return g->GetComponent<MeshRenderer>()->outline; };
@@ -113,13 +114,18 @@ TEST_F(HighlightTest, HoverLastsWhileAskedFlashingBlinksUntilOff) {
     EXPECT_FALSE(outlined(go));
 
     th->HighlightObject(go);
-    int shown = 0, hidden = 0;
-    for (int i = 0; i < 120; ++i) {  // two seconds: the flash comes and goes
+    // Flashing: shown every frame, its colour going from the first to the second and back.
+    bool sawFirst = false, sawSecond = false;
+    auto* h = go->GetComponent<Highlighter>();
+    for (int i = 0; i < 60; ++i) {
         Frames(1);
-        (outlined(go) ? shown : hidden)++;
+        EXPECT_TRUE(outlined(go)) << "frame " << i;
+        const platform::Color c = go->GetComponent<MeshRenderer>()->outlineColor;
+        sawFirst |= std::abs(c.g - h->flashColor.g) < 0.05f;
+        sawSecond |= std::abs(c.g - h->flashColor2.g) < 0.05f;
     }
-    EXPECT_GT(shown, 40);
-    EXPECT_GT(hidden, 20);
+    EXPECT_TRUE(sawFirst);
+    EXPECT_TRUE(sawSecond);
     th->HighlightCancel(go);
     Frames(30);
     EXPECT_FALSE(outlined(go));

@@ -12,6 +12,10 @@
 #include "platform/host/HostGraphics.h"
 #include "platform/host/ScreenCapture.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/widgets/Image.h"
 #include "tests/platform/host/HostTestSupport.h"
 
 namespace platform {
@@ -63,6 +67,61 @@ TEST_F(HostGraphicsFrames, HeadlessFramesDrawTheSceneUnderTheInterfaceAndCapture
     EXPECT_TRUE(Near(PixelAt(decoded.Value(), 45, 40), {0, 128, 255}));
     EXPECT_TRUE(Near(PixelAt(decoded.Value(), 45, 120), {0, 255, 0}));
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+// A frame with the scene and interface of the image on screen is not drawn again; any change
+// to either (a moved object, a new colour, a widget's colour, a resize) draws the next frame,
+// and captures always show the current image.
+TEST_F(HostGraphicsFrames, UnchangedFramesKeepTheImageAndAnyChangeDrawsAgain) {
+    Camera* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    camera->backgroundColor = {0.0f, 1.0f, 0.0f, 1.0f};
+    GameObject* canvas = test::PaintCanvas({0.0f, 0.5f, 1.0f, 1.0f}, 0.5f);
+    engine.RunFrame();
+    EXPECT_TRUE(graphics->FrameRedrawn());
+    for (int i = 0; i < 5; ++i)
+        engine.RunFrame();
+    EXPECT_FALSE(graphics->FrameRedrawn());
+    EXPECT_EQ(graphics->FramesDrawn(), 1);
+    EXPECT_EQ(graphics->FramesKept(), 5);
+    Picture kept = graphics->Capture();
+    EXPECT_TRUE(Near(PixelAt(kept, 45, 40), {0, 128, 255}));
+    EXPECT_TRUE(Near(PixelAt(kept, 45, 120), {0, 255, 0}));
+
+    camera->backgroundColor = {1.0f, 0.0f, 0.0f, 1.0f};
+    engine.RunFrame();
+    EXPECT_TRUE(graphics->FrameRedrawn());
+    EXPECT_TRUE(Near(PixelAt(graphics->Capture(), 45, 120), {255, 0, 0}));
+    engine.RunFrame();
+    EXPECT_FALSE(graphics->FrameRedrawn());
+
+    canvas->transform()->GetChild(0)->GetComponent<Image>()->color = {1.0f, 1.0f, 0.0f, 1.0f};
+    engine.RunFrame();
+    EXPECT_TRUE(graphics->FrameRedrawn());
+    EXPECT_TRUE(Near(PixelAt(graphics->Capture(), 45, 40), {255, 255, 0}));
+
+    camera->transform()->SetPosition({0, 0, -1});
+    engine.RunFrame();
+    EXPECT_TRUE(graphics->FrameRedrawn());
+    engine.RunFrame();
+    EXPECT_FALSE(graphics->FrameRedrawn());
+
+    GameObject* cube = GameObject::Create("Cube");
+    cube->AddComponent<MeshRenderer>()->sharedMesh =
+        std::make_shared<const MeshData>(primitives::Box(1, 1, 1));
+    cube->GetComponent<MeshRenderer>()->SetSharedMaterials({std::make_shared<Material>()});
+    cube->transform()->SetPosition({0, 0, 3});
+    engine.RunFrame();
+    EXPECT_TRUE(graphics->FrameRedrawn());
+    engine.RunFrame();
+    EXPECT_FALSE(graphics->FrameRedrawn());
+    cube->GetComponent<MeshRenderer>()->sharedMaterials()[0]->SetFloat("_Glow", 1.0f);
+    engine.RunFrame();
+    EXPECT_TRUE(graphics->FrameRedrawn());
+
+    ASSERT_TRUE(graphics->Resize(180, 320));
+    engine.RunFrame();
+    EXPECT_TRUE(graphics->FrameRedrawn());
+    EXPECT_EQ(graphics->Capture().width, 180);
 }
 
 TEST_F(HostGraphicsFrames, ResizingChangesTheScreenFromTheNextFrame) {
