@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/UiStyle.h"
+#include "ar/EstimatedLighting.h"
 #include "ar/SlamControl.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/LayerMask.h"
@@ -18,6 +19,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderMath.h"
 #include "platform/widgets/Text.h"
+#include "platform/xr/ARLightEstimator.h"
 #include "platform/xr/ARPlaneManager.h"
 #include "platform/xr/ARPointCloudManager.h"
 #include "platform/xr/ARPoseDriver.h"
@@ -147,7 +149,8 @@ platform::Camera* SlamScene::BuildArCamera() {
 }
 
 // The light the catalogue's pictures are made in: a neutral key light over the viewer's
-// shoulder at its default brightness, and an even fill.
+// shoulder at its default brightness, and an even fill, until the AR framework's estimate of the
+// room's light (wired by the scene) takes over.
 platform::Light* SlamScene::BuildSceneLight() {
     GameObject* light = GameObject::Create("Directional Light");
     light->transform()->SetRotation(platform::Quaternion::Euler(platform::NeutralLighting::KeyEuler(0.0f)));
@@ -157,6 +160,9 @@ platform::Light* SlamScene::BuildSceneLight() {
     auto* fill = GameObject::Create("Ambient Light")->AddComponent<platform::Light>();
     fill->type = platform::LightType::Ambient;
     fill->intensity = platform::NeutralLighting::AmbientIntensity;
+    auto* estimated = light->AddComponent<EstimatedLighting>();
+    estimated->MainLight = sun;
+    estimated->AmbientLight = fill;
     return sun;
 }
 
@@ -179,6 +185,8 @@ void SlamScene::Build() {
     GameObject* origin = GameObject::Create("AR Session Origin");
     origin->AddComponent<platform::ARPlaneManager>();
     origin->AddComponent<platform::ARPointCloudManager>();
+    if (auto* estimated = sun->GetComponent<EstimatedLighting>())
+        estimated->Estimator = origin->AddComponent<platform::ARLightEstimator>();
     auto* control = origin->AddComponent<SlamControl>();
     control->ARCamera = cam;
     control->ARMovePlane = movePlane;

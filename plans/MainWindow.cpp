@@ -1,5 +1,6 @@
 #include "plans/MainWindow.h"
 
+#include "ar/EstimatedLighting.h"
 #include "ar/GamePanel.h"
 #include "ar/HostActivity.h"
 #include "ar/ImageCloudPanel.h"
@@ -79,7 +80,12 @@ void MainWindow::Init() {
 void MainWindow::Update() {
     SlamControl* control = SlamControl::Instance();
     if (!control || !BrignessSlider) return;
-    if (platform::Light* light = control->EnvironmentLight.Get())
+    platform::Light* light = control->EnvironmentLight.Get();
+    if (!light) return;
+    // With the room's estimated light the slider scales the estimate; its start means as estimated.
+    if (auto* estimated = light->GetComponent<EstimatedLighting>())
+        estimated->Brightness = BrignessSlider->value() / StartBrightness;
+    else
         light->intensity = LightIntensity(BrignessSlider->value());
 }
 

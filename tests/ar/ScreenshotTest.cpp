@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ar/EstimatedLighting.h"
 #include "platform/assets/PictureCodec.h"
 #include "platform/host/EglGpuContext.h"
 #include "platform/render/GpuContext.h"
@@ -99,9 +100,10 @@ TEST_F(ArSceneFixture, ArScreenshotOfThreePiecesInTheRoom) {
     ASSERT_TRUE(driver->TouchUp(1).ok);
 }
 
-// What the customer sees is what the catalogue sells: under the room's default light, a placed
-// piece's front, the side it turns to the customer, shows within a few steps of its catalogue
-// colour, from whichever side of the room it is looked at.
+// What the customer sees is what the catalogue sells: under the neutral light (the scene's light
+// without a room estimate), a placed piece's front, the side it turns to the customer, shows
+// within a few steps of its catalogue colour, from whichever side of the room it is looked at.
+// The room's estimated light shades it as the room does (LightEstimationTest).
 TEST_F(ArSceneFixture, APlacedPieceShowsItsCatalogueColourFromEverySide) {
     constexpr int kWidth = 540, kHeight = 960;
     std::string error;
@@ -119,6 +121,8 @@ TEST_F(ArSceneFixture, APlacedPieceShowsItsCatalogueColourFromEverySide) {
     const float size = 0.6f;
     auto info = WriteModel("slate", size, {linear(slate[0]), linear(slate[1]), linear(slate[2]), 1.0f});
     FixFloor();
+    if (auto* estimated = control->EnvironmentLight->GetComponent<EstimatedLighting>())
+        estimated->Estimator = nullptr;
     const Vector3 spot{0.3f, 0.0f, 0.3f};
     for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
         SCOPED_TRACE(yaw);

@@ -24,10 +24,12 @@ TEST_F(PlanAppTest, TheToolbarDrivesTheLightAsksBeforeLeavingAndSharesAScreensho
     ScanAndTap(*app);
     platform::Light* light = SlamControl::Instance()->EnvironmentLight.Get();
     ASSERT_NE(light, nullptr);
-    EXPECT_FLOAT_EQ(light->intensity, MainWindow::LightIntensity(MainWindow::StartBrightness));
+    // The room's estimated light at the slider's start, scaled by the slider.
+    const float estimated = light->intensity;
+    EXPECT_GT(estimated, 0.0f);
     ASSERT_TRUE(Ok(d.SetSlider("BrignessSlider", 1.0f)));
-    d.Frames(1);
-    EXPECT_FLOAT_EQ(light->intensity, MainWindow::LightIntensity(1.0f));
+    d.Frames(2);
+    EXPECT_NEAR(light->intensity / estimated, 1.0f / MainWindow::StartBrightness, 0.05f);
 
     for (const char* button : {"QuitBt", "ImageBtCloudBt"}) {
         ASSERT_TRUE(Ok(d.Tap(button)));
