@@ -6,6 +6,7 @@
 #include "account/OtherPanel.h"
 #include "account/PersonalPanel.h"
 #include "ar/GamePanel.h"
+#include "ar/SizeBox.h"
 #include "ar/SlamControl.h"
 #include "catalogue/ARObjItem.h"
 #include "platform/engine/Application.h"
@@ -46,6 +47,11 @@ void PersonalSettingWindow::Init() {
                 },
                 [] {}, "确定", "取消");
         });
+    if (TrueSizeBt)
+        TrueSizeBt->onClick.AddListener([self] {
+            SizeBox::SetWanted(!SizeBox::Wanted());
+            if (self) self->ShowSwitches();
+        });
     if (ReloginBt)
         ReloginBt->onClick.AddListener([self] {
             MobileManager* mobile = MobileManager::Instance();
@@ -63,13 +69,19 @@ void PersonalSettingWindow::Show() {
     PersonalPanelWindow::Show();
     CacheFiles = CacheFolder::List(platform::Application::persistentDataPath());
     if (CacheText) CacheText->SetText(CacheFolder::MegabytesText(CacheFolder::Bytes(CacheFiles)));
+    ShowSwitches();
+}
+
+void PersonalSettingWindow::ShowSwitches() {
+    if (TrueSizeText) TrueSizeText->SetText(SizeBox::Wanted() ? OnText : OffText);
 }
 
 platform::Routine PersonalSettingWindow::ClearCache(Ref<PersonalSettingWindow> self) {
     if (!self) co_return;
     MobileManager* mobile = MobileManager::Instance();
     if (mobile) mobile->ShowSpinnerProgressDialog("", ClearingText);
-    if (self->PersonalPanel && self->PersonalPanel->ProjectPlanWindow) self->PersonalPanel->ProjectPlanWindow->ClearData();
+    if (self->PersonalPanel && self->PersonalPanel->ProjectPlanWindow)
+        self->PersonalPanel->ProjectPlanWindow->ClearData();
     const std::vector<fs::path> files = self->CacheFiles;
     platform::Debug::Log("files count :" + std::to_string(files.size()));
     std::vector<fs::path> kept;
@@ -79,7 +91,8 @@ platform::Routine PersonalSettingWindow::ClearCache(Ref<PersonalSettingWindow> s
         std::error_code error;
         fs::remove(file, error);
         if (error) {
-            platform::Debug::LogError("cache: " + file.string() + " could not be deleted: " + error.message());
+            platform::Debug::LogError("cache: " + file.string() +
+                                      " could not be deleted: " + error.message());
             kept.push_back(file);
         }
         co_await platform::EndOfFrame{};
@@ -105,7 +118,8 @@ platform::Routine PersonalSettingWindow::ClearCache(Ref<PersonalSettingWindow> s
 
 void PersonalSettingWindow::SignOut() {
     platform::SceneManager::LoadScene(0);
-    if (platform::PlayerPrefs::HasKey(LoginWindow::TokenKey)) platform::PlayerPrefs::DeleteKey(LoginWindow::TokenKey);
+    if (platform::PlayerPrefs::HasKey(LoginWindow::TokenKey))
+        platform::PlayerPrefs::DeleteKey(LoginWindow::TokenKey);
     if (loginPanel) loginPanel->Show();
     if (gamePanel) gamePanel->Hide();
     if (PersonalPanel) PersonalPanel->Hide();

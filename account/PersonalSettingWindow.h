@@ -28,6 +28,11 @@ public:
     platform::Ref<platform::Button> AboutBt;
     platform::Ref<platform::Button> ReloginBt;
     platform::Ref<platform::Text> CacheText;
+    // The real-size box while a model downloads: a row that switches it, its state on the right.
+    platform::Ref<platform::Button> TrueSizeBt;
+    platform::Ref<platform::Text> TrueSizeText;
+    static constexpr const char* OnText = "已开启";
+    static constexpr const char* OffText = "已关闭";
     // The files counted at the last Show(): the ones a clearing deletes.
     std::vector<std::filesystem::path> CacheFiles;
     platform::Ref<furnish::LoginPanel> loginPanel;
@@ -38,6 +43,8 @@ public:
     // Counts the cache and shows its size.
     void Show() override;
 
+    // Shows each switch's state.
+    void ShowSwitches();
     // Deletes the counted files, one a frame, behind the spinner, and forgets every loaded model.
     static platform::Routine ClearCache(platform::Ref<PersonalSettingWindow> self);
     // Back to the sign-in form, the stored token deleted.

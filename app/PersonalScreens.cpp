@@ -49,9 +49,11 @@ platform::Button* Row(Transform* card, std::string name, std::string_view label,
     B::Place(text->gameObject(), {0.0f, 0.5f}, {UiStyle::CardPadding, 0.0f}, {280.0f, kRowHeight});
     if (value) {
         *value = B::Label(t, "Value", "", UiStyle::BodySize, UiStyle::Text2, TextAnchor::MiddleRight);
-        B::Place((*value)->gameObject(), {1.0f, 0.5f}, {-UiStyle::CardPadding, 0.0f}, {kValueWidth, kRowHeight});
+        B::Place((*value)->gameObject(), {1.0f, 0.5f}, {-UiStyle::CardPadding, 0.0f},
+                 {kValueWidth, kRowHeight});
     } else {
-        platform::Text* chevron = B::Label(t, "Chevron", "›", UiStyle::TitleSize, UiStyle::Text2, TextAnchor::MiddleRight);
+        platform::Text* chevron =
+            B::Label(t, "Chevron", "›", UiStyle::TitleSize, UiStyle::Text2, TextAnchor::MiddleRight);
         B::Place(chevron->gameObject(), {1.0f, 0.5f}, {-UiStyle::CardPadding, 0.0f}, {60.0f, kRowHeight});
     }
     if (!last) {
@@ -65,18 +67,19 @@ platform::Button* Row(Transform* card, std::string name, std::string_view label,
 // password, the error line and the submit button.
 ResetPasswordWindow* BuildResetPassword(Transform* page, float top) {
     platform::Image* card = B::Card(page, "ResetPasswordWindow");
-    constexpr float height = 2 * UiStyle::CardPadding + 2 * UiStyle::InputHeight + UiStyle::GapSmall + kHintHeight +
-                             UiStyle::GapSmall + UiStyle::ButtonHeight;
+    constexpr float height = 2 * UiStyle::CardPadding + 2 * UiStyle::InputHeight + UiStyle::GapSmall +
+                             kHintHeight + UiStyle::GapSmall + UiStyle::ButtonHeight;
     B::PlaceTop(card->gameObject(), top, height, UiStyle::Margin);
     Transform* t = card->transform();
     float y = UiStyle::CardPadding;
-    const float field = UiStyle::CanvasWidth - 2 * UiStyle::Margin - 2 * UiStyle::CardPadding - kCodeButtonWidth -
-                        UiStyle::GapSmall;
+    const float field = UiStyle::CanvasWidth - 2 * UiStyle::Margin - 2 * UiStyle::CardPadding -
+                        kCodeButtonWidth - UiStyle::GapSmall;
     platform::InputField* code =
         B::Input(t, "VerificationInput", "请输入验证码", platform::InputContentType::IntegerNumber, 6);
     B::Place(code->gameObject(), {0.0f, 1.0f}, {UiStyle::CardPadding, -y}, {field, UiStyle::InputHeight});
     platform::Button* send = B::SecondaryButton(t, "VerificationBt", "获取验证码");
-    B::Place(send->gameObject(), {1.0f, 1.0f}, {-UiStyle::CardPadding, -y}, {kCodeButtonWidth, UiStyle::InputHeight});
+    B::Place(send->gameObject(), {1.0f, 1.0f}, {-UiStyle::CardPadding, -y},
+             {kCodeButtonWidth, UiStyle::InputHeight});
     platform::Text* countDown =
         B::Label(t, "VerificationCountDown", "", UiStyle::BodySize, UiStyle::Text2, TextAnchor::MiddleCenter);
     B::Place(countDown->gameObject(), {1.0f, 1.0f}, {-UiStyle::CardPadding, -y},
@@ -159,13 +162,17 @@ HelpCenterWindow* PersonalScreens::BuildHelpPage(Transform* pages) {
 PersonalSettingWindow* PersonalScreens::BuildSettingPage(Transform* pages) {
     GameObject* go = Page(pages, "PersonalSettingWindow");
     auto* window = go->AddComponent<PersonalSettingWindow>();
-    Transform* card = RowsCard(go->transform(), "Card", 3)->transform();
+    Transform* card = RowsCard(go->transform(), "Card", 4)->transform();
     platform::Text* size = nullptr;
     window->CacheBt = Row(card, "CacheBt", "清除缓存", 0, false, &size);
     size->gameObject()->name = "CacheText";
     window->CacheText = size;
-    window->AboutBt = Row(card, "AboutBt", "关于我们", 1, false);
-    window->ReloginBt = Row(card, "ReloginBt", "退出登录", 2, true, nullptr, UiStyle::Danger);
+    platform::Text* trueSize = nullptr;
+    window->TrueSizeBt = Row(card, "TrueSizeBt", "下载时显示真实尺寸", 1, false, &trueSize);
+    trueSize->gameObject()->name = "TrueSizeText";
+    window->TrueSizeText = trueSize;
+    window->AboutBt = Row(card, "AboutBt", "关于我们", 2, false);
+    window->ReloginBt = Row(card, "ReloginBt", "退出登录", 3, true, nullptr, UiStyle::Danger);
     window->ReloginBt->transform()->Find("Chevron")->gameObject()->SetActive(false);
     return window;
 }

@@ -115,6 +115,20 @@ LoadingObject* BuildLoadingMarker() {
     return loading;
 }
 
+SizeBox* BuildSizeBox() {
+    GameObject* root = GameObject::Create("SizeBox");
+    auto* box = root->AddComponent<SizeBox>();
+    GameObject* mesh = GameObject::Create("Box", root->transform());
+    box->Box = mesh->AddComponent<platform::MeshRenderer>(
+        std::make_shared<const MeshData>(platform::primitives::Box(1.0f, 1.0f, 1.0f)),
+        std::make_shared<platform::Material>(
+            platform::Material::SeeThroughMaterial(platform::WithAlpha(UiStyle::Accent, SizeBox::BoxAlpha))));
+    GameObject* label = GameObject::Create("SizeLabel", root->transform());
+    box->Label = label->AddComponent<platform::Text>();
+    root->SetActive(false);
+    return box;
+}
+
 }  // namespace
 
 void SlamScene::RegisterTemplates() {
@@ -179,6 +193,7 @@ void SlamScene::Build() {
     control->EnvironmentLight = sun;
     control->GuideGrid = BuildGuideGrid()->transform();
     control->LoadingShowObject = BuildLoadingMarker();
+    control->SizeBoxObject = BuildSizeBox();
 }
 
 }  // namespace furnish

@@ -90,6 +90,8 @@ void SlamControl::Update() {
     if (ControlMod == ARControlMod::OBJControl) {
         if (GuideGrid && GuideGrid->gameObject()->activeSelf()) GuideGrid->gameObject()->SetActive(false);
         DetetiveBornPos();
+        if (SizeBox* box = SizeBoxObject.Get(); box && box->Showing())
+            box->Follow(StartPointOr(Vector3::zero()));
         if (currentArObject)
             ARShowObjectControl();
         else

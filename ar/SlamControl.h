@@ -5,6 +5,7 @@
 
 #include "ar/ARControlMod.h"
 #include "ar/ARObject.h"
+#include "ar/SizeBox.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
@@ -43,6 +44,8 @@ public:
 
     platform::Ref<platform::Transform> GuideGrid;
     platform::Ref<furnish::LoadingObject> LoadingShowObject;
+    // The real-size box shown at the aiming point while a catalogue model downloads.
+    platform::Ref<furnish::SizeBox> SizeBoxObject;
     platform::Ref<platform::Camera> ARCamera;
     platform::Ref<platform::GameObject> ARMovePlane;
     furnish::ARControlMod ControlMod = furnish::ARControlMod::SetPlane;

@@ -49,6 +49,7 @@ void ARObjItem::BtClick() {
 void ARObjItem::ABDownloadCallBack(DownLoadResponds responds, float progress,
                                    platform::Ref<platform::GameObject> /*go*/, const std::string& filePath,
                                    const std::string& fileName) {
+    ShowSizeBox(responds, progress);
     switch (responds) {
         case DownLoadResponds::Loading:
             if (LoadingSlider) {
@@ -82,6 +83,16 @@ void ARObjItem::ABDownloadCallBack(DownLoadResponds responds, float progress,
             break;
         }
     }
+}
+
+void ARObjItem::ShowSizeBox(DownLoadResponds responds, float progress) {
+    SlamControl* control = SlamControl::Instance();
+    SizeBox* box = control ? control->SizeBoxObject.Get() : nullptr;
+    if (!box || !Info || !Info->Size) return;
+    if (responds == DownLoadResponds::Loading)
+        box->Show(Info->Name, *Info->Size, progress);
+    else
+        box->Finish();
 }
 
 void ARObjItem::TextureDownloadCallBack(DownLoadResponds responds, float /*progress*/,

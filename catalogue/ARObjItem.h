@@ -54,6 +54,8 @@ public:
 
 private:
     furnish::GamePanel* GamePanelOf() const;
+    // While the model downloads, the piece's real size stands at the aiming point.
+    void ShowSizeBox(DownLoadResponds responds, float progress);
 };
 
 }  // namespace furnish

@@ -139,14 +139,18 @@ void CatalogueHandlers::ModelPage(const Call& call, httplib::Response& res) {
     Statement count = db->Prepare("SELECT COUNT(*)" + where);
     bindFilters(count);
     count.Step();
-    Statement page =
-        db->Prepare(std::string("SELECT ") + kModelColumns + where + " ORDER BY m.sort LIMIT ?7 OFFSET ?8");
+    Statement page = db->Prepare(std::string("SELECT ") + kModelColumns + ", m.size_x, m.size_y, m.size_z" +
+                                 where + " ORDER BY m.sort LIMIT ?7 OFFSET ?8");
     bindFilters(page);
     page.Bind(7, static_cast<std::int64_t>(*pageSize))
         .Bind(8, static_cast<std::int64_t>((*pageIndex - 1) * *pageSize));
     Json models = Json::array();
-    while (page.Step())
-        models.push_back(ModelRecord(page));
+    while (page.Step()) {
+        // The piece's real size, so a client can show it before the model has arrived.
+        Json model = ModelRecord(page);
+        model["Size"] = Json::array({page.Double(9), page.Double(10), page.Double(11)});
+        models.push_back(std::move(model));
+    }
 
     Json data;
     data["Data"] = std::move(models);

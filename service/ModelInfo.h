@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/Picture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Vector3.h"
 #include "service/DownLoadResponds.h"
 
 namespace furnish {
@@ -20,6 +22,8 @@ struct ModelInfo {
     std::string LocalModelPath;  // full path of the downloaded file; empty until downloaded
     std::string PicPath;         // PicIP + "PictureName": the thumbnail's address
     std::string LastEditDate;    // the service's last-change date, stored and read back unchanged
+    // The piece's real width, height and depth in metres ("Size"), when the service sends it.
+    std::optional<platform::Vector3> Size;
 
     bool isLocal = false;        // a downloaded copy is on the device
     float DownLoadValue = 0.0f;  // download or load progress, 0 to 1; exactly 1 once loaded

@@ -1,4 +1,6 @@
 // The catalogue queries of the service manager and its download wrappers.
+#include <cmath>
+
 #include "platform/assets/PictureCodec.h"
 #include "platform/engine/Debug.h"
 #include "service/PendingRequest.h"
@@ -9,6 +11,21 @@ namespace {
 
 using platform::Debug;
 using platform::Routine;
+
+// The member `name` as a size in metres: three finite positive numbers, else none (an older
+// service simply sends no size).
+std::optional<platform::Vector3> JsonSize(const Json& object, const char* name) {
+    auto member = object.find(name);
+    if (member == object.end() || !member->is_array() || member->size() != 3) return std::nullopt;
+    float v[3];
+    for (int i = 0; i < 3; ++i) {
+        const Json& n = (*member)[i];
+        if (!n.is_number()) return std::nullopt;
+        v[i] = n.get<float>();
+        if (!std::isfinite(v[i]) || v[i] <= 0.0f || v[i] > 100.0f) return std::nullopt;
+    }
+    return platform::Vector3{v[0], v[1], v[2]};
+}
 
 template <class CallBack, class... Args>
 void Call(const CallBack& callBack, Args&&... args) {
@@ -122,9 +139,11 @@ Routine WWWManager::GetVRModelListByPage(std::string pCategoryId, std::string ca
             if (!list) result = WebResponds::Disconnect;
             for (const Json& item : list ? *list : Json::array()) {
                 if (!item.is_object()) continue;
-                models.push_back(std::make_shared<ModelInfo>(
+                auto model = std::make_shared<ModelInfo>(
                     JsonText(item, "Id"), JsonText(item, "ModelName"), JsonText(item, "AndroidModelPath"),
-                    JsonText(item, "PictureName"), JsonText(item, "LastEditDate"), "", ""));
+                    JsonText(item, "PictureName"), JsonText(item, "LastEditDate"), "", "");
+                model->Size = JsonSize(item, "Size");
+                models.push_back(std::move(model));
             }
         }
         Call(callBack, result, models);

@@ -148,5 +148,42 @@ TEST_F(ArSceneFixture, APlacedPieceShowsItsCatalogueColourFromEverySide) {
     }
 }
 
+// The real-size box of a sofa whose model is halfway down, at the aiming point in the room
+// (ar-output/ar-size-box.png).
+TEST_F(ArSceneFixture, ArScreenshotOfTheSizeBoxMidDownload) {
+    constexpr int kWidth = 540, kHeight = 960;
+    std::string error;
+    auto context = platform::EglGpuContext::Create(kWidth, kHeight, error);
+    if (!context) GTEST_SKIP() << "no headless OpenGL here: " << error;
+    auto renderer = platform::Renderer::Create(*context, nullptr, error);
+    ASSERT_TRUE(renderer) << error;
+    auto cameraPicture = platform::XrCameraPicture::Create(session->room(), error);
+    ASSERT_TRUE(cameraPicture) << error;
+
+    FixFloor();
+    Pose(0.2f, 1.6f, -1.9f, 0.0f, 30.0f);
+    Frame();
+    SizeBox* box = control->SizeBoxObject.Get();
+    ASSERT_NE(box, nullptr);
+    box->Show("北欧三人沙发", {2.1f, 0.85f, 0.9f}, 0.5f);
+    Frame(3);
+    ASSERT_TRUE(box->Showing());
+
+    renderer->BeginFrame();
+    cameraPicture->Draw(*renderer, session->cameraPose(), session->fieldOfView);
+    renderer->EndFrame();
+    const platform::Picture room = renderer->CaptureScreen();
+    platform::Camera::main()->backgroundPicture = std::make_shared<const platform::Picture>(room);
+    platform::SceneRenderSystem system(*engine, renderer.get(), {.present = false});
+    engine->RunFrame();
+    const platform::Picture shot = renderer->CaptureScreen();
+    Save(shot, "ar-size-box.png");
+    // The box tints the room where it stands.
+    const Vector3 p =
+        platform::Camera::main()->WorldToScreenPoint(box->transform()->position() + Vector3(0, 0.4f, 0));
+    ASSERT_GT(p.z, 0.0f);
+    EXPECT_GT(Difference(shot, room, int(p.x), kHeight - 1 - int(p.y)), 20);
+}
+
 }  // namespace
 }  // namespace furnish::test
