@@ -33,11 +33,11 @@ void PersonalInfoWindow::Init() {
             self->ResetPasswordWindow->ClearData();
         });
     if (manager && user && !user->PicturePath.empty())
-        manager->DownloadTexture(user->PicturePath,
-                                 [self](WebResponds result, std::shared_ptr<const platform::Picture> picture) {
-                                     // Anything but a picture leaves the displays as they are.
-                                     if (self && result == WebResponds::Success && picture) self->ShowAvatar(picture);
-                                 });
+        manager->DownloadTexture(
+            user->PicturePath, [self](WebResponds result, std::shared_ptr<const platform::Picture> picture) {
+                // Anything but a picture leaves the displays as they are.
+                if (self && result == WebResponds::Success && picture) self->ShowAvatar(picture);
+            });
 }
 
 void PersonalInfoWindow::Show() {
@@ -99,7 +99,8 @@ void PersonalInfoWindow::UploadCallBack(WebResponds result, const std::string& n
 
 void PersonalInfoWindow::Failed() {
     if (MobileManager* mobile = MobileManager::Instance())
-        mobile->OnMessageSingleButtonDialog(UploadFailed, [] {}, "确定");
+        mobile->OnMessageSingleButtonDialog(
+            UploadFailed, [] {}, "确定");
 }
 
 }  // namespace furnish

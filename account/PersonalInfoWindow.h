@@ -43,7 +43,8 @@ public:
 
 private:
     void ShowAvatar(std::shared_ptr<const platform::Picture> picture);
-    void TokenCallBack(WebResponds result, const std::string& text, std::shared_ptr<const platform::Picture> picture);
+    void TokenCallBack(WebResponds result, const std::string& text,
+                       std::shared_ptr<const platform::Picture> picture);
     void UploadCallBack(WebResponds result, const std::string& name);
     static void Failed();
 };

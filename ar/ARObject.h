@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "ar/MobileControlType.h"
-#include "service/ModelTransformData.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
 #include "platform/physics/Collider.h"
+#include "service/ModelTransformData.h"
 
 namespace furnish {
 
