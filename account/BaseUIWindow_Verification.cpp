@@ -71,10 +71,8 @@ void BaseUIWindow_Verification::VerificationCheck() {
 void BaseUIWindow_Verification::SendVerifyCallBack(WebResponds respond, const std::string& log) {
     switch (respond) {
         case WebResponds::Disconnect:
-            if (Hint) Hint->ShowHint(FormMessage::NetworkError, FormMessage::HintSeconds);
-            return;
         case WebResponds::Fail:
-            if (Hint) Hint->ShowHint(FormMessage::Spaced(log), FormMessage::HintSeconds);
+            if (Hint) Hint->ShowHint(FormMessage::Refusal(respond, log), FormMessage::HintSeconds);
             return;
         case WebResponds::Success:
             SendVerifySuccess();

@@ -58,10 +58,9 @@ void ForgetPasswordWindow::ModifyCallBack(WebResponds respond, const std::string
     if (ModifyBt) ModifyBt->interactable = true;
     switch (respond) {
         case WebResponds::Disconnect:
-            if (Hint_Password) Hint_Password->ShowHint(FormMessage::NetworkError, FormMessage::HintSeconds);
-            return;
         case WebResponds::Fail:
-            if (Hint_Password) Hint_Password->ShowHint(FormMessage::Spaced(log), FormMessage::HintSeconds);
+            if (Hint_Password)
+                Hint_Password->ShowHint(FormMessage::Refusal(respond, log), FormMessage::HintSeconds);
             return;
         case WebResponds::Success: {
             Ref<furnish::ForgetPasswordWindow> self(this);

@@ -29,6 +29,10 @@ std::string FormMessage::Spaced(std::string_view message) {
     return spaced;
 }
 
+std::string FormMessage::Refusal(WebResponds respond, std::string_view log) {
+    return respond == WebResponds::Disconnect ? NetworkError : Spaced(log);
+}
+
 size_t FormMessage::CharacterCount(std::string_view text) {
     size_t count = 0;
     for (size_t i = 0; i < text.size(); i += SequenceLength(text, i))

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "service/WebResponds.h"
+
 namespace furnish {
 
 // The texts the account forms show in their error lines. A service's message is shown in the
@@ -21,6 +23,9 @@ struct FormMessage {
     // `message` in the spaced style. Characters are code points, so a Chinese character keeps
     // its bytes together; invalid UTF-8 bytes are passed through one by one.
     static std::string Spaced(std::string_view message);
+    // What a form's error line says for a service call that did not succeed: the network error
+    // for Disconnect, the service's own message spaced for Fail.
+    static std::string Refusal(WebResponds respond, std::string_view log);
     // Number of characters (code points) of a UTF-8 text.
     static size_t CharacterCount(std::string_view text);
 };

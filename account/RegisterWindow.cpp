@@ -116,10 +116,8 @@ void RegisterWindow::RegisterCallBack(WebResponds respond, const std::string& lo
             return;
         }
         case WebResponds::Disconnect:
-            if (Hint) Hint->ShowHint(FormMessage::NetworkError, FormMessage::HintSeconds);
-            return;
         case WebResponds::Fail:
-            if (Hint) Hint->ShowHint(FormMessage::Spaced(log), FormMessage::HintSeconds);
+            if (Hint) Hint->ShowHint(FormMessage::Refusal(respond, log), FormMessage::HintSeconds);
             return;
     }
 }

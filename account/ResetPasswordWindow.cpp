@@ -56,10 +56,8 @@ void ResetPasswordWindow::ModifyCallBack(WebResponds respond, const std::string&
     if (ModifyBt) ModifyBt->interactable = true;
     switch (respond) {
         case WebResponds::Disconnect:
-            if (Hint) Hint->ShowHint(FormMessage::NetworkError, FormMessage::HintSeconds);
-            return;
         case WebResponds::Fail:
-            if (Hint) Hint->ShowHint(FormMessage::Spaced(log), FormMessage::HintSeconds);
+            if (Hint) Hint->ShowHint(FormMessage::Refusal(respond, log), FormMessage::HintSeconds);
             return;
         case WebResponds::Success: {
             Ref<furnish::ResetPasswordWindow> self(this);

@@ -30,10 +30,7 @@ void VerificationCode::Answered(const Parts& parts, WebResponds respond, const s
         if (parts.label) parts.label->SetText(Seconds(parts.timer));
         return;
     }
-    if (parts.hint)
-        parts.hint->ShowHint(
-            respond == WebResponds::Disconnect ? FormMessage::NetworkError : FormMessage::Spaced(log),
-            FormMessage::HintSeconds);
+    if (parts.hint) parts.hint->ShowHint(FormMessage::Refusal(respond, log), FormMessage::HintSeconds);
     SetActive(parts.button, true);
 }
 
