@@ -191,6 +191,8 @@ void PlanHandlers::Submit(const Call& call, httplib::Response& res) {
             .Run();
         planId = db->LastInsertId();
     } else {
+        // Two updates of one plan at once replace its models one after the other.
+        db->LockKey("program:" + std::to_string(ParseId(idText).value_or(0)));
         Statement owned = db->Prepare("SELECT id FROM programs WHERE id = ?1 AND user_id = ?2");
         owned.Bind(1, ParseId(idText).value_or(0)).Bind(2, caller.userId);
         if (!owned.Step()) throw Refused(Refusal::NotFound, "方案不存在");

@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,7 +208,18 @@ StartResult Service::Impl::Start() {
     // A wildcard listener is reached on loopback from this machine.
     std::string publicHost = (host == "0.0.0.0" || host == "::") ? "127.0.0.1" : host;
     std::string error;
-    auto tls = EnsureCertificates(options.dataDir + "/tls", publicHost, error);
+    std::optional<TlsFiles> tls;
+    {
+        // Services sharing a data folder make its certificates once, one at a time.
+        const std::string lockFile = options.dataDir + "/tls.lock";
+        const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0)
+            return StartResult{false, "cannot create " + lockFile + ": " + std::strerror(errno), {}};
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        tls = EnsureCertificates(options.dataDir + "/tls", publicHost, error);
+        ::close(lock);
+    }
     if (!tls) return StartResult{false, error, {}};
 
     context.pool = DatabasePool::Open(location);
@@ -218,8 +230,8 @@ StartResult Service::Impl::Start() {
         MigrateSchema(*db);
         DemoSeeder seeder(context, pictures);
         if (options.reseed || !seeder.IsSeeded(*db)) seeder.Seed(*db);
+        BundleSetHandlers::Seed(context, options.reseed);
     }
-    BundleSetHandlers::Seed(context, options.reseed);
 
     std::string certFile = tls->certFile;
     std::string keyFile = tls->keyFile;
@@ -271,7 +283,15 @@ StartResult Service::Impl::Start() {
     }
     server->WidenBacklog(1024);
 
-    context.origin = "https://" + publicHost + ":" + std::to_string(port);
+    const std::string listening = "https://" + publicHost + ":" + std::to_string(port);
+    // Behind a balancer the app reaches the service at the balancer's address, which the
+    // addresses in replies (share pages, pictures, the agreement) must name.
+    context.origin = listening;
+    if (!options.publicOrigin.empty()) {
+        context.origin = options.publicOrigin;
+        while (context.origin.ends_with('/'))
+            context.origin.pop_back();
+    }
     Endpoints& endpoints = context.endpoints;
     endpoints.UserIP = context.origin + kUserBase;
     endpoints.ArIP = context.origin + kArBase;
@@ -305,7 +325,8 @@ StartResult Service::Impl::Start() {
     while (!server->is_running() && !listenerDone)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!server->is_running()) return StartResult{false, "the accept loop did not start", {}};
-    context.Log("listening on " + context.origin);
+    context.Log("listening on " + listening +
+                (context.origin == listening ? std::string() : " for " + context.origin));
     return StartResult{true, {}, endpoints};
 }
 

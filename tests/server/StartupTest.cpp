@@ -1,4 +1,5 @@
 #include "tests/server/ServiceTest.h"
+#include "tests/server/TestDatabase.h"
 
 #include <sys/stat.h>
 
@@ -38,6 +39,7 @@ TEST_F(StartupTest, ASecondServiceOnAPortInUseRefusesToStart) {
 // The data folder and the database's files are the owner's only, also where a folder was made
 // readable for everyone before.
 TEST_F(StartupTest, TheDataFolderAndTheDatabaseAreTheOwnersOnly) {
+    if (OnPostgresql()) GTEST_SKIP() << "the SQLite file's modes";
     Register(NewPhone());  // writes, so that the WAL file exists
     for (const char* name : {"", "/furnish.db", "/furnish.db-wal", "/furnish.db-shm"})
         EXPECT_EQ(Mode(dataDir_ + name) & 077, 0u) << dataDir_ + name;
