@@ -19,16 +19,21 @@ Database::Database(const std::string& path, std::mutex* writeLock) : writeLock_(
 }
 
 Database::~Database() {
+    cache_.reset();  // its statements are finalised before the connection closes
     sqlite3_close(db_);
 }
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), writeLock_(std::exchange(other.writeLock_, nullptr)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      cache_(std::move(other.cache_)),
+      writeLock_(std::exchange(other.writeLock_, nullptr)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
+        cache_.reset();
         sqlite3_close(db_);
         db_ = std::exchange(other.db_, nullptr);
+        cache_ = std::move(other.cache_);
         writeLock_ = std::exchange(other.writeLock_, nullptr);
     }
     return *this;

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    Statement Prepare(std::string_view sql) { return Statement(db_, sql); }
+    // Prepared once per connection: the statement comes from the connection's cache when this text
+    // has run on it before, and goes back to it (reset) when the Statement goes out of scope.
+    Statement Prepare(std::string_view sql) { return Statement(db_, sql, cache_.get()); }
     void Exec(const std::string& sql);
     std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
@@ -34,6 +37,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    std::unique_ptr<StatementCache> cache_ = std::make_unique<StatementCache>();
     std::mutex* writeLock_ = nullptr;
 };
 

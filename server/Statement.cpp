@@ -6,24 +6,69 @@
 
 namespace furnish::server {
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+StatementCache::~StatementCache() {
+    for (auto& [text, statements] : idle_)
+        for (sqlite3_stmt* stmt : statements)
+            sqlite3_finalize(stmt);
+}
+
+sqlite3_stmt* StatementCache::Take(std::string_view sql) {
+    auto found = idle_.find(sql);
+    if (found == idle_.end() || found->second.empty()) return nullptr;
+    sqlite3_stmt* stmt = found->second.back();
+    found->second.pop_back();
+    return stmt;
+}
+
+void StatementCache::Give(sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    std::string_view text = sqlite3_sql(stmt);
+    auto found = idle_.find(text);
+    if (found == idle_.end()) {
+        if (idle_.size() >= kMaxTexts) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        found = idle_.emplace(std::string(text), std::vector<sqlite3_stmt*>{}).first;
+    }
+    found->second.push_back(stmt);
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql, StatementCache* cache) : db_(db), cache_(cache) {
+    if (cache_) stmt_ = cache_->Take(sql);
+    if (stmt_) return;
+    const unsigned flags = cache_ ? SQLITE_PREPARE_PERSISTENT : 0;
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), flags, &stmt_, nullptr) !=
+        SQLITE_OK) {
         throw SqliteError(sqlite3_errmsg(db));
     }
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    Release();
+}
+
+void Statement::Release() {
+    if (!stmt_) return;
+    if (cache_) {
+        cache_->Give(std::exchange(stmt_, nullptr));
+    } else {
+        sqlite3_finalize(std::exchange(stmt_, nullptr));
+    }
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      cache_(std::exchange(other.cache_, nullptr)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(stmt_);
+        Release();
         db_ = std::exchange(other.db_, nullptr);
         stmt_ = std::exchange(other.stmt_, nullptr);
+        cache_ = std::exchange(other.cache_, nullptr);
     }
     return *this;
 }
