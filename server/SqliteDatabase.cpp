@@ -100,12 +100,11 @@ void SqliteStatementCache::Give(sqlite3_stmt* stmt) {
     sqlite3_clear_bindings(stmt);
     std::string_view text = sqlite3_sql(stmt);
     auto found = idle_.find(text);
-    if (found == idle_.end()) {
-        if (idle_.size() >= kMaxTexts) {
-            sqlite3_finalize(stmt);
-            return;
-        }
+    if (found == idle_.end() && idle_.size() < kMaxTexts)
         found = idle_.emplace(std::string(text), std::vector<sqlite3_stmt*>{}).first;
+    if (found == idle_.end() || found->second.size() >= kMaxCopies) {
+        sqlite3_finalize(stmt);
+        return;
     }
     found->second.push_back(stmt);
 }

@@ -25,11 +25,12 @@ public:
 
     // An idle statement prepared from exactly this text, or nullptr.
     sqlite3_stmt* Take(std::string_view sql);
-    // Resets stmt and keeps it; finalises it when the cache holds too many texts.
+    // Resets stmt and keeps it; finalises it when the cache holds enough of its kind.
     void Give(sqlite3_stmt* stmt);
 
 private:
     static constexpr std::size_t kMaxTexts = 256;
+    static constexpr std::size_t kMaxCopies = 8;  // of one text open at once in a request
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
