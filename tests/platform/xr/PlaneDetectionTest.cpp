@@ -198,6 +198,56 @@ TEST_F(XrPlaneDetection, PlanesAreClassifiedFloorSeatOrTable) {
     EXPECT_EQ(ClassifyTop(1.8f), PlaneClassification::None);
 }
 
+TEST_F(XrPlaneDetection, WallsAreFoundAsVerticalPlanesOnlyWhenAskedFor) {
+    // Looking straight at the bare part of the east wall (x = 2.5), from the middle of the room.
+    const Vector3 onWall{2.5f, 1.7f, -1.2f};
+    session->SetCameraPose({0.5f, 1.4f, -1.2f}, 0.0f, 0.0f);
+    session->LookAt(onWall);
+    engine->RunSeconds(3);
+    EXPECT_TRUE(planes->trackables().empty()) << "horizontal planes only, unless asked";
+
+    planes->requestedDetectionMode = PlaneDetectionMode::Everything;
+    engine->RunSeconds(3);
+    ASSERT_EQ(planes->trackables().size(), 1u);
+    const ARPlane* wall = planes->trackables().front();
+    EXPECT_EQ(wall->alignment(), PlaneAlignment::Vertical);
+    EXPECT_EQ(wall->classification(), PlaneClassification::Wall);
+    EXPECT_STREQ(PlaneClassificationName(wall->classification()), "wall");
+    EXPECT_NEAR(wall->center().x, 2.5f, 1e-4f);
+    EXPECT_NEAR(wall->normal().x, -1.0f, 1e-4f) << "facing into the room";
+    EXPECT_TRUE(wall->ContainsWorldPoint(onWall));
+    // Its boundary stays on the wall: along it within the room's depth, up it within its height.
+    for (const Vector2& b : wall->boundary()) {
+        const Vector3 world = wall->transform()->TransformPoint({b.x, 0, b.y});
+        EXPECT_NEAR(world.x, 2.5f, 1e-4f);
+        EXPECT_LE(std::fabs(world.z), 2.0f + 1e-4f);
+        EXPECT_GE(world.y, -1e-4f);
+        EXPECT_LE(world.y, 2.6f + 1e-4f);
+    }
+    // Its collider lies behind the wall, the face on it: a ray along the view stops at the wall.
+    RaycastHit hit;
+    Transform* cam = camera->transform();
+    ASSERT_TRUE(
+        Physics::Raycast(cam->position(), cam->forward(), hit, 100.0f, LayerMask::GetMask({"ARScanPlane"})));
+    EXPECT_EQ(hit.gameObject(), wall->gameObject());
+    EXPECT_NEAR(hit.point.x, 2.5f, 0.01f);  // as near as Bullet's box ray test comes
+
+    // The floor is found as before, beside it.
+    LookAtOpenFloor();
+    engine->RunSeconds(3);
+    int floors = 0;
+    for (const ARPlane* p : planes->trackables())
+        floors += p->classification() == PlaneClassification::Floor;
+    EXPECT_EQ(floors, 1);
+    EXPECT_EQ(planes->trackables().size(), 2u);
+
+    // Back to horizontal only: the search starts over without the wall.
+    planes->requestedDetectionMode = PlaneDetectionMode::Horizontal;
+    engine->RunSeconds(3);
+    for (const ARPlane* p : planes->trackables())
+        EXPECT_EQ(p->alignment(), PlaneAlignment::HorizontalUp);
+}
+
 // The planes found over a fixed walk, as numbers.
 std::vector<float> Walk(std::uint64_t seed) {
     Engine engine;
