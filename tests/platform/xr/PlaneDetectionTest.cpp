@@ -249,11 +249,14 @@ TEST_F(XrPlaneDetection, WallsAreFoundAsVerticalPlanesOnlyWhenAskedFor) {
 }
 
 // The planes found over a fixed walk, as numbers.
-std::vector<float> Walk(std::uint64_t seed) {
+// Horizontal planes only (their ids aside when walls are searched too).
+std::vector<float> Walk(std::uint64_t seed, PlaneDetectionMode mode = PlaneDetectionMode::Horizontal,
+                        bool withIds = true) {
     Engine engine;
     auto room = RoomLoader::LoadNamed("living-room").room;
     XrSession session(engine, room, seed);
     auto* manager = GameObject::Create("Origin")->AddComponent<ARPlaneManager>();
+    manager->requestedDetectionMode = mode;
     std::vector<float> out;
     for (int step = 0; step < 4; ++step) {
         session.SetCameraPose({0.8f - 0.3f * static_cast<float>(step), 1.4f, -1.6f},
@@ -261,7 +264,8 @@ std::vector<float> Walk(std::uint64_t seed) {
         engine.RunSeconds(0.75);
     }
     for (ARPlane* p : manager->trackables()) {
-        out.push_back(static_cast<float>(p->trackableId()));
+        if (p->alignment() != PlaneAlignment::HorizontalUp) continue;
+        if (withIds) out.push_back(static_cast<float>(p->trackableId()));
         out.push_back(p->center().x);
         out.push_back(p->center().z);
         for (const Vector2& b : p->boundary()) {
@@ -277,6 +281,12 @@ TEST(XrPlaneDetermination, SameSeedGivesTheSamePlanes) {
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, Walk(42));
     EXPECT_NE(first, Walk(43));
+}
+
+TEST(XrPlaneDetermination, SearchingWallsTooLeavesTheHorizontalPlanesAlone) {
+    const std::vector<float> horizontal = Walk(42, PlaneDetectionMode::Horizontal, false);
+    ASSERT_FALSE(horizontal.empty());
+    EXPECT_EQ(Walk(42, PlaneDetectionMode::Everything, false), horizontal);
 }
 
 }  // namespace
