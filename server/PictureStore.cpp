@@ -1,5 +1,6 @@
 #include "server/PictureStore.h"
 
+#include "server/FileReply.h"
 #include "server/Reply.h"
 #include "server/ServiceContext.h"
 #include "server/Validation.h"
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace furnish::server {
 namespace {
@@ -109,18 +109,18 @@ std::optional<std::int64_t> PictureStore::Owner(Database& db, const std::string&
 }
 
 void PictureStore::Serve(Database& db, const std::string& name, httplib::Response& res) const {
-    Statement stmt = db.Prepare("SELECT mime FROM pictures WHERE name = ?1");
-    stmt.Bind(1, name);
-    std::ifstream in;
-    if (IsSafeFileName(name) && stmt.Step()) in.open(context_.picturesDir + "/" + name, std::ios::binary);
-    if (!in.is_open() || !in) {
+    std::string mime;
+    if (IsSafeFileName(name)) {
+        Statement stmt = db.Prepare("SELECT mime FROM pictures WHERE name = ?1");
+        stmt.Bind(1, name);
+        if (stmt.Step()) mime = stmt.Text(0);
+    }
+    if (mime.empty() || !SendFile(res, context_.picturesDir + "/" + name, mime)) {
         res.status = 404;
         res.set_content("404 图片不存在", "text/plain; charset=utf-8");
         return;
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     res.set_header("Cache-Control", "public, max-age=86400");
-    res.set_content(std::move(content), stmt.Text(0));
 }
 
 }  // namespace furnish::server
