@@ -143,9 +143,14 @@ private:
             values[i] = values_[i] ? values_[i]->data() : nullptr;
             lengths[i] = values_[i] ? static_cast<int>(values_[i]->size()) : 0;
         }
-        result_ = Checked(db_.Connection(),
-                          PQexecParams(db_.Connection(), sql_.c_str(), static_cast<int>(values_.size()),
-                                       types_.data(), values.data(), lengths.data(), formats_.data(), 0));
+        const int count = static_cast<int>(values_.size());
+        const std::string prepared = db_.PreparedName(sql_, types_);
+        result_ =
+            Checked(db_.Connection(),
+                    prepared.empty() ? PQexecParams(db_.Connection(), sql_.c_str(), count, types_.data(),
+                                                    values.data(), lengths.data(), formats_.data(), 0)
+                                     : PQexecPrepared(db_.Connection(), prepared.c_str(), count,
+                                                      values.data(), lengths.data(), formats_.data(), 0));
         row_ = -1;
     }
 
@@ -213,6 +218,18 @@ void PostgresDatabase::Exec(const std::string& sql) {
 std::int64_t PostgresDatabase::LastInsertId() {
     Statement stmt = Prepare("SELECT lastval()");
     return stmt.Step() ? stmt.Int(0) : 0;
+}
+
+std::string PostgresDatabase::PreparedName(const std::string& sql, const std::vector<Oid>& types) {
+    std::string key(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
+    key += '\0';
+    key += sql;
+    if (auto found = prepared_.find(key); found != prepared_.end()) return found->second;
+    if (prepared_.size() >= kMaxPrepared) return {};
+    std::string name = "furnish_" + std::to_string(prepared_.size() + 1);
+    Checked(conn_, PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(types.size()), types.data()));
+    prepared_.emplace(std::move(key), name);
+    return name;
 }
 
 void PostgresDatabase::Opened(const void* statement, const std::string* sql) {

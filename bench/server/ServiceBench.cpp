@@ -1,6 +1,9 @@
-// Plan submissions and catalogue page reads per second with 64 concurrent HTTPS clients on
-// loopback, against the reference service and, as a peer in the same run, a trivial cpp-httplib
+// Plan submissions and catalogue page reads per second with 1, 8 and 64 concurrent HTTPS clients
+// on loopback, against the reference service and, as a peer in the same run, a trivial cpp-httplib
 // TLS handler that answers the same requests with a fixed reply of the same size.
+//
+//   build/release/bench/server/server_bench          FURNISH_BENCH_CLIENTS=1,8,64 (the default)
+#include "bench/server/HttpsLoad.h"
 #include "server/Crypto.h"
 #include "server/Service.h"
 
@@ -24,125 +27,47 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-using Clock = std::chrono::steady_clock;
 
-int kClients = 64;  // FURNISH_BENCH_CLIENTS overrides it
+int kClients = 64;  // the count of the round being run
 constexpr auto kDuration = std::chrono::seconds(3);
 
-size_t Append(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
+using furnish::bench::Fetch;
+using furnish::bench::Request;
+using Result = furnish::bench::LoadResult;
 
-struct Request {
-    std::string url;
-    std::string body;  // POST when not empty
-};
-
-struct Result {
-    double perSecond = 0;
-    double p50Ms = 0;
-    double p99Ms = 0;
-    long failures = 0;
-};
-
-// Runs kClients threads, each with its own keep-alive connection, for kDuration.
 Result Run(const std::string& caFile, const std::vector<Request>& perClient) {
-    std::vector<std::vector<double>> latencies(kClients);
-    std::atomic<long> failures{0};
-    std::atomic<bool> go{false};
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    Clock::time_point end;
-    for (int c = 0; c < kClients; ++c) {
-        threads.emplace_back([&, c] {
-            CURL* curl = curl_easy_init();
-            curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json;charset=UTF-8");
-            std::string body;
-            const Request& request = perClient[static_cast<std::size_t>(c) % perClient.size()];
-            auto once = [&] {
-                body.clear();
-                curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-                curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
-                curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-                if (!request.body.empty()) {
-                    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-                    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
-                }
-                long status = 0;
-                bool ok = curl_easy_perform(curl) == CURLE_OK &&
-                          curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
-                          status == 200 && body.find("\"ReturnCode\":0") != std::string::npos;
-                if (!ok) ++failures;
-            };
-            once();  // connects and warms the TLS session outside the measurement
-            ++ready;
-            while (!go)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            while (Clock::now() < end) {
-                auto start = Clock::now();
-                once();
-                latencies[static_cast<std::size_t>(c)].push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            }
-            curl_slist_free_all(headers);
-            curl_easy_cleanup(curl);
-        });
-    }
-    while (ready < kClients)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    auto start = Clock::now();
-    end = start + kDuration;
-    go = true;
-    for (auto& thread : threads)
-        thread.join();
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::vector<double> all;
-    for (auto& list : latencies)
-        all.insert(all.end(), list.begin(), list.end());
-    std::sort(all.begin(), all.end());
-    Result result;
-    result.failures = failures;
-    if (all.empty()) return result;
-    result.perSecond = static_cast<double>(all.size()) / seconds;
-    result.p50Ms = all[all.size() / 2];
-    result.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-    return result;
-}
-
-std::string Fetch(const std::string& caFile, const Request& request) {
-    CURL* curl = curl_easy_init();
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json;charset=UTF-8");
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    if (!request.body.empty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
-    }
-    curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return body;
+    return furnish::bench::RunLoad(caFile, perClient, kClients, kDuration);
 }
 
 void Print(const char* name, const Result& service, const Result& peer) {
     std::printf(
-        "%-18s service %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  (%ld failed) | peer %8.0f req/s  p50 %6.2f "
-        "ms  "
-        "p99 %6.2f ms | ratio %.2f\n",
-        name, service.perSecond, service.p50Ms, service.p99Ms, service.failures, peer.perSecond, peer.p50Ms,
-        peer.p99Ms, peer.perSecond > 0 ? service.perSecond / peer.perSecond : 0.0);
+        "%3d clients %-17s service %7.0f req/s p50 %6.3f ms p99 %6.2f ms (%ld failed) | peer %7.0f req/s "
+        "p50 %6.3f ms p99 %6.2f ms | req/s ratio %.2f, p50 ratio %.2f\n",
+        kClients, name, service.perSecond, service.p50Ms, service.p99Ms, service.failures, peer.perSecond,
+        peer.p50Ms, peer.p99Ms, peer.perSecond > 0 ? service.perSecond / peer.perSecond : 0.0,
+        peer.p50Ms > 0 ? service.p50Ms / peer.p50Ms : 0.0);
+    std::fflush(stdout);
+}
+
+// "1,8,64" -> {1, 8, 64}
+std::vector<int> ClientCounts(const char* text) {
+    std::vector<int> counts;
+    std::string list = text ? text : "1,8,64";
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (int count = std::atoi(list.substr(start, end - start).c_str()); count > 0)
+            counts.push_back(count);
+        start = end + 1;
+    }
+    if (counts.empty()) counts.push_back(64);
+    return counts;
 }
 
 }  // namespace
 
 int main() {
-    if (const char* clients = std::getenv("FURNISH_BENCH_CLIENTS"))
-        kClients = std::max(1, std::atoi(clients));
+    const std::vector<int> clientCounts = ClientCounts(std::getenv("FURNISH_BENCH_CLIENTS"));
     curl_global_init(CURL_GLOBAL_DEFAULT);
     namespace fs = std::filesystem;
     std::string dataDir =
@@ -207,14 +132,17 @@ int main() {
     };
     std::string origin = endpoints.UserIP.substr(0, endpoints.UserIP.size() - std::string("user/").size());
 
-    std::printf("%d concurrent clients, %lld s each, HTTPS keep-alive on loopback, %u hardware threads\n",
-                kClients, static_cast<long long>(kDuration.count()), std::thread::hardware_concurrency());
-    Result submitService = Run(ca, submissions);
-    Result submitPeer = Run(ca, onPeer(submissions, origin));
-    Print("plan submissions", submitService, submitPeer);
-    Result pageService = Run(ca, pages);
-    Result pagePeer = Run(ca, onPeer(pages, origin));
-    Print("catalogue pages", pageService, pagePeer);
+    std::printf("%lld s a measure, HTTPS keep-alive on loopback, %u hardware threads\n",
+                static_cast<long long>(kDuration.count()), std::thread::hardware_concurrency());
+    for (int clients : clientCounts) {
+        kClients = clients;
+        Result submitService = Run(ca, submissions);
+        Result submitPeer = Run(ca, onPeer(submissions, origin));
+        Print("plan submissions", submitService, submitPeer);
+        Result pageService = Run(ca, pages);
+        Result pagePeer = Run(ca, onPeer(pages, origin));
+        Print("catalogue pages", pageService, pagePeer);
+    }
 
     peer.stop();
     peerThread.join();

@@ -58,3 +58,37 @@ TEST_F(StartupTest, TheDataFolderAndTheDatabaseAreTheOwnersOnly) {
 
 }  // namespace
 }  // namespace furnish::server::test
+
+namespace furnish::server::test {
+namespace {
+
+// A database the service cannot use stops the start with a reason, and never repeats the
+// location (a URI may carry a password).
+TEST(DatabaseLocationTest, AnUnusableDatabaseStopsTheStartWithTheReason) {
+    struct Case {
+        const char* location;
+        const char* reason;
+    } cases[] = {
+        {"mysql://furnish:secret@db/furnish", "unknown kind of database"},
+        {"furnish.db", "unknown kind of database"},
+        {"postgresql:///furnish?host=/nonexistent-socket-folder&password=secret", "postgresql: "},
+        {"sqlite:/nonexistent-folder/furnish.db", "/nonexistent-folder/furnish.db"},
+    };
+    for (const Case& c : cases) {
+        char pattern[] = "/tmp/furnish-server-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Options options;
+        options.dataDir = pattern;
+        options.database = c.location;
+        options.log = [](std::string_view) {};
+        Service service(options);
+        StartResult started = service.Start();
+        EXPECT_FALSE(started.ok) << c.location;
+        EXPECT_NE(started.error.find(c.reason), std::string::npos) << c.location << ": " << started.error;
+        EXPECT_EQ(started.error.find("secret"), std::string::npos) << started.error;
+        std::filesystem::remove_all(pattern);
+    }
+}
+
+}  // namespace
+}  // namespace furnish::server::test
