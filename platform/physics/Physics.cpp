@@ -31,6 +31,13 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
     return true;
 }
 
+std::vector<ColliderOverlap> Physics::OverlapCollider(const Collider& collider, float minDepth,
+                                                      int layerMask) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world) return {};
+    return world->Overlaps(collider, minDepth, layerMask);
+}
+
 bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
     RaycastHit ignored;
     return Raycast(origin, direction, ignored, maxDistance, layerMask);
