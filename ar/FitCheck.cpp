@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "ar/ARObject.h"
 #include "ar/SlamControl.h"
@@ -35,8 +36,8 @@ Vector3 IntoAncestor(const platform::Transform* from, const platform::Transform*
     return p;
 }
 
-// The box of everything the visible model draws, in the visible model's own frame.
-bool ModelBox(const GameObject& shown, Vector3& center, Vector3& size) {
+// The box of everything the visible model draws, in the frame of the piece's root.
+bool ModelBox(const GameObject& shown, const platform::Transform* root, Vector3& center, Vector3& size) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     Vector3 lo(inf, inf, inf), hi(-inf, -inf, -inf);
     bool any = false;
@@ -48,7 +49,7 @@ bool ModelBox(const GameObject& shown, Vector3& center, Vector3& size) {
             const Vector3 local((corner & 1) ? bounds.max.x : bounds.min.x,
                                 (corner & 2) ? bounds.max.y : bounds.min.y,
                                 (corner & 4) ? bounds.max.z : bounds.min.z);
-            const Vector3 p = IntoAncestor(renderer->transform(), shown.transform(), local);
+            const Vector3 p = IntoAncestor(renderer->transform(), root, local);
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
             any = true;
@@ -75,9 +76,8 @@ std::string FitCheck::OverlapText(const std::string& otherName) {
 }
 
 FitCheck::Piece* FitCheck::Find(const ARObject* piece) {
-    for (Piece& p : pieces_)
-        if (p.object.Get() == piece) return &p;
-    return nullptr;
+    const auto it = byObject_.find(piece);
+    return it == byObject_.end() ? nullptr : &pieces_[it->second];
 }
 
 const FitCheck::Piece* FitCheck::Find(const ARObject* piece) const {
@@ -86,12 +86,12 @@ const FitCheck::Piece* FitCheck::Find(const ARObject* piece) const {
 
 bool FitCheck::Flagged(const ARObject* piece) const {
     const Piece* p = piece ? Find(piece) : nullptr;
-    return p && (p->throughWall || !p->overlaps.empty());
+    return p && Flagged(*p);
 }
 
 bool FitCheck::ThroughWall(const ARObject* piece) const {
     const Piece* p = piece ? Find(piece) : nullptr;
-    return p && p->throughWall;
+    return p && !p->walls.empty();
 }
 
 std::vector<ARObject*> FitCheck::OverlappedBy(const ARObject* piece) const {
@@ -117,7 +117,7 @@ ARObject* FitCheck::HintPiece() const {
     }
     if (ARObject* last = lastFlagged_.Get(); Flagged(last)) return last;
     for (const Piece& p : pieces_)
-        if (Flagged(p.object.Get())) return p.object.Get();
+        if (Flagged(p)) return p.object.Get();
     return nullptr;
 }
 
@@ -147,7 +147,7 @@ void FitCheck::ClearAll() {
     for (Piece& p : pieces_) {
         Outline(p, false);
         p.overlaps.clear();
-        p.throughWall = false;
+        p.walls.clear();
         p.tested = false;
     }
     lastFlagged_ = nullptr;
@@ -155,15 +155,18 @@ void FitCheck::ClearAll() {
 
 // One slab per wall plane: as wide as the wall is found, from the floor to the wall's top (walls
 // stand on the floor, whatever part of them the camera has seen), WallThickness deep behind it.
-void FitCheck::SyncWalls(float floorHeight, bool& wallsMoved) {
+std::vector<platform::BoxCollider*> FitCheck::SyncWalls(float floorHeight) {
+    std::vector<platform::BoxCollider*> changed;
     std::erase_if(walls_, [&](const Wall& w) {
         if (w.plane) return false;
-        if (platform::BoxCollider* volume = w.volume.Get()) platform::Object::Destroy(volume->gameObject());
-        wallsMoved = true;
+        const platform::BoxCollider* gone = w.volume.Get();
+        for (Piece& p : pieces_)
+            std::erase_if(p.walls, [gone](const auto& slab) { return !slab || slab.Get() == gone; });
+        if (gone) platform::Object::Destroy(gone->gameObject());
         return true;
     });
     const platform::ARPlaneManager* manager = Planes.Get();
-    if (!manager) return;
+    if (!manager) return changed;
     for (platform::ARPlane* plane : manager->trackables()) {
         if (plane->classification() != platform::PlaneClassification::Wall) continue;
         auto known = std::find_if(walls_.begin(), walls_.end(),
@@ -174,9 +177,9 @@ void FitCheck::SyncWalls(float floorHeight, bool& wallsMoved) {
         }
         if (known->version == plane->version()) continue;
         known->version = plane->version();
-        wallsMoved = true;
         platform::BoxCollider* volume = known->volume.Get();
         if (!volume) continue;
+        changed.push_back(volume);
         // The plane's frame: x along the wall, z straight up, y (its normal) into the room.
         const platform::Transform* frame = plane->transform();
         float minX = 0, maxX = 0, maxZ = 0;
@@ -193,35 +196,99 @@ void FitCheck::SyncWalls(float floorHeight, bool& wallsMoved) {
         volume->center = {(minX + maxX) / 2, -WallThickness / 2, (bottom + maxZ) / 2};
         volume->size = {std::max(maxX - minX, 0.01f), WallThickness, std::max(maxZ - bottom, 0.01f)};
     }
+    return changed;
 }
 
-void FitCheck::Test(Piece& piece) {
-    std::vector<platform::Ref<ARObject>> now;
-    bool wall = false;
-    for (const platform::ColliderOverlap& o : platform::Physics::OverlapCollider(
-             *piece.volume.Get(), Tolerance, platform::LayerMask::Of(VolumeLayer()))) {
-        if (o.collider->gameObject()->name == WallVolumeName) {
-            wall = true;
+// A new or moved wall slab against the pieces: each one's list of walls it crosses follows.
+void FitCheck::ApplyWall(platform::BoxCollider* wall, const std::vector<platform::ColliderOverlap>& found) {
+    for (Piece& piece : pieces_) {
+        const platform::Collider* volume = piece.volume.Get();
+        if (!volume) continue;
+        const bool in =
+            std::any_of(found.begin(), found.end(), [volume](const auto& o) { return o.collider == volume; });
+        const auto same = [wall](const auto& slab) { return slab.Get() == wall; };
+        const bool had = std::any_of(piece.walls.begin(), piece.walls.end(), same);
+        if (in == had) continue;
+        const bool was = Flagged(piece);
+        if (in)
+            piece.walls.emplace_back(wall);
+        else
+            std::erase_if(piece.walls, same);
+        if (!was) lastFlagged_ = piece.object;
+    }
+}
+
+// Keeps the pieces in the controller's order: the usual frame (nothing placed or taken away)
+// only walks both lists once.
+void FitCheck::SyncPieces(const std::vector<platform::Ref<ARObject>>& placed) {
+    bool same = placed.size() == pieces_.size();
+    for (std::size_t i = 0; same && i < placed.size(); ++i)
+        same = placed[i].Get() && placed[i].Get() == pieces_[i].object.Get();
+    if (same) return;
+
+    std::unordered_map<const ARObject*, std::size_t> kept;
+    for (const auto& ref : placed)
+        if (ref) kept.emplace(ref.Get(), kept.size());
+    for (std::size_t i = pieces_.size(); i-- > 0;)
+        if (!kept.contains(pieces_[i].object.Get())) Forget(i);
+    std::unordered_map<const ARObject*, Piece> known;
+    for (Piece& p : pieces_)
+        known.emplace(p.object.Get(), std::move(p));
+    pieces_.clear();
+    for (const auto& ref : placed) {
+        ARObject* object = ref.Get();
+        if (!object) continue;
+        if (auto it = known.find(object); it != known.end()) {
+            pieces_.push_back(std::move(it->second));
+            known.erase(it);
             continue;
         }
-        for (const Piece& other : pieces_)
-            if (other.volume.Get() == o.collider && &other != &piece) now.emplace_back(other.object.Get());
+        Piece piece;
+        piece.object = object;
+        Vector3 center, size;
+        if (GameObject* shown = object->ARShowObject.Get();
+            shown && ModelBox(*shown, object->transform(), center, size)) {
+            platform::BoxCollider* volume = MakeVolume(VolumeName, nullptr);
+            volume->center = center;
+            volume->size = size;
+            piece.volume = volume;
+        }
+        pieces_.push_back(std::move(piece));
     }
-    // Overlapping goes both ways: the others' lists follow this one's.
+    byObject_.clear();
+    byVolume_.clear();
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        byObject_.emplace(pieces_[i].object.Get(), i);
+        if (const platform::BoxCollider* volume = pieces_[i].volume.Get()) byVolume_.emplace(volume, i);
+    }
+}
+
+void FitCheck::Apply(Piece& piece, const std::vector<platform::ColliderOverlap>& found) {
+    std::vector<platform::Ref<ARObject>> now;
+    std::vector<platform::Ref<platform::BoxCollider>> walls;
+    for (const platform::ColliderOverlap& o : found) {
+        if (auto it = byVolume_.find(o.collider); it != byVolume_.end()) {
+            if (Piece& other = pieces_[it->second]; &other != &piece) now.push_back(other.object);
+            continue;
+        }
+        for (const Wall& w : walls_)
+            if (w.volume.Get() == o.collider) walls.push_back(w.volume);
+    }
+    // Overlapping goes both ways: the lists of the pieces it left and of those it met follow.
     ARObject* self = piece.object.Get();
-    for (Piece& other : pieces_) {
-        if (&other == &piece) continue;
-        const bool in =
-            std::any_of(now.begin(), now.end(), [&](const auto& o) { return o.Get() == other.object.Get(); });
-        const auto mine = [self](const platform::Ref<ARObject>& o) { return o.Get() == self; };
-        const bool had = std::any_of(other.overlaps.begin(), other.overlaps.end(), mine);
-        if (in && !had) other.overlaps.emplace_back(self);
-        if (!in && had) std::erase_if(other.overlaps, mine);
-    }
-    const bool was = piece.throughWall || !piece.overlaps.empty();
+    const auto has = [](const std::vector<platform::Ref<ARObject>>& list, const ARObject* x) {
+        return std::any_of(list.begin(), list.end(), [x](const auto& o) { return o.Get() == x; });
+    };
+    for (const auto& old : piece.overlaps)
+        if (Piece* other = Find(old.Get()); other && !has(now, old.Get()))
+            std::erase_if(other->overlaps, [self](const auto& o) { return o.Get() == self; });
+    for (const auto& met : now)
+        if (Piece* other = Find(met.Get()); other && !has(other->overlaps, self))
+            other->overlaps.emplace_back(self);
+    const bool was = Flagged(piece);
     piece.overlaps = std::move(now);
-    piece.throughWall = wall;
-    if (!was && (wall || !piece.overlaps.empty())) lastFlagged_ = self;
+    piece.walls = std::move(walls);
+    if (!was && Flagged(piece)) lastFlagged_ = self;
     piece.tested = true;
 }
 
@@ -236,50 +303,45 @@ void FitCheck::LateUpdate() {
     SlamControl* control = SlamControl::Instance();
     if (!control) return;
 
-    // Pieces that left the room.
-    for (std::size_t i = pieces_.size(); i-- > 0;) {
-        const ARObject* object = pieces_[i].object.Get();
-        const bool placed = object && std::any_of(control->arObjectList.begin(), control->arObjectList.end(),
-                                                  [object](const auto& p) { return p.Get() == object; });
-        if (!placed) Forget(i);
-    }
-    // Pieces new to the room get their volume.
-    for (const auto& ref : control->arObjectList) {
-        ARObject* object = ref.Get();
-        if (!object || Find(object)) continue;
-        Piece piece;
-        piece.object = object;
-        Vector3 center, size;
-        if (GameObject* shown = object->ARShowObject.Get(); shown && ModelBox(*shown, center, size)) {
-            platform::BoxCollider* volume = MakeVolume(VolumeName, shown->transform());
-            volume->center = center;
-            volume->size = size;
-            piece.volume = volume;
-        }
-        pieces_.push_back(std::move(piece));
-    }
-
-    bool wallsMoved = false;
+    SyncPieces(control->arObjectList);
     const GameObject* floor = control->ARMovePlane.Get();
-    SyncWalls(floor ? floor->transform()->position().y : 0.0f, wallsMoved);
+    const std::vector<platform::BoxCollider*> walls =
+        SyncWalls(floor ? floor->transform()->position().y : 0.0f);
 
-    // Only what moved is tested again; a found or grown wall retests every piece.
+    // Only what moved is tested again: the pieces that moved and the walls that grew.
+    std::vector<Piece*> moved;
+    std::vector<const platform::Collider*> volumes;
     for (Piece& piece : pieces_) {
         if (!piece.volume) continue;
         const platform::Transform* t = piece.object->transform();
         const Vector3 position = t->position(), scale = t->lossyScale();
         const platform::Quaternion rotation = t->rotation();
-        const bool moved = !piece.tested || !(position == piece.position) || !(scale == piece.scale) ||
-                           rotation.x != piece.rotation.x || rotation.y != piece.rotation.y ||
-                           rotation.z != piece.rotation.z || rotation.w != piece.rotation.w;
-        if (!moved && !wallsMoved) continue;
+        const bool still = piece.tested && position == piece.position && scale == piece.scale &&
+                           rotation.x == piece.rotation.x && rotation.y == piece.rotation.y &&
+                           rotation.z == piece.rotation.z && rotation.w == piece.rotation.w;
+        if (still) continue;
         piece.position = position;
         piece.rotation = rotation;
         piece.scale = scale;
-        Test(piece);
+        platform::Transform* follower = piece.volume->transform();
+        follower->SetPosition(position);
+        follower->SetRotation(rotation);
+        follower->SetLocalScale(scale);
+        moved.push_back(&piece);
+        volumes.push_back(piece.volume.Get());
+    }
+    const std::size_t pieceCount = volumes.size();
+    volumes.insert(volumes.end(), walls.begin(), walls.end());
+    if (!volumes.empty()) {
+        const auto found =
+            platform::Physics::OverlapColliders(volumes, Tolerance, platform::LayerMask::Of(VolumeLayer()));
+        for (std::size_t i = 0; i < pieceCount; ++i)
+            Apply(*moved[i], found[i]);
+        for (std::size_t i = pieceCount; i < volumes.size(); ++i)
+            ApplyWall(walls[i - pieceCount], found[i]);
     }
     for (Piece& piece : pieces_)
-        Outline(piece, piece.throughWall || !piece.overlaps.empty());
+        Outline(piece, Flagged(piece));
 }
 
 }  // namespace furnish

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Color.h"
@@ -9,6 +10,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/xr/ARPlaneManager.h"
 #include "ui/MonoSingleton.h"
 
@@ -19,10 +21,12 @@ class ARObject;
 // Fit and clearance of the placed pieces: a piece that sinks into another piece, or through a
 // wall the AR framework has found, is outlined in the warning colour and has a hint ("与沙发重叠",
 // "穿过墙面") until it is moved free. Each piece gets a box of its model's bounds on the layer
-// "ARFitVolume" (a child of its visible model, so it follows every drag, turn and pinch), each
-// wall a slab standing behind it from the floor up; the physics world's contact test says who
+// "ARFitVolume" (an object of its own at the scene's root, put on the piece's pose whenever the
+// piece moved: a drag, a turn, a pinch, the growth), each wall a slab standing behind it from the
+// floor up; the physics world's contact test says who
 // sinks into whom. Only pieces that moved since the last frame are tested again, so a frame with
-// one piece dragged costs one test. It runs in the late step, after the frame's drag and turn.
+// one piece dragged costs one test, and a wall found or grown is tested against the pieces once
+// itself. It runs in the late step, after the frame's drag and turn.
 // The customer's switch (FeatureSwitches::FitAndClearance) turns it off: outlines and hints go at once.
 class FitCheck : public MonoSingleton<FitCheck> {
 public:
@@ -63,7 +67,7 @@ private:
         platform::Vector3 scale;
         bool tested = false;
         std::vector<platform::Ref<ARObject>> overlaps;
-        bool throughWall = false;
+        std::vector<platform::Ref<platform::BoxCollider>> walls;  // the wall slabs it crosses
         bool outlined = false;
     };
     struct Wall {
@@ -73,14 +77,20 @@ private:
     };
 
     void Forget(std::size_t index);
-    void SyncWalls(float floorHeight, bool& wallsMoved);
-    void Test(Piece& piece);
+    // Brings the wall slabs up to the planes; returns the slabs that are new or moved.
+    std::vector<platform::BoxCollider*> SyncWalls(float floorHeight);
+    void ApplyWall(platform::BoxCollider* wall, const std::vector<platform::ColliderOverlap>& found);
+    static bool Flagged(const Piece& piece) { return !piece.walls.empty() || !piece.overlaps.empty(); }
+    void SyncPieces(const std::vector<platform::Ref<ARObject>>& placed);
+    void Apply(Piece& piece, const std::vector<platform::ColliderOverlap>& found);
     void Outline(Piece& piece, bool shown);
     void ClearAll();
     Piece* Find(const ARObject* piece);
     const Piece* Find(const ARObject* piece) const;
 
-    std::vector<Piece> pieces_;
+    std::vector<Piece> pieces_;  // in the controller's order
+    std::unordered_map<const ARObject*, std::size_t> byObject_;
+    std::unordered_map<const platform::Collider*, std::size_t> byVolume_;
     std::vector<Wall> walls_;
     platform::Ref<ARObject> lastFlagged_;
     bool wasOn_ = true;

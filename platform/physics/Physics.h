@@ -71,6 +71,10 @@ public:
     // one in a body's compound, or out of the world, overlaps nothing.
     static std::vector<ColliderOverlap> OverlapCollider(const Collider& collider, float minDepth = 0.0f,
                                                         int layerMask = AllLayers);
+    // The same for several colliders at once, with one sync of the world for all: one list each,
+    // in their order.
+    static std::vector<std::vector<ColliderOverlap>> OverlapColliders(
+        const std::vector<const Collider*>& colliders, float minDepth = 0.0f, int layerMask = AllLayers);
 
     // Metres a second squared; (0, -9.81, 0) to begin with.
     static Vector3 gravity();

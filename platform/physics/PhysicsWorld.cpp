@@ -598,7 +598,6 @@ std::vector<RaycastHit> PhysicsWorld::Cast(Vector3 origin, Vector3 direction, fl
 
 std::vector<ColliderOverlap> PhysicsWorld::Overlaps(const Collider& collider, float minDepth, int layerMask) {
     std::vector<ColliderOverlap> out;
-    Sync();
     const ColliderBinding* own = collider.binding_.get();
     if (!own || !own->inWorld || !own->object || own->owner) return out;
 

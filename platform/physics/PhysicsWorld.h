@@ -54,7 +54,8 @@ public:
     std::vector<RaycastHit> Cast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                  bool closestOnly);
 
-    // Bullet's contact test of `collider`'s own object against the world (Physics::OverlapCollider).
+    // Bullet's contact test of `collider`'s own object against the world as it was last synced
+    // (Physics::OverlapCollider syncs first).
     std::vector<ColliderOverlap> Overlaps(const Collider& collider, float minDepth, int layerMask);
 
     // For tests and benchmarks: Bullet collision objects in the world.
