@@ -69,19 +69,23 @@ SlamControl* FurnishedRoom(platform::Engine& engine) {
     return control;
 }
 
+// The middle piece picked and a finger (or two) on it, a frame run.
+void HoldMiddlePiece(platform::Engine& engine, SlamControl* control, Fingers fingers) {
+    control->ChooseControlArObject(control->arObjectList[kPieces / 2].Get());
+    platform::InputState& input = engine.input();
+    input.TouchDown(0, {500, 800});
+    if (fingers == Fingers::TwoTurning) input.TouchDown(1, {700, 800});
+    engine.RunFrame();
+}
+
 // The same room, one picked.
 void BM_ArSceneFrame(benchmark::State& state) {
     const auto fingers = static_cast<Fingers>(state.range(0));
     platform::Engine engine;
     furnish::FeatureSwitches::FitAndClearance.Set(true);
     SlamControl* control = FurnishedRoom(engine);
-    furnish::ARObject* picked = control->arObjectList[kPieces / 2].Get();
-    control->ChooseControlArObject(picked);
-
+    HoldMiddlePiece(engine, control, fingers);
     platform::InputState& input = engine.input();
-    input.TouchDown(0, {500, 800});
-    if (fingers == Fingers::TwoTurning) input.TouchDown(1, {700, 800});
-    engine.RunFrame();
     int frame = 0;
     for (auto _ : state) {
         const float wobble = static_cast<float>(frame++ % 20);
@@ -107,11 +111,8 @@ void BM_FitCheckFrame(benchmark::State& state) {
     platform::Engine engine;
     furnish::FeatureSwitches::FitAndClearance.Set(on);
     SlamControl* control = FurnishedRoom(engine);
-    furnish::ARObject* picked = control->arObjectList[kPieces / 2].Get();
-    control->ChooseControlArObject(picked);
+    HoldMiddlePiece(engine, control, Fingers::OneDragging);
     platform::InputState& input = engine.input();
-    input.TouchDown(0, {500, 800});
-    engine.RunFrame();
     int frame = 0;
     for (auto _ : state) {
         const float wobble = static_cast<float>(frame++ % 20);

@@ -68,9 +68,9 @@ protected:
         d.Frames(2);
         if (!reached) {
             const Vector3 at = piece->transform()->position();
-            return ::testing::AssertionFailure() << "never reached while dragged; the piece at " << at.x << ", "
-                                                 << at.y << ", " << at.z << ", aimed at " << target.x << ", "
-                                                 << target.z;
+            return ::testing::AssertionFailure()
+                   << "never reached while dragged; the piece at " << at.x << ", " << at.y << ", " << at.z
+                   << ", aimed at " << target.x << ", " << target.z;
         }
         return ::testing::AssertionSuccess();
     }
@@ -115,18 +115,6 @@ TEST_F(FitCheckTest, PiecesPushedIntoEachOtherAreFlaggedNamingTheOtherUntilMoved
     EXPECT_TRUE(Ok(d.ExpectVisible(Hint, false)));
     EXPECT_TRUE(Outlined(chair, false));
     EXPECT_TRUE(Outlined(sofa, false));
-}
-
-// The world box of everything the piece's visible model draws.
-void WorldBox(const ARObject* piece, Vector3& lo, Vector3& hi) {
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    lo = {inf, inf, inf}, hi = {-inf, -inf, -inf};
-    for (auto* renderer : piece->ARShowObject->GetComponentsInChildren<platform::MeshRenderer>()) {
-        Vector3 a, b;
-        if (!renderer->GetWorldBounds(a, b)) continue;
-        lo = {std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z)};
-        hi = {std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z)};
-    }
 }
 
 TEST_F(FitCheckTest, PiecesStoodSideBySideInARowPassAndOnlyRealOverlapsCount) {
