@@ -23,7 +23,7 @@ bool HasDetail(RoomSurfaceKind kind) {
     return kind != RoomSurfaceKind::Wall && kind != RoomSurfaceKind::Ceiling;
 }
 
-// The lower middle of the values: with as many slow frames as fast ones the camera counts as slow.
+// The middle of the values (the lower one of an even count: half slow frames count as slow).
 float Median(std::vector<float> values) {
     auto middle = values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2);
     std::nth_element(values.begin(), middle, values.end());
@@ -44,13 +44,12 @@ void XrTrackingMonitor::Track(const XrFrame& frame, XrTrackingState& state) {
         Vector3 now = frame.rotation * Vector3::forward();
         float turned = std::acos(std::clamp(Vector3::Dot(was, now), -1.0f, 1.0f)) * 57.29578f;
         float moved = (frame.pose.position - last_.pose.position).magnitude();
-        motion_.push_back({frame.time, turned / frame.deltaTime, moved / frame.deltaTime});
+        motion_.push_back({turned / frame.deltaTime, moved / frame.deltaTime});
+        if (motion_.size() > static_cast<std::size_t>(MotionFrames)) motion_.pop_front();
     }
     last_ = frame;
     hasLast_ = true;
-    while (!motion_.empty() && motion_.front().time < frame.time - MotionWindow)
-        motion_.pop_front();
-    if (motion_.size() < 3) return;
+    if (motion_.size() < static_cast<std::size_t>(MotionFrames)) return;
     std::vector<float> turns, moves;
     for (const Motion& m : motion_) {
         turns.push_back(m.turn);

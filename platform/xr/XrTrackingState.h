@@ -24,7 +24,7 @@ enum class XrTrackingReason {
 struct XrTrackingState {
     XrTrackingReason reason = XrTrackingReason::None;
     float brightness = 0.0f;    // the light falling on what the view sees: about 1 in a lit room
-    float turnSpeed = 0.0f;     // degrees a second, over the last moments
+    float turnSpeed = 0.0f;     // degrees a second the view turns, over the last few frames
     float moveSpeed = 0.0f;     // metres a second, likewise
     float featureShare = 0.0f;  // part of the view with detail to track (not bare wall or ceiling)
     float floorShare = 0.0f;    // part of the view's middle that is floor, near enough to find
@@ -37,8 +37,8 @@ struct XrTrackingState {
 };
 
 // Judges each frame's view of the room for XrSession. The view is sampled by a fixed grid of
-// rays; motion is the median speed of the frames of the last `motionWindow` seconds, so a single
-// jump (a pose set by a test or a script) is not motion, while a sweep is.
+// rays; motion is the median speed of the last MotionFrames frames, so a jump or two (a pose set
+// by a test or a script) is not motion, while a sweep is, from its third frame.
 class XrTrackingMonitor {
 public:
     static constexpr float DarkBelow = 0.25f;
@@ -49,7 +49,7 @@ public:
     static constexpr float MinFloorDistance = 0.3f;
     static constexpr float MaxFloorDistance = 5.0f;
     static constexpr float MinFloorViewCosine = 0.2f;
-    static constexpr float MotionWindow = 0.3f;
+    static constexpr int MotionFrames = 5;
 
     XrTrackingState Assess(const RoomGeometry& geometry, const RoomLighting& lighting, const XrFrame& frame);
     // Forgets the motion seen so far.
@@ -60,7 +60,6 @@ public:
 
 private:
     struct Motion {
-        double time;
         float turn;
         float move;
     };

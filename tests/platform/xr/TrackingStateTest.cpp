@@ -14,11 +14,16 @@ namespace {
 
 const char* Name(XrTrackingReason r) {
     switch (r) {
-        case XrTrackingReason::None: return "none";
-        case XrTrackingReason::InsufficientLight: return "insufficient light";
-        case XrTrackingReason::ExcessiveMotion: return "excessive motion";
-        case XrTrackingReason::InsufficientFeatures: return "insufficient features";
-        case XrTrackingReason::NoFloorInView: return "no floor in view";
+        case XrTrackingReason::None:
+            return "none";
+        case XrTrackingReason::InsufficientLight:
+            return "insufficient light";
+        case XrTrackingReason::ExcessiveMotion:
+            return "excessive motion";
+        case XrTrackingReason::InsufficientFeatures:
+            return "insufficient features";
+        case XrTrackingReason::NoFloorInView:
+            return "no floor in view";
     }
     return "?";
 }
@@ -52,10 +57,20 @@ TEST_F(XrTrackingReasons, EachViewGivesItsReason) {
     const Case cases[] = {
         {"the open floor", {0.8f, 1.4f, -1.6f}, 10, 50, 1.0f, XrTrackingReason::None},
         {"the open floor, lamps dimmed", {0.8f, 1.4f, -1.6f}, 10, 50, 0.6f, XrTrackingReason::None},
-        {"the open floor in the dark", {0.8f, 1.4f, -1.6f}, 10, 50, 0.1f, XrTrackingReason::InsufficientLight},
+        {"the open floor in the dark",
+         {0.8f, 1.4f, -1.6f},
+         10,
+         50,
+         0.1f,
+         XrTrackingReason::InsufficientLight},
         {"the ceiling", {0.3f, 1.45f, 0.0f}, 0, -70, 1.0f, XrTrackingReason::NoFloorInView},
         {"the ceiling in the dark", {0.3f, 1.45f, 0.0f}, 0, -70, 0.1f, XrTrackingReason::InsufficientLight},
-        {"the bare south wall, close", {0.5f, 1.4f, -1.3f}, 180, 10, 1.0f, XrTrackingReason::InsufficientFeatures},
+        {"the bare south wall, close",
+         {0.5f, 1.4f, -1.3f},
+         180,
+         10,
+         1.0f,
+         XrTrackingReason::InsufficientFeatures},
         {"the north wall, level", {0.0f, 1.5f, 0.6f}, 0, 0, 1.0f, XrTrackingReason::InsufficientFeatures},
         {"the north wall, looking up", {0.0f, 1.5f, 0.6f}, 0, -20, 1.0f, XrTrackingReason::NoFloorInView},
         {"the sofa from above", {-1.6f, 1.3f, 0.0f}, 270, 70, 1.0f, XrTrackingReason::NoFloorInView},
@@ -78,19 +93,24 @@ TEST_F(XrTrackingReasons, ASweepIsTooFastAndAJumpIsNot) {
     ASSERT_EQ(Reason(), XrTrackingReason::None);
 
     // 90 degrees a second, as the desktop's turn keys: not too fast.
-    for (XrTrackingReason r : Sweep(45.0f, 0.5)) EXPECT_NE(r, XrTrackingReason::ExcessiveMotion);
-    // Two turns in two seconds: too fast after the first moments, throughout.
+    for (XrTrackingReason r : Sweep(45.0f, 0.5))
+        EXPECT_NE(r, XrTrackingReason::ExcessiveMotion);
+    // Two turns in two seconds: too fast from its third frame, throughout.
     std::vector<XrTrackingReason> fast = Sweep(720.0f, 2.0);
-    for (std::size_t i = 30; i < fast.size(); ++i)
+    for (std::size_t i = 2; i < fast.size(); ++i)
         ASSERT_EQ(Name(fast[i]), std::string("excessive motion")) << "frame " << i;
     EXPECT_GT(session->trackingState().turnSpeed, XrTrackingMonitor::FastTurnAbove);
-    // Held still, it settles within a third of a second.
-    engine->RunSeconds(0.35);
+    // Held still, it settles within three frames.
+    engine->RunFrames(3);
     EXPECT_NE(Reason(), XrTrackingReason::ExcessiveMotion);
 
+    // A pose set, then a look, then a pause: placements, not motion.
     for (int jump = 0; jump < 4; ++jump) {
         const XrCameraPose& p = session->cameraPose();
         session->SetCameraPose(p.position, p.yaw + 90.0f, p.pitch);
+        engine->RunFrame();
+        ASSERT_NE(Reason(), XrTrackingReason::ExcessiveMotion) << "jump " << jump;
+        session->LookAt(p.position + Vector3{1.0f, -1.0f, 0.0f});
         for (int f = 0; f < 20; ++f) {
             engine->RunFrame();
             ASSERT_NE(Reason(), XrTrackingReason::ExcessiveMotion) << "jump " << jump << ", frame " << f;
@@ -134,7 +154,8 @@ TEST_F(XrTrackingReasons, TheLightLevelDimsThePictureAndTheEstimate) {
     std::vector<MeshRenderer*> faces = picture->GetComponentsInChildren<MeshRenderer>();
     ASSERT_GT(faces.size(), 10u);
     std::vector<float> lit;
-    for (MeshRenderer* r : faces) lit.push_back(r->sharedMaterial()->baseColor.g);
+    for (MeshRenderer* r : faces)
+        lit.push_back(r->sharedMaterial()->baseColor.g);
     const float litIntensity = estimator->estimate().mainLightIntensity;
 
     session->SetLightLevel(0.25f);
