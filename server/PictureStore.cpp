@@ -1,5 +1,6 @@
 #include "server/PictureStore.h"
 
+#include "platform/assets/PictureScreen.h"
 #include "server/FileReply.h"
 #include "server/Reply.h"
 #include "server/ServiceContext.h"
@@ -53,7 +54,8 @@ std::string PictureStore::Save(Database& db, const Bytes& bytes, std::optional<s
     int height = 0;
     int channels = 0;
     const int size = static_cast<int>(bytes.size());
-    if (!stbi_info_from_memory(bytes.data(), size, &width, &height, &channels))
+    if (!platform::ScreenPicture(bytes) ||
+        !stbi_info_from_memory(bytes.data(), size, &width, &height, &channels))
         throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
     if (width > kMaxSide || height > kMaxSide)
         throw Refused(Refusal::Invalid, "图片尺寸过大，请上传4096像素以内的图片");
