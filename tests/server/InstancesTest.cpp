@@ -38,7 +38,7 @@ protected:
     Options SharedOptions() {
         Options options;
         options.dataDir = dataDir_;
-        options.database = database_.empty() ? "sqlite:" + dataDir_ + "/furnish.db" : database_;
+        options.database = DatabaseLocation();
         options.passwordIterations = 1000;
         options.clock = clock_;
         options.log = [](std::string_view) {};
