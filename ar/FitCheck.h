@@ -82,6 +82,7 @@ private:
     void ApplyWall(platform::BoxCollider* wall, const std::vector<platform::ColliderOverlap>& found);
     static bool Flagged(const Piece& piece) { return !piece.walls.empty() || !piece.overlaps.empty(); }
     void SyncPieces(const std::vector<platform::Ref<ARObject>>& placed);
+    bool MakeVolume(Piece& piece);
     void Apply(Piece& piece, const std::vector<platform::ColliderOverlap>& found);
     void Outline(Piece& piece, bool shown);
     void ClearAll();
