@@ -5,6 +5,7 @@
 #include "server/CatalogueHandlers.h"
 #include "server/Certificates.h"
 #include "server/Connections.h"
+#include "server/Crypto.h"
 #include "server/DemoSeeder.h"
 #include "server/PictureHandlers.h"
 #include "server/PictureStore.h"
@@ -47,7 +48,8 @@ constexpr const char* kPicBase = "/pic/";
 constexpr std::size_t kMaxPayload = 16 * 1024 * 1024;
 
 bool WriteTextAtomically(const std::string& path, const std::string& text) {
-    std::string temp = path + ".part";
+    // A name of its own: services sharing a data folder write the same file at the same time.
+    std::string temp = path + "." + RandomHex(6) + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << text;
