@@ -87,6 +87,22 @@ void SceneRenderer::Draw(const SceneView& view, std::span<const MeshDraw> draws,
     glDepthMask(GL_TRUE);
 }
 
+void SceneRenderer::Composite(GLuint texture, GLuint framebuffer, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    blitProgram_.Use();
+    blitProgram_.Set("uSource", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    FullScreen(blitProgram_);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
 void SceneRenderer::FullScreen(ShaderProgram& program) {
     program.Set("uUvRect", Vector4{0, 0, 1, 1});
     glBindVertexArray(emptyVertexArray_.Id());

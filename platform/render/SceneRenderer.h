@@ -20,6 +20,8 @@ public:
     // Draws into `framebuffer` (width x height pixels).
     void Draw(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer, int width,
               int height);
+    // Lays a premultiplied picture of the target's size (a texture) over `framebuffer`.
+    void Composite(GLuint texture, GLuint framebuffer, int width, int height);
 
 private:
     void DrawBackground(const SceneView& view, int width, int height);
