@@ -318,7 +318,8 @@ void FitCheck::LateUpdate() {
     std::vector<Piece*> moved;
     std::vector<const platform::Collider*> volumes;
     for (Piece& piece : pieces_) {
-        if (!piece.volume && !MakeVolume(piece)) continue;
+        // A piece growing in is pinned and not yet its size: it is tested once grown.
+        if (piece.object->isInit || (!piece.volume && !MakeVolume(piece))) continue;
         const platform::Transform* t = piece.object->transform();
         const Vector3 position = t->position(), scale = t->lossyScale();
         const platform::Quaternion rotation = t->rotation();
