@@ -142,6 +142,13 @@ protected:
     // The array a successful reply holds at "Data" (`inner` empty) or at "Data"."<inner>"; none
     // when the reply has no such array.
     static std::optional<Json> ReplyArray(const platform::HttpRequest& request, std::string_view inner = {});
+
+public:
+    // The "Data" list of a successful reply's text (ReturnCode "0"), none otherwise; what the
+    // HTTP worker reads to send a level's follow-ups.
+    static std::optional<Json> ListOfRecords(const std::string& text);
+
+protected:
     // The user a sign-in or user-record reply's "Data" describes.
     static std::shared_ptr<User> UserFrom(const Json& data);
     // The reply of either sign-in: on Success the new token and user go to `self` (when it is
@@ -153,6 +160,13 @@ private:
     // The picture service's upload of `fileByte` with its two parameters.
     static platform::Routine SendPicture(std::vector<std::uint8_t> fileByte, std::string projectCode,
                                          std::string token, GetURLCallBack callBack);
+
+    // The tree's lower levels, each on the request already sent for it when there is one.
+    platform::Routine CategoryLevel2(std::shared_ptr<Category> category, GetCategoryLevel2CallBack callBack2,
+                                     GetBaseDataCallBack callBack3,
+                                     std::shared_ptr<platform::HttpRequest> sent);
+    platform::Routine BaseData(std::shared_ptr<Category2> category2, GetBaseDataCallBack callBack3,
+                               std::shared_ptr<platform::HttpRequest> sent);
 
     bool duplicate_ = false;
     platform::RoutineHandle treeLoad_;  // the first-level query of the latest GetARData
