@@ -14,6 +14,8 @@ namespace furnish::server {
 
 struct Options {
     std::string dataDir;  // database, pictures, model bundles, certificates, outbox
+    // "sqlite:PATH" or "postgresql://…" (DatabasePool::Open); empty: sqlite:DATADIR/furnish.db.
+    std::string database;
     std::string listenHost = "127.0.0.1";
     int port = 0;                                // 0 picks a free port
     std::string secretKey = "Fn-Demo-Key-2026";  // key text of the app's password digest
@@ -30,6 +32,9 @@ struct Options {
     std::shared_ptr<const Clock> clock;         // null: the system clock
     std::function<void(std::string_view)> log;  // null: standard error
     bool logRequests = false;
+    // three.js as Debian's libjs-three installs it, for the share page's 3D view; empty or
+    // missing, the page shows the picture and the furniture list only.
+    std::string threeJsDir = "/usr/share/javascript/three";
 };
 
 // The values the app's service settings take; also written to DIR/endpoints.json.

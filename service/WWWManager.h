@@ -142,13 +142,6 @@ protected:
     // The array a successful reply holds at "Data" (`inner` empty) or at "Data"."<inner>"; none
     // when the reply has no such array.
     static std::optional<Json> ReplyArray(const platform::HttpRequest& request, std::string_view inner = {});
-
-public:
-    // The "Data" list of a successful reply's text (ReturnCode "0"), none otherwise; what the
-    // HTTP worker reads to send a level's follow-ups.
-    static std::optional<Json> ListOfRecords(const std::string& text);
-
-protected:
     // The user a sign-in or user-record reply's "Data" describes.
     static std::shared_ptr<User> UserFrom(const Json& data);
     // The reply of either sign-in: on Success the new token and user go to `self` (when it is
