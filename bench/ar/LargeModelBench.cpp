@@ -23,6 +23,7 @@
 #include "ar/SlamControl.h"
 #include "bench/support/CommandTiming.h"
 #include "platform/assets/BundleWriter.h"
+#include "platform/assets/GltfModelReader.h"
 #include "platform/assets/GltfModelWriter.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -230,8 +231,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the model bundle could not be written\n");
             return 1;
         }
-        std::printf("model: %zu triangles in %d part(s), bundle %.1f MB\n", made, parts,
-                    double(std::filesystem::file_size(bundle)) / 1e6);
+        std::size_t drawn = 0;
+        if (auto read = platform::GltfModelReader::ReadBinary(glb.Value(), model.name))
+            for (const auto& part : read->data.parts)
+                drawn += (part.mesh.drawn ? part.mesh.drawn->indices.size() : part.mesh.indices.size()) / 3;
+        std::printf("model: %zu triangles in %d part(s), bundle %.1f MB; drawn as %zu triangles\n", made,
+                    parts, double(std::filesystem::file_size(bundle)) / 1e6, drawn);
     }
     std::string error;
     Host host;

@@ -37,7 +37,7 @@ void SceneGpuCache::Continue(MeshEntry& entry, const MeshData& data, std::size_t
 void SceneGpuCache::BeginUpload(const std::shared_ptr<const MeshData>& data) {
     if (!data || Find(meshes_, data)) return;
     std::string error;
-    auto upload = Mesh::Upload::Begin(*data, error);
+    auto upload = Mesh::Upload::Begin(data->drawn ? *data->drawn : *data, error);
     if (!upload) Debug::LogError("mesh '" + data->name + "' cannot be drawn: " + error);
     auto& entry = meshes_[data.get()];
     entry.source = data;
@@ -71,7 +71,7 @@ const Mesh* SceneGpuCache::MeshFor(const std::shared_ptr<const MeshData>& data) 
         return entry->gpu.get();
     }
     std::string error;
-    auto mesh = Mesh::Create(*data, error);
+    auto mesh = Mesh::Create(data->drawn ? *data->drawn : *data, error);
     if (!mesh) Debug::LogError("mesh '" + data->name + "' cannot be drawn: " + error);
     auto& entry = meshes_[data.get()];
     entry.source = data;

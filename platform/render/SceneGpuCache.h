@@ -15,6 +15,7 @@ namespace platform {
 // GPU copies of the shared, immutable mesh data and pictures that scene components hold: made
 // on first use, shared by every holder of the same data, and freed once the data itself is
 // gone. The cache owns the GL objects, so they die with it, while its context is still alive.
+// A mesh with a lighter stand-in (MeshData::drawn, large models) goes to the GPU as that.
 class SceneGpuCache {
 public:
     // Null when the data cannot be drawn; the reason is logged once per data. A mesh whose upload

@@ -166,19 +166,6 @@ TEST_F(ServiceCatalogueQueryTest, TheLowerLevelsAreAskedWithoutWaitingForAFrame)
     EXPECT_EQ(manager->CategorieList[0]->Category2List[0]->BrandList.size(), 1u);
 }
 
-// A refusal that still carries a list asks nothing below it, as the reply check refuses it.
-TEST_F(ServiceCatalogueQueryTest, ARefusalCarryingAListAsksNothingBelowIt) {
-    SetReply("/ar/Api/VRModel/GetVRModelCategory",
-             {200, R"({"ReturnCode":1,"ErrorMessage":"x","Data":[{"Id":"1","CategoryName":"a"}]})"});
-    TreeLoad load;
-    load.Start(*manager);
-    ASSERT_TRUE(RunUntil([&] { return load.calls == 1; }));
-    RunFrames(10);
-    EXPECT_EQ(load.result, WebResponds::Fail);
-    EXPECT_EQ(load.level2Calls, 0);
-    EXPECT_TRUE(RequestsTo("/ar/Api/VRModel/GetVRModelCategoryLevel2").empty());
-}
-
 TEST_F(ServiceCatalogueQueryTest, FailedBranchesReportEmptyListsAndTheOthersGoOn) {
     ScriptTree();
     level2Replies["2"] = Refusal;
@@ -202,16 +189,21 @@ TEST_F(ServiceCatalogueQueryTest, FailedBranchesReportEmptyListsAndTheOthersGoOn
     EXPECT_EQ(manager->CategorieList[0]->Category2List[0]->BrandList.size(), 1u);
 }
 
+// A refusal that still carries a list asks nothing below it either: the reply check refuses it.
 TEST_F(ServiceCatalogueQueryTest, FailedFirstLevelReportsOnceAndAsksNothingMore) {
-    SetReply("/ar/Api/VRModel/GetVRModelCategory", {200, Refusal});
-    TreeLoad load;
-    load.Start(*manager);
-    ASSERT_TRUE(RunUntil([&] { return load.calls == 1; }));
-    RunFrames(10);
-    EXPECT_EQ(load.result, WebResponds::Fail);
-    EXPECT_EQ(load.level2Calls, 0);
-    EXPECT_TRUE(manager->CategorieList.empty());
-    EXPECT_TRUE(RequestsTo("/ar/Api/VRModel/GetVRModelCategoryLevel2").empty());
+    for (const std::string& refusal :
+         {Refusal,
+          std::string(R"({"ReturnCode":1,"ErrorMessage":"x","Data":[{"Id":"1","CategoryName":"a"}]})")}) {
+        SetReply("/ar/Api/VRModel/GetVRModelCategory", {200, refusal});
+        TreeLoad load;
+        load.Start(*manager);
+        ASSERT_TRUE(RunUntil([&] { return load.calls == 1; })) << refusal;
+        RunFrames(10);
+        EXPECT_EQ(load.result, WebResponds::Fail) << refusal;
+        EXPECT_EQ(load.level2Calls, 0) << refusal;
+        EXPECT_TRUE(manager->CategorieList.empty()) << refusal;
+        EXPECT_TRUE(RequestsTo("/ar/Api/VRModel/GetVRModelCategoryLevel2").empty()) << refusal;
+    }
 }
 
 TEST_F(ServiceCatalogueQueryTest, ALaterLoadReplacesTheTree) {
