@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/render/Shaders.h"
 
@@ -31,8 +32,21 @@ int KindOf(MaterialKind kind) {
 }  // namespace
 
 bool SceneRenderer::Init(bool es, std::string& error) {
-    if (!meshProgram_.Build(shaders::kMeshVertex, shaders::kMeshFragment, es, error) ||
-        !shadowProgram_.Build(shaders::kShadowVertex, shaders::kShadowFragment, es, error) ||
+    for (int kind = 0; kind <= kMaskKind; ++kind) {
+        for (int textured = 0; textured < 2; ++textured) {
+            for (int normals = 0; normals < 2; ++normals) {
+                const std::string fragment = "#define KIND " + std::to_string(kind) + "\n#define TEXTURED " +
+                                             std::to_string(textured) + "\n#define NORMALS " +
+                                             std::to_string(normals) + "\n" + shaders::kMeshFragment;
+                if (!meshPrograms_[kind][textured][normals].program.Build(shaders::kMeshVertex, fragment, es,
+                                                                          error)) {
+                    error = "scene shaders: " + error;
+                    return false;
+                }
+            }
+        }
+    }
+    if (!shadowProgram_.Build(shaders::kShadowVertex, shaders::kShadowFragment, es, error) ||
         !blitProgram_.Build(shaders::kFullScreenVertex, shaders::kBlitFragment, es, error) ||
         !blurProgram_.Build(shaders::kFullScreenVertex, shaders::kBlurFragment, es, error) ||
         !dilateProgram_.Build(shaders::kFullScreenVertex, shaders::kDilateFragment, es, error) ||
@@ -50,7 +64,6 @@ bool SceneRenderer::Init(bool es, std::string& error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindVertexArray(0);
-    white_ = Texture::CreateSolid(255, 255, 255, 255);
     return true;
 }
 
@@ -79,12 +92,28 @@ void SceneRenderer::Draw(const SceneView& view, std::span<const MeshDraw> draws,
     if (view.background != nullptr) DrawBackground(view, width, height);
     DrawMeshes(view, draws, aspect);
     DrawShadows(view, draws, aspect);
-    DrawOutlines(view, draws, aspect, target, width, height);
+    DrawOutlines(view, draws, target, width, height);
     if (blur) Blur(view, framebuffer, width, height);
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::Composite(GLuint texture, GLuint framebuffer, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    blitProgram_.Use();
+    blitProgram_.Set("uSource", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    FullScreen(blitProgram_);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
 }
 
 void SceneRenderer::FullScreen(ShaderProgram& program) {
@@ -117,38 +146,62 @@ void SceneRenderer::DrawBackground(const SceneView& view, int width, int height)
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+ShaderProgram& SceneRenderer::UseMeshProgram(int kind, bool textured, bool normals) {
+    MeshProgram& chosen = meshPrograms_[kind][textured ? 1 : 0][normals ? 1 : 0];
+    ShaderProgram& program = chosen.program;
+    program.Use();
+    if (!chosen.viewSet) {
+        const ViewUniforms& v = viewUniforms_;
+        program.Set("uViewProjection", v.viewProjection);
+        program.Set("uCameraPosition", v.cameraPosition);
+        program.Set("uLightDirection", v.lightDirection);
+        program.Set("uLightColor", v.lightColor);
+        program.Set("uAmbient", v.ambient);
+        program.Set("uTexture", 0);
+        chosen.viewSet = true;
+    }
+    return program;
+}
+
 void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color colorOverride) {
     const Material& material = *draw.material;
     const Mesh& mesh = *draw.mesh;
-    meshProgram_.Set("uModel", draw.world);
-    meshProgram_.Set("uNormalMatrix", NormalMatrix(draw.world));
-    meshProgram_.Set("uKind", kindOverride >= 0 ? kindOverride : KindOf(material.kind));
-    meshProgram_.Set("uHasNormals", mesh.HasNormals() ? 1 : 0);
-    meshProgram_.Set("uBaseColor", kindOverride >= 0 ? colorOverride : material.baseColor);
-    if (material.kind == MaterialKind::FillLevel) {
-        meshProgram_.Set("uFillColor", material.fillColor);
-        meshProgram_.Set("uFillLevel", material.FillLevel());
-        meshProgram_.Set("uHeightRange", Vector2{mesh.LocalBounds().min.y, mesh.LocalBounds().max.y});
-    }
+    const int kind = kindOverride >= 0 ? kindOverride : KindOf(material.kind);
     const Texture* texture = draw.texture ? draw.texture : material.baseColorTexture.get();
-    if (texture == nullptr || !mesh.HasUvs()) texture = white_.get();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture->Id());
+    const bool textured = kind != kMaskKind && texture != nullptr && mesh.HasUvs();
+    ShaderProgram& program = UseMeshProgram(kind, textured, mesh.HasNormals());
+    program.Set("uModel", draw.world);
+    if (kind != kMaskKind && kind != 1) program.Set("uNormalMatrix", NormalMatrix(draw.world));
+    program.Set("uBaseColor", kindOverride >= 0 ? colorOverride : material.baseColor);
+    if (kind == 2) {
+        program.Set("uFillColor", material.fillColor);
+        program.Set("uFillLevel", material.FillLevel());
+        program.Set("uHeightRange", Vector2{mesh.LocalBounds().min.y, mesh.LocalBounds().max.y});
+    }
+    if (textured) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture->Id());
+    }
     mesh.Draw();
 }
 
-void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> draws, float aspect) {
-    meshProgram_.Use();
-    meshProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
-    meshProgram_.Set("uCameraPosition", view.camera.position);
-    meshProgram_.Set("uLightDirection", view.light.direction.normalized());
+void SceneRenderer::BeginMeshView(const SceneView& view, float aspect) {
+    ViewUniforms& v = viewUniforms_;
+    v.viewProjection = view.camera.ViewProjection(aspect);
+    v.cameraPosition = view.camera.position;
+    v.lightDirection = view.light.direction.normalized();
     const float li = view.light.intensity;
-    meshProgram_.Set("uLightColor",
-                     Vector3{view.light.color.r * li, view.light.color.g * li, view.light.color.b * li});
+    v.lightColor = Vector3{view.light.color.r * li, view.light.color.g * li, view.light.color.b * li};
     const float ai = view.ambientIntensity;
-    meshProgram_.Set("uAmbient",
-                     Vector3{view.ambientColor.r * ai, view.ambientColor.g * ai, view.ambientColor.b * ai});
-    meshProgram_.Set("uTexture", 0);
+    v.ambient = Vector3{view.ambientColor.r * ai, view.ambientColor.g * ai, view.ambientColor.b * ai};
+    for (auto& byKind : meshPrograms_)
+        for (auto& byTexture : byKind)
+            for (MeshProgram& program : byTexture)
+                program.viewSet = false;
+}
+
+void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> draws, float aspect) {
+    BeginMeshView(view, aspect);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -225,8 +278,8 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
     glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, float aspect,
-                                 GLuint framebuffer, int width, int height) {
+void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer,
+                                 int width, int height) {
     bool any = std::any_of(draws.begin(), draws.end(), [](const MeshDraw& d) {
         return d.outline && d.outline->a > 0.0f && d.mesh && d.material;
     });
@@ -242,8 +295,6 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    meshProgram_.Use();
-    meshProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
     for (const MeshDraw& draw : draws) {
         if (draw.outline && draw.outline->a > 0.0f && draw.mesh && draw.material) {
             DrawMesh(draw, kMaskKind, *draw.outline);
