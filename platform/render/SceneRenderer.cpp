@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/OcclusionShader.h"
 #include "platform/render/Shaders.h"
 
 namespace platform {
@@ -31,8 +32,10 @@ int KindOf(MaterialKind kind) {
 }  // namespace
 
 bool SceneRenderer::Init(bool es, std::string& error) {
-    if (!meshProgram_.Build(shaders::kMeshVertex, shaders::kMeshFragment, es, error) ||
-        !shadowProgram_.Build(shaders::kShadowVertex, shaders::kShadowFragment, es, error) ||
+    const std::string meshFragment = std::string(shaders::kOcclusionFunctions) + shaders::kMeshFragment;
+    const std::string shadowFragment = std::string(shaders::kOcclusionFunctions) + shaders::kShadowFragment;
+    if (!meshProgram_.Build(shaders::kMeshVertex, meshFragment, es, error) ||
+        !shadowProgram_.Build(shaders::kShadowVertex, shadowFragment, es, error) ||
         !blitProgram_.Build(shaders::kFullScreenVertex, shaders::kBlitFragment, es, error) ||
         !blurProgram_.Build(shaders::kFullScreenVertex, shaders::kBlurFragment, es, error) ||
         !dilateProgram_.Build(shaders::kFullScreenVertex, shaders::kDilateFragment, es, error) ||
@@ -76,6 +79,8 @@ void SceneRenderer::Draw(const SceneView& view, std::span<const MeshDraw> draws,
         glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    viewportWidth_ = width;
+    viewportHeight_ = height;
     if (view.background != nullptr) DrawBackground(view, width, height);
     DrawMeshes(view, draws, aspect);
     DrawShadows(view, draws, aspect);
@@ -139,6 +144,7 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color color
 
 void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> draws, float aspect) {
     meshProgram_.Use();
+    SetOcclusionUniforms(meshProgram_, view, viewportWidth_, viewportHeight_);
     meshProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
     meshProgram_.Set("uCameraPosition", view.camera.position);
     meshProgram_.Set("uLightDirection", view.light.direction.normalized());
@@ -153,7 +159,13 @@ void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);  // model files do not agree on winding; see docs/render.md
-    glDisable(GL_BLEND);
+    // Behind the room's soft edge even opaque meshes blend (their output is premultiplied).
+    if (view.occlusion) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
     glDepthMask(GL_TRUE);
     order_.clear();
     for (std::size_t i = 0; i < draws.size(); ++i) {
@@ -194,6 +206,7 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
     });
     if (!any || view.shadowStrength <= 0.0f) return;
     shadowProgram_.Use();
+    SetOcclusionUniforms(shadowProgram_, view, viewportWidth_, viewportHeight_);
     shadowProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
     shadowProgram_.Set("uStrength", std::min(view.shadowStrength, 1.0f));
     glEnable(GL_DEPTH_TEST);

@@ -48,6 +48,8 @@ private:
     RenderTarget growTarget_{false};
     RenderTarget grownTarget_{false};
     std::vector<std::size_t> order_;
+    int viewportWidth_ = 0;
+    int viewportHeight_ = 0;
 };
 
 }  // namespace platform

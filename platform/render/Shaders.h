@@ -25,6 +25,7 @@ void main() {
 }
 )";
 
+// Prepended by kOcclusionFunctions (OcclusionShader.h), as is kShadowFragment.
 // uKind: 0 lit, 1 unlit, 2 fill level, 3 see-through, 4 flat mask colour (outline pass).
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
@@ -59,6 +60,8 @@ void main() {
         fragColor = uBaseColor;
         return;
     }
+    float visible = RoomVisibility(vWorld);
+    if (visible <= 0.0) discard;
     vec4 color = uBaseColor * texture(uTexture, vUv);
     vec3 toCamera = normalize(uCameraPosition - vWorld);
     vec3 n = SurfaceNormal(toCamera);
@@ -74,7 +77,7 @@ void main() {
         float rim = 1.0 - abs(dot(n, toCamera));
         color.a = clamp(color.a + (1.0 - color.a) * 0.6 * rim * rim, 0.0, 1.0);
     }
-    fragColor = vec4(color.rgb * color.a, color.a);
+    fragColor = vec4(color.rgb * color.a, color.a) * visible;
 }
 )";
 
@@ -85,14 +88,17 @@ uniform mat4 uViewProjection;
 uniform vec3 uCenter;
 uniform vec2 uHalfSize;
 out vec2 vLocal;
+out vec3 vWorld;
 void main() {
     vLocal = aCorner * uHalfSize;
-    gl_Position = uViewProjection * vec4(uCenter.x + vLocal.x, uCenter.y, uCenter.z + vLocal.y, 1.0);
+    vWorld = vec3(uCenter.x + vLocal.x, uCenter.y, uCenter.z + vLocal.y);
+    gl_Position = uViewProjection * vec4(vWorld, 1.0);
 }
 )";
 
 inline constexpr const char* kShadowFragment = R"(
 in vec2 vLocal;
+in vec3 vWorld;
 uniform vec2 uCoreHalfSize;
 uniform float uSoftness;
 uniform float uStrength;
@@ -101,7 +107,7 @@ void main() {
     float radius = min(min(uCoreHalfSize.x, uCoreHalfSize.y), uSoftness);
     vec2 q = abs(vLocal) - uCoreHalfSize + radius;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-    float a = uStrength * (1.0 - smoothstep(0.0, uSoftness, d));
+    float a = uStrength * (1.0 - smoothstep(0.0, uSoftness, d)) * RoomVisibility(vWorld);
     fragColor = vec4(0.0, 0.0, 0.0, a);
 }
 )";
