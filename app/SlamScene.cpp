@@ -20,6 +20,7 @@
 #include "platform/render/RenderMath.h"
 #include "platform/widgets/Text.h"
 #include "platform/xr/ARLightEstimator.h"
+#include "platform/xr/AROcclusionManager.h"
 #include "platform/xr/ARPlaneManager.h"
 #include "platform/xr/ARPointCloudManager.h"
 #include "platform/xr/ARPoseDriver.h"
@@ -187,6 +188,8 @@ void SlamScene::Build() {
     origin->AddComponent<platform::ARPointCloudManager>();
     if (auto* estimated = sun->GetComponent<EstimatedLighting>())
         estimated->Estimator = origin->AddComponent<platform::ARLightEstimator>();
+    // The room's depth hides the pieces that stand behind its walls and furniture.
+    origin->AddComponent<platform::AROcclusionManager>()->targetCamera = cam;
     auto* control = origin->AddComponent<SlamControl>();
     control->ARCamera = cam;
     control->ARMovePlane = movePlane;
