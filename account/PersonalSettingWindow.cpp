@@ -6,7 +6,6 @@
 #include "account/OtherPanel.h"
 #include "account/PersonalPanel.h"
 #include "ar/GamePanel.h"
-#include "ar/SizeBox.h"
 #include "ar/SlamControl.h"
 #include "catalogue/ARObjItem.h"
 #include "platform/engine/Application.h"
@@ -47,11 +46,12 @@ void PersonalSettingWindow::Init() {
                 },
                 [] {}, "确定", "取消");
         });
-    if (TrueSizeBt)
-        TrueSizeBt->onClick.AddListener([self] {
-            SizeBox::SetWanted(!SizeBox::Wanted());
-            if (self) self->ShowSwitches();
-        });
+    for (const SwitchRow& row : Switches)
+        if (row.button)
+            row.button->onClick.AddListener([self, feature = row.feature] {
+                feature->Set(!feature->On());
+                if (self) self->ShowSwitches();
+            });
     if (ReloginBt)
         ReloginBt->onClick.AddListener([self] {
             MobileManager* mobile = MobileManager::Instance();
@@ -73,7 +73,8 @@ void PersonalSettingWindow::Show() {
 }
 
 void PersonalSettingWindow::ShowSwitches() {
-    if (TrueSizeText) TrueSizeText->SetText(SizeBox::Wanted() ? OnText : OffText);
+    for (const SwitchRow& row : Switches)
+        if (row.state) row.state->SetText(row.feature->On() ? OnText : OffText);
 }
 
 platform::Routine PersonalSettingWindow::ClearCache(Ref<PersonalSettingWindow> self) {

@@ -8,6 +8,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Text.h"
+#include "ui/FeatureSwitches.h"
 
 namespace furnish {
 
@@ -15,8 +16,8 @@ class GamePanel;
 class LoginPanel;
 class OtherPanel;
 
-// The settings page of the personal centre: the cache's size and its clearing, the about page
-// and sign-out.
+// The settings page of the personal centre: the cache's size and its clearing, the switches of the
+// app's own additions, the about page and sign-out.
 class PersonalSettingWindow : public PersonalPanelWindow {
 public:
     static constexpr const char* ClearQuestion = "确定清除缓存？";
@@ -28,9 +29,14 @@ public:
     platform::Ref<platform::Button> AboutBt;
     platform::Ref<platform::Button> ReloginBt;
     platform::Ref<platform::Text> CacheText;
-    // The real-size box while a model downloads: a row that switches it, its state on the right.
-    platform::Ref<platform::Button> TrueSizeBt;
-    platform::Ref<platform::Text> TrueSizeText;
+    // A row per switch of FeatureSwitches::All, in its order: tapping it turns the addition on or
+    // off, its state on the right.
+    struct SwitchRow {
+        const FeatureSwitch* feature = nullptr;
+        platform::Ref<platform::Button> button;
+        platform::Ref<platform::Text> state;
+    };
+    std::vector<SwitchRow> Switches;
     static constexpr const char* OnText = "已开启";
     static constexpr const char* OffText = "已关闭";
     // The files counted at the last Show(): the ones a clearing deletes.

@@ -1,5 +1,6 @@
 #include "app/PersonalScreens.h"
 
+#include <iterator>
 #include <string>
 
 #include "account/HelpCenterWindow.h"
@@ -10,6 +11,7 @@
 #include "app/UiStyle.h"
 #include "platform/engine/GameObject.h"
 #include "platform/widgets/CanvasGroup.h"
+#include "ui/FeatureSwitches.h"
 
 namespace furnish {
 
@@ -162,17 +164,21 @@ HelpCenterWindow* PersonalScreens::BuildHelpPage(Transform* pages) {
 PersonalSettingWindow* PersonalScreens::BuildSettingPage(Transform* pages) {
     GameObject* go = Page(pages, "PersonalSettingWindow");
     auto* window = go->AddComponent<PersonalSettingWindow>();
-    Transform* card = RowsCard(go->transform(), "Card", 4)->transform();
+    const int switches = static_cast<int>(std::size(FeatureSwitches::All));
+    Transform* card = RowsCard(go->transform(), "Card", 3 + switches)->transform();
     platform::Text* size = nullptr;
     window->CacheBt = Row(card, "CacheBt", "清除缓存", 0, false, &size);
     size->gameObject()->name = "CacheText";
     window->CacheText = size;
-    platform::Text* trueSize = nullptr;
-    window->TrueSizeBt = Row(card, "TrueSizeBt", "下载时显示真实尺寸", 1, false, &trueSize);
-    trueSize->gameObject()->name = "TrueSizeText";
-    window->TrueSizeText = trueSize;
-    window->AboutBt = Row(card, "AboutBt", "关于我们", 2, false);
-    window->ReloginBt = Row(card, "ReloginBt", "退出登录", 3, true, nullptr, UiStyle::Danger);
+    int index = 1;
+    for (const FeatureSwitch& feature : FeatureSwitches::All) {
+        platform::Text* state = nullptr;
+        platform::Button* row = Row(card, feature.row, feature.label, index++, false, &state);
+        state->gameObject()->name = feature.state;
+        window->Switches.push_back({&feature, row, state});
+    }
+    window->AboutBt = Row(card, "AboutBt", "关于我们", index++, false);
+    window->ReloginBt = Row(card, "ReloginBt", "退出登录", index, true, nullptr, UiStyle::Danger);
     window->ReloginBt->transform()->Find("Chevron")->gameObject()->SetActive(false);
     return window;
 }

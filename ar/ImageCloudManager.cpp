@@ -32,7 +32,7 @@ platform::Routine ImageCloudManager::StartRoutineSteps(platform::Ref<furnish::Im
             });
     }
     ShowHint(true);
-    co_await platform::WaitForSeconds(HintSeconds);
+    co_await platform::WaitForSeconds{HintSeconds};
     if (!self) co_return;
     ShowHint(false);
 }

@@ -44,7 +44,7 @@ platform::Routine ImageCloudPanel::LoadSlamScene(platform::Ref<furnish::ImageClo
         co_return;
     }
     co_await load;
-    co_await platform::WaitForSeconds(0.1f);
+    co_await platform::WaitForSeconds{0.1f};
     if (!self) co_return;
     if (UIManager* manager = UIManager::Instance())
         if (ScanPanel* scan = manager->GetPanel<ScanPanel>(false, false)) scan->Show();

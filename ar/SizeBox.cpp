@@ -4,15 +4,16 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Preferences.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "ui/FeatureSwitches.h"
 #include "ui/LoadingObject.h"
 
 namespace furnish {
 
 void SizeBox::Show(const std::string& name, platform::Vector3 size, float progress) {
-    if (!Wanted()) return;
+    // The customer's switch: off, the box never shows.
+    if (!FeatureSwitches::TrueSize.On()) return;
     gameObject()->SetActive(true);
     fade_ = -1.0f;
     SetAlpha(BoxAlpha);
@@ -24,14 +25,6 @@ void SizeBox::Show(const std::string& name, platform::Vector3 size, float progre
         label->transform()->SetLocalPosition({0.0f, size.y + 0.12f, 0.0f});
         label->SetText(name + " " + LoadingObject::PercentText(progress));
     }
-}
-
-bool SizeBox::Wanted() {
-    return platform::PlayerPrefs::GetString(PrefKey, "1") != "0";
-}
-
-void SizeBox::SetWanted(bool on) {
-    platform::PlayerPrefs::SetString(PrefKey, on ? "1" : "0");
 }
 
 void SizeBox::Finish() {

@@ -21,11 +21,6 @@ public:
 
     platform::Ref<platform::MeshRenderer> Box;  // a unit cube, scaled to the size
     platform::Ref<platform::Text> Label;
-    // The customer's setting (on unless set to "0"); off, the box never shows.
-    static constexpr const char* PrefKey = "ShowTrueSize";
-    static bool Wanted();
-    static void SetWanted(bool on);
-
     // Shows (or updates) the box for the piece `name` of `size` (width, height, depth in metres)
     // at `progress` (0 to 1).
     void Show(const std::string& name, platform::Vector3 size, float progress);

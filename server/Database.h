@@ -1,40 +1,53 @@
 #pragma once
 
+#include "server/DatabaseError.h"
 #include "server/Statement.h"
 
-#include <sqlite3.h>
-
-#include <mutex>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace furnish::server {
 
-// One SQLite connection (WAL, foreign keys on, a busy timeout so that writers queue instead of
-// failing). Move-only owner of the sqlite3 handle.
+// One connection to the service's database, whatever its backend (SqliteDatabase.h,
+// PostgresDatabase.h). Handlers write one SQL for both: ?N parameters, standard SQL with
+// INSERT ... ON CONFLICT for upserts, no backend-only functions.
 class Database {
 public:
-    // writeLock, when given, is held by every Transaction on this connection: writers sharing one
-    // lock queue on it instead of sleeping in SQLite's busy handler.
-    explicit Database(const std::string& path, std::mutex* writeLock = nullptr);
-    ~Database();
-    Database(Database&& other) noexcept;
-    Database& operator=(Database&& other) noexcept;
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    virtual ~Database() = default;
 
-    Statement Prepare(std::string_view sql) { return Statement(db_, sql); }
-    void Exec(const std::string& sql);
-    std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-    int Changes() const { return sqlite3_changes(db_); }
-    std::mutex* WriteLock() const { return writeLock_; }
+    virtual Statement Prepare(std::string_view sql) = 0;
+    // Runs SQL without parameters; it may hold several statements.
+    virtual void Exec(const std::string& sql) = 0;
+    // The id the last INSERT of this connection gave its row.
+    virtual std::int64_t LastInsertId() = 0;
     // The text of a statement of this connection that has stepped to a row and not yet been run
-    // to its end or reset (it still holds the read snapshot of when it started); empty if none.
-    std::string UnfinishedStatement() const;
+    // to its end or reset; empty if none. SQLite's read snapshot lives as long as such a
+    // statement, so a write begun meanwhile would have to upgrade a snapshot another connection
+    // may have overtaken ("database is locked"): reads are finished before writes begin, which
+    // Transaction and the backends' statements check, on every backend alike.
+    virtual std::string UnfinishedStatement() const = 0;
 
-private:
-    sqlite3* db_ = nullptr;
-    std::mutex* writeLock_ = nullptr;
+    // Transactions (use Transaction). Begin takes the write lock up front where the backend
+    // has one, so that two writers never deadlock on an upgrade.
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    // Serialises the transactions that name `key` until this one ends, for a check followed by a
+    // write that must not interleave with another's (one SMS code a minute per phone). SQLite's
+    // writers are serialised already.
+    virtual void LockKey(std::string_view key) = 0;
+
+    // Schema migrations (Schema.h). LockSchema serialises migrating and seeding among the
+    // service instances that share the database, until UnlockSchema.
+    virtual int SchemaVersion() = 0;
+    virtual void SetSchemaVersion(int version) = 0;
+    virtual std::string SchemaSql(const std::string& migration) const = 0;
+    virtual void LockSchema() = 0;
+    virtual void UnlockSchema() = 0;
+
+    // False once the connection is lost, so that the pool drops it.
+    virtual bool Healthy() const { return true; }
 };
 
 // Runs a block as one transaction: committed by Commit(), rolled back when it goes out of scope
@@ -49,7 +62,6 @@ public:
 
 private:
     Database& db_;
-    std::unique_lock<std::mutex> writer_;
     bool done_ = false;
 };
 

@@ -1,15 +1,29 @@
 #include "server/DatabasePool.h"
 
+#include "server/SqliteDatabase.h"
+
 #include <sqlite3.h>
 
 namespace furnish::server {
 
-DatabasePool::DatabasePool(std::string path) : path_(std::move(path)) {
-    // SQLite's memory statistics put one global mutex around every allocation, which serialises
-    // the request threads. It can only be switched off before SQLite first starts; later calls
-    // are refused harmlessly.
-    static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+std::string DatabasePool::SqlitePath(const std::string& location) {
+    constexpr std::string_view kScheme = "sqlite:";
+    return location.starts_with(kScheme) ? location.substr(kScheme.size()) : std::string();
+}
+
+std::unique_ptr<DatabasePool> DatabasePool::Open(const std::string& location) {
+    if (std::string path = SqlitePath(location); !path.empty()) {
+        // SQLite's memory statistics put one global mutex around every allocation, which
+        // serialises the request threads. It can only be switched off before SQLite first
+        // starts; later calls are refused harmlessly.
+        static std::once_flag once;
+        std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+        auto writeLock = std::make_shared<std::mutex>();
+        return std::make_unique<DatabasePool>(
+            [path, writeLock] { return std::make_unique<SqliteDatabase>(path, writeLock.get()); });
+    }
+    // The location is not repeated: a URI may carry a password.
+    throw DatabaseError("unknown kind of database: use sqlite:PATH or postgresql://…");
 }
 
 DatabasePool::Lease DatabasePool::Acquire() {
@@ -21,10 +35,11 @@ DatabasePool::Lease DatabasePool::Acquire() {
             return Lease(*this, std::move(db));
         }
     }
-    return Lease(*this, std::make_unique<Database>(path_, &writeMutex_));
+    return Lease(*this, connect_());
 }
 
 void DatabasePool::Release(std::unique_ptr<Database> db) {
+    if (!db->Healthy()) return;
     std::lock_guard lock(mutex_);
     idle_.push_back(std::move(db));
 }

@@ -2,6 +2,7 @@
 
 #include "server/Database.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,7 +11,7 @@
 namespace furnish::server {
 
 // Connections shared by the request threads: each request leases one for its duration, so that
-// readers run in parallel under WAL while writers queue on SQLite's own lock.
+// readers run in parallel while writers queue on the backend's own lock.
 class DatabasePool {
 public:
     class Lease {
@@ -32,16 +33,22 @@ public:
         std::unique_ptr<Database> db_;
     };
 
-    explicit DatabasePool(std::string path);
+    using Connect = std::function<std::unique_ptr<Database>()>;
+    explicit DatabasePool(Connect connect) : connect_(std::move(connect)) {}
+
+    // The database at `location`: "sqlite:PATH" (a file, made when missing) or a PostgreSQL
+    // connection URI "postgresql://…" / "postgres://…". Throws DatabaseError for anything else.
+    static std::unique_ptr<DatabasePool> Open(const std::string& location);
+    // The SQLite file of a "sqlite:" location; empty for other backends.
+    static std::string SqlitePath(const std::string& location);
 
     Lease Acquire();
 
 private:
     void Release(std::unique_ptr<Database> db);
 
-    std::string path_;
+    Connect connect_;
     std::mutex mutex_;
-    std::mutex writeMutex_;
     std::vector<std::unique_ptr<Database>> idle_;
 };
 

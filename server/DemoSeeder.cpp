@@ -162,7 +162,8 @@ void DemoSeeder::Seed(Database& db) const {
         "picture_name, last_edit, placeholder, sort) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
         "?12, ?13, "
         "?14, ?15)");
-    Statement service = db.Prepare("INSERT OR IGNORE INTO model_services(model, service) VALUES(?1, ?2)");
+    Statement service =
+        db.Prepare("INSERT INTO model_services(model, service) VALUES(?1, ?2) ON CONFLICT DO NOTHING");
     int modelSort = 0;
     int placeholders = 0;
     for (const Json& entry : Array(catalogue, "Models")) {

@@ -10,13 +10,18 @@
 
 namespace {
 
-constexpr const char* kHelp = R"(furnish-service: reference seller web service for Furnish (HTTPS, SQLite)
+constexpr const char* kHelp =
+    R"(furnish-service: reference seller web service for Furnish (HTTPS, SQLite or PostgreSQL)
 
 Usage: furnish-service --data DIR [options]
 
   --data DIR                 data folder: database, pictures, model bundles, certificates, the SMS
                              outbox (sms-outbox.jsonl) and endpoints.json. Made and filled with the
                              demo data on first start.
+  --database LOCATION        the database: sqlite:PATH (an SQLite file, made when missing; the
+                             default is sqlite:DIR/furnish.db) or a PostgreSQL connection URI
+                             postgresql://USER@HOST:PORT/NAME (or "postgresql:///NAME?host=SOCKETDIR").
+                             Several services may share one PostgreSQL database (docs/server.md).
   --listen HOST:PORT         address to listen on (default 127.0.0.1:0, port 0 = a free port)
   --secret-key KEY           key text of the app's password digest (the app's ScrectKey setting;
                              default Fn-Demo-Key-2026)
@@ -85,6 +90,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--data") {
             value(options.dataDir);
+        } else if (arg == "--database") {
+            value(options.database);
         } else if (arg == "--listen") {
             value(listen);
             if (!ParseListen(listen, options)) {

@@ -68,8 +68,10 @@ std::string PictureStore::Save(Database& db, const Bytes& bytes, std::optional<s
     if (!WriteFileAtomically(path, bytes)) throw Refused(Refusal::Internal, "图片保存失败，请稍后再试");
     try {
         Statement stmt = db.Prepare(
-            "INSERT OR REPLACE INTO pictures(name, owner, mime, width, height, size, created_at) "
-            "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+            "INSERT INTO pictures(name, owner, mime, width, height, size, created_at) "
+            "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(name) DO UPDATE SET owner = excluded.owner, "
+            "mime = excluded.mime, width = excluded.width, height = excluded.height, size = excluded.size, "
+            "created_at = excluded.created_at");
         stmt.Bind(1, pictureName);
         if (owner) {
             stmt.Bind(2, *owner);

@@ -139,7 +139,8 @@ void PlanHandlers::Detail(const Call& call, httplib::Response& res) {
     program["ProgramName"] = plan.Text(1);
     program["CreateTime"] = plan.Text(2);
     Statement models = db->Prepare(
-        "SELECT p.config, p.model_id, COALESCE(m.name, ''), m.code IS NOT NULL, COALESCE(m.picture_name, '')"
+        "SELECT p.config, p.model_id, COALESCE(m.name, ''), CASE WHEN m.code IS NULL THEN 0 ELSE 1 END, "
+        "COALESCE(m.picture_name, '')"
         " FROM program_models p LEFT JOIN models m ON m.code = p.model_id"
         " WHERE p.program_id = ?1 ORDER BY p.position");
     models.Bind(1, plan.Int(0));

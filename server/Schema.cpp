@@ -6,7 +6,8 @@
 namespace furnish::server {
 namespace {
 
-// Append new migrations at the end; never edit one that has shipped.
+// Append new migrations at the end; never edit one that has shipped. They are written for SQLite;
+// other backends translate the column types (Database::SchemaSql).
 const std::vector<std::string>& Migrations() {
     static const std::vector<std::string> migrations = {
         R"sql(
@@ -106,19 +107,22 @@ CREATE TABLE shares(
 
 }  // namespace
 
-int SchemaVersion(Database& db) {
-    Statement stmt = db.Prepare("PRAGMA user_version");
-    return stmt.Step() ? static_cast<int>(stmt.Int(0)) : 0;
-}
-
 void MigrateSchema(Database& db) {
     const auto& migrations = Migrations();
-    for (int version = SchemaVersion(db); version < static_cast<int>(migrations.size()); ++version) {
+    for (;;) {
+        // The version is read inside the migration's transaction, so that of two services
+        // migrating one database the second finds the first one's work done.
         Transaction tx(db);
-        db.Exec(migrations[static_cast<std::size_t>(version)]);
-        db.Exec("PRAGMA user_version=" + std::to_string(version + 1));
+        const int version = db.SchemaVersion();
+        if (version >= static_cast<int>(migrations.size())) return;
+        db.Exec(db.SchemaSql(migrations[static_cast<std::size_t>(version)]));
+        db.SetSchemaVersion(version + 1);
         tx.Commit();
     }
+}
+
+int LatestSchemaVersion() {
+    return static_cast<int>(Migrations().size());
 }
 
 }  // namespace furnish::server

@@ -57,12 +57,13 @@ bool WriteTextAtomically(const std::string& path, const std::string& text) {
     return !ec;
 }
 
-// Makes `dataDir` accessible to its owner only, and the database file readable by the owner only
-// (SQLite gives its WAL and shared-memory files the database's mode; existing ones are fixed too).
-std::string KeepOwnerOnly(const std::string& dataDir) {
+// Makes `dataDir` accessible to its owner only, and an SQLite database file readable by the owner
+// only (SQLite gives its WAL and shared-memory files the database's mode; existing ones are fixed
+// too).
+std::string KeepOwnerOnly(const std::string& dataDir, const std::string& database) {
     if (::chmod(dataDir.c_str(), 0700) != 0)
         return "cannot restrict the data folder " + dataDir + ": " + std::strerror(errno);
-    const std::string database = dataDir + "/furnish.db";
+    if (database.empty()) return {};
     const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return "cannot create " + database + ": " + std::strerror(errno);
     const bool restricted = ::fchmod(fd, 0600) == 0;
@@ -196,7 +197,10 @@ StartResult Service::Impl::Start() {
             false, "cannot create the data folder " + options.dataDir + ": " + ec.message(), {}};
     // The database holds password and token hashes: the folder and the database's files are
     // the owner's alone, also where an earlier version left them readable to everyone.
-    if (std::string failed = KeepOwnerOnly(options.dataDir); !failed.empty())
+    const std::string location =
+        options.database.empty() ? "sqlite:" + options.dataDir + "/furnish.db" : options.database;
+    if (std::string failed = KeepOwnerOnly(options.dataDir, DatabasePool::SqlitePath(location));
+        !failed.empty())
         return StartResult{false, failed, {}};
 
     std::string host = options.listenHost.empty() ? "127.0.0.1" : options.listenHost;
@@ -206,9 +210,11 @@ StartResult Service::Impl::Start() {
     auto tls = EnsureCertificates(options.dataDir + "/tls", publicHost, error);
     if (!tls) return StartResult{false, error, {}};
 
-    context.pool = std::make_unique<DatabasePool>(options.dataDir + "/furnish.db");
+    context.pool = DatabasePool::Open(location);
     {
         auto db = context.pool->Acquire();
+        // Services starting together on one database migrate and seed it once.
+        SchemaLock lock(*db);
         MigrateSchema(*db);
         DemoSeeder seeder(context, pictures);
         if (options.reseed || !seeder.IsSeeded(*db)) seeder.Seed(*db);

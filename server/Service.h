@@ -14,6 +14,8 @@ namespace furnish::server {
 
 struct Options {
     std::string dataDir;  // database, pictures, model bundles, certificates, outbox
+    // "sqlite:PATH" or "postgresql://…" (DatabasePool::Open); empty: sqlite:DATADIR/furnish.db.
+    std::string database;
     std::string listenHost = "127.0.0.1";
     int port = 0;                                // 0 picks a free port
     std::string secretKey = "Fn-Demo-Key-2026";  // key text of the app's password digest

@@ -45,7 +45,9 @@ std::string Sessions::Refresh(Database& db, const std::string& token) const {
     Transaction tx(db);
     Caller caller = Authorize(db, token, true);
     std::string fresh = Issue(db, caller.userId);
-    db.Prepare("UPDATE tokens SET expires_at = MIN(expires_at, ?2) WHERE token_hash = ?1")
+    db.Prepare(
+          "UPDATE tokens SET expires_at = CASE WHEN expires_at < ?2 THEN expires_at ELSE ?2 END WHERE "
+          "token_hash = ?1")
         .Bind(1, caller.tokenHash)
         .Bind(2, context_.Now() + kRefreshGraceSeconds)
         .Run();

@@ -140,7 +140,7 @@ platform::Routine LoadModelAsset::DownLoadAssetsWithDependencies2Local(
         platform::HttpRequestSpec spec;
         spec.url = Join(AssetsHost, name);
         PendingRequest request(std::move(spec));
-        auto logProgress = [name, nextLog = platform::Time::time()](float progress) mutable {
+        auto logProgress = [name = name, nextLog = platform::Time::time()](float progress) mutable {
             if (platform::Time::time() < nextLog) return;
             Debug::Log("下载 " + name + " : " + Percent(progress));
             nextLog = platform::Time::time() + ProgressLogInterval;

@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
+#include "service/ReplyRecords.h"
 
 namespace furnish {
 namespace {
@@ -13,6 +14,12 @@ std::string WithoutQuery(const std::string& url) {
 
 // An unreadable reply may be anything (an error page, a proxy's banner): log its start only.
 constexpr size_t UnreadableBodyShown = 200;
+
+// A reply that is a JSON object, though not of the shape asked for, is worth a line in the log.
+bool ReadsAsObject(std::string_view body) {
+    std::optional<Json> reply = ParseJson(body);
+    return reply && reply->is_object();
+}
 
 }  // namespace
 
@@ -48,35 +55,21 @@ void WWWManager::WWWVerify(const platform::HttpRequest& request, std::string_vie
 }
 
 std::optional<Json> WWWManager::ReplyData(const platform::HttpRequest& request) {
-    std::optional<Json> reply = ParseJson(request.Text());
-    if (!reply || !reply->is_object()) return std::nullopt;
-    auto data = reply->find("Data");
-    if (data == reply->end() || !data->is_object()) {
+    std::optional<Json> data = ReplyRecords::Data(request.Text());
+    if (!data && ReadsAsObject(request.Text()))
         platform::Debug::Log(WithoutQuery(request.Url()) + ": the reply's Data is not an object");
-        return std::nullopt;
-    }
-    return std::move(*data);
+    return data;
 }
 
 std::optional<Json> WWWManager::ReplyArray(const platform::HttpRequest& request, std::string_view inner) {
-    std::optional<Json> reply = ParseJson(request.Text());
-    if (!reply || !reply->is_object()) return std::nullopt;
-    const Json* at = nullptr;
-    if (auto data = reply->find("Data"); data != reply->end()) at = &*data;
-    if (at && !inner.empty()) {
-        auto member = at->is_object() ? at->find(inner) : at->end();
-        at = at->is_object() && member != at->end() ? &*member : nullptr;
-    }
-    if (!at || !at->is_array()) {
+    std::optional<Json> list = ReplyRecords::Array(request.Text(), inner);
+    if (!list && ReadsAsObject(request.Text()))
         platform::Debug::Log(WithoutQuery(request.Url()) + ": the reply holds no list of records");
-        return std::nullopt;
-    }
-    return std::move(*const_cast<Json*>(at));
+    return list;
 }
 
 std::shared_ptr<User> WWWManager::UserFrom(const Json& data) {
-    return std::make_shared<User>(JsonText(data, "Id"), JsonText(data, "UserName"), JsonText(data, "PhoneNo"),
-                                  JsonText(data, "Sex"), JsonText(data, "PicturePath"));
+    return ReplyRecords::UserFrom(data);
 }
 
 void WWWManager::Awake() {

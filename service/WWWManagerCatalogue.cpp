@@ -1,9 +1,8 @@
 // The catalogue queries of the service manager and its download wrappers.
-#include <cmath>
-
 #include "platform/assets/PictureCodec.h"
 #include "platform/engine/Debug.h"
 #include "service/PendingRequest.h"
+#include "service/ReplyRecords.h"
 #include "service/WWWManager.h"
 
 namespace furnish {
@@ -11,40 +10,12 @@ namespace {
 
 using platform::Debug;
 using platform::Routine;
-
-// The member `name` as a size in metres: three finite positive numbers, else none (an older
-// service simply sends no size).
-std::optional<platform::Vector3> JsonSize(const Json& object, const char* name) {
-    auto member = object.find(name);
-    if (member == object.end() || !member->is_array() || member->size() != 3) return std::nullopt;
-    float v[3];
-    for (int i = 0; i < 3; ++i) {
-        const Json& n = (*member)[i];
-        if (!n.is_number()) return std::nullopt;
-        v[i] = n.get<float>();
-        if (!std::isfinite(v[i]) || v[i] <= 0.0f || v[i] > 100.0f) return std::nullopt;
-    }
-    return platform::Vector3{v[0], v[1], v[2]};
-}
+using ReplyRecords::AppendFilterValues;
+using ReplyRecords::RecordFrom;
 
 template <class CallBack, class... Args>
 void Call(const CallBack& callBack, Args&&... args) {
     if (callBack) callBack(std::forward<Args>(args)...);
-}
-
-template <class Record>
-std::shared_ptr<Record> RecordFrom(const Json& item, std::string_view name) {
-    return std::make_shared<Record>(JsonText(item, "Id"), JsonText(item, name), JsonText(item, "Sort"));
-}
-
-template <class Record>
-void AppendFilterValues(const Json& data, std::string_view member,
-                        std::vector<std::shared_ptr<Record>>& list) {
-    auto values = data.find(member);
-    if (values == data.end() || !values->is_array()) return;
-    for (const Json& item : *values) {
-        if (item.is_object()) list.push_back(RecordFrom<Record>(item, "DataValue"));
-    }
 }
 
 }  // namespace
@@ -139,11 +110,7 @@ Routine WWWManager::GetVRModelListByPage(std::string pCategoryId, std::string ca
             if (!list) result = WebResponds::Disconnect;
             for (const Json& item : list ? *list : Json::array()) {
                 if (!item.is_object()) continue;
-                auto model = std::make_shared<ModelInfo>(
-                    JsonText(item, "Id"), JsonText(item, "ModelName"), JsonText(item, "AndroidModelPath"),
-                    JsonText(item, "PictureName"), JsonText(item, "LastEditDate"), "", "");
-                model->Size = JsonSize(item, "Size");
-                models.push_back(std::move(model));
+                models.push_back(ReplyRecords::PageModelFrom(item));
             }
         }
         Call(callBack, result, models);

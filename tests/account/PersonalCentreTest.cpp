@@ -1,5 +1,6 @@
 // The personal centre in the running app against the reference service: the page it opens on,
-// the avatar change, the cache's size and its clearing, sign-out.
+// the avatar change, the switches of the app's own additions, the cache's size and its clearing,
+// sign-out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/widgets/Toggle.h"
 #include "service/WebParameter.h"
 #include "tests/plans/PlanAppFixture.h"
+#include "ui/FeatureSwitches.h"
 
 namespace furnish::testing {
 namespace {
@@ -44,7 +46,8 @@ protected:
         picture.pixels.assign(64 * 48 * 4, shade);
         const fs::path path = dir.Path() / name;
         auto png = platform::PictureCodec::EncodePng(picture).Value();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         return path;
     }
     static std::shared_ptr<const platform::Picture> Shown(AppRun& app, const char* path) {
@@ -106,9 +109,11 @@ TEST_F(PersonalCentreTest, AvatarChangeShowsAtOnceAndAfterARestart) {
         ASSERT_TRUE(Ok(d.Tap("HeadPicSwitchBt")));
         ASSERT_TRUE(Ok(d.Pick(first.string())));
         ASSERT_TRUE(app->RunUntil([&] { return Shown(*app, "PersonalPanel/HeadPic") != before; }));
-        EXPECT_EQ(Shown(*app, "PersonalPanel/HeadPic"), Shown(*app, "PersonalInfoWindow/Card/HeadPicSwitchBt/HeadPic"));
+        EXPECT_EQ(Shown(*app, "PersonalPanel/HeadPic"),
+                  Shown(*app, "PersonalInfoWindow/Card/HeadPicSwitchBt/HeadPic"));
         // The upload parameters, the upload and the user record's update, in that order.
-        ASSERT_TRUE(app->RunUntil([&] { return proxy->Queries("Api/ApiUser/UpdateAvatar").size() == 1; }, 20));
+        ASSERT_TRUE(
+            app->RunUntil([&] { return proxy->Queries("Api/ApiUser/UpdateAvatar").size() == 1; }, 20));
         EXPECT_EQ(proxy->Queries("api/Picture/UploadPicture").size(), 1u);
         d.Frames(60);
         EXPECT_TRUE(app->device.OpenDialogs().empty()) << "no failure dialog";
@@ -120,10 +125,12 @@ TEST_F(PersonalCentreTest, AvatarChangeShowsAtOnceAndAfterARestart) {
         d.Frames(2);
         ScanAndTap(*app);
         OpenCentre(*app);
-        ASSERT_TRUE(app->RunUntil([&] {
-            auto shown = Shown(*app, "PersonalPanel/HeadPic");
-            return shown && shown->width == 64 && shown->pixels[0] == 90;
-        }, 20));
+        ASSERT_TRUE(app->RunUntil(
+            [&] {
+                auto shown = Shown(*app, "PersonalPanel/HeadPic");
+                return shown && shown->width == 64 && shown->pixels[0] == 90;
+            },
+            20));
     }
 }
 
@@ -144,6 +151,35 @@ TEST_F(PersonalCentreTest, ARefusedUploadSaysSo) {
     ASSERT_TRUE(Ok(d.Tap("HeadPicSwitchBt")));
     ASSERT_TRUE(Ok(d.Pick(picture.string())));
     EXPECT_TRUE(WaitDialog(*app, "头像上传失败"));
+}
+
+// Every addition's switch is a row of the settings page: a tap turns it off and on, the state
+// text says which, and the preference keeps it for the next start.
+TEST_F(PersonalCentreTest, EachSwitchRowTurnsItsAdditionOffAndOn) {
+    auto app = StartInRoom();
+    auto& d = app->driver;
+    SignIn(*app);
+    ScanAndTap(*app);
+    OpenCentre(*app);
+    for (const FeatureSwitch& feature : FeatureSwitches::All) {
+        SCOPED_TRACE(feature.row);
+        EXPECT_TRUE(feature.On()) << "on until the customer turns it off";
+        EXPECT_TRUE(Ok(d.ExpectText(feature.state, "已开启")));
+        ASSERT_TRUE(Ok(d.Tap(feature.row)));
+        EXPECT_TRUE(Ok(d.ExpectText(feature.state, "已关闭")));
+        EXPECT_FALSE(feature.On());
+        EXPECT_EQ(platform::PlayerPrefs::GetString(feature.prefKey, ""), "0");
+    }
+    // Reopened, the page shows what is stored; a second tap turns each back on.
+    ASSERT_TRUE(Ok(d.Tap("CloseBt")));
+    OpenCentre(*app);
+    for (const FeatureSwitch& feature : FeatureSwitches::All) {
+        SCOPED_TRACE(feature.row);
+        EXPECT_TRUE(Ok(d.ExpectText(feature.state, "已关闭")));
+        ASSERT_TRUE(Ok(d.Tap(feature.row)));
+        EXPECT_TRUE(Ok(d.ExpectText(feature.state, "已开启")));
+        EXPECT_TRUE(feature.On());
+    }
 }
 
 TEST_F(PersonalCentreTest, CacheSizeClearingAndSignOut) {

@@ -1,0 +1,153 @@
+#include "server/SqliteDatabase.h"
+
+namespace furnish::server {
+namespace {
+
+DatabaseError Failure(sqlite3* db) {
+    return DatabaseError(std::string("sqlite: ") + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+class SqliteStatement final : public StatementBackend {
+public:
+    SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+            throw Failure(db);
+    }
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    void Bind(int index, std::string_view text) override {
+        Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    }
+    void Bind(int index, std::int64_t value) override { Check(sqlite3_bind_int64(stmt_, index, value)); }
+    void Bind(int index, double value) override { Check(sqlite3_bind_double(stmt_, index, value)); }
+    void BindBlob(int index, const std::vector<unsigned char>& bytes) override {
+        Check(sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
+    }
+    void BindNull(int index) override { Check(sqlite3_bind_null(stmt_, index)); }
+
+    bool Step() override {
+        // A write outside a transaction upgrades the connection's read snapshot, which fails at
+        // once when another connection has written since that snapshot began: the reads of this
+        // connection must be finished first (see Transaction).
+        if (!sqlite3_stmt_busy(stmt_) && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(db_)) {
+            for (sqlite3_stmt* other = sqlite3_next_stmt(db_, nullptr); other;
+                 other = sqlite3_next_stmt(db_, other))
+                if (other != stmt_ && sqlite3_stmt_busy(other))
+                    throw DatabaseError(
+                        std::string("a write began while a read of its connection was open: ") +
+                        sqlite3_sql(other));
+        }
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw Failure(db_);
+    }
+    void Reset() override {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+    std::string Text(int column) const override {
+        const unsigned char* text = sqlite3_column_text(stmt_, column);
+        if (!text) return {};
+        return std::string(reinterpret_cast<const char*>(text),
+                           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+    }
+    std::vector<unsigned char> Blob(int column) const override {
+        const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
+        if (!data) return {};
+        return std::vector<unsigned char>(data, data + sqlite3_column_bytes(stmt_, column));
+    }
+    std::int64_t Int(int column) const override { return sqlite3_column_int64(stmt_, column); }
+    double Double(int column) const override { return sqlite3_column_double(stmt_, column); }
+    bool IsNull(int column) const override { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+private:
+    void Check(int rc) const {
+        if (rc != SQLITE_OK) throw Failure(db_);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(const std::string& path, std::mutex* writeLock) : writeLock_(writeLock) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        DatabaseError error = db_ ? Failure(db_) : DatabaseError("sqlite: cannot open database");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw error;
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close(db_);
+}
+
+Statement SqliteDatabase::Prepare(std::string_view sql) {
+    return Statement(std::make_unique<SqliteStatement>(db_, sql));
+}
+
+void SqliteDatabase::Exec(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "exec failed";
+        sqlite3_free(error);
+        throw DatabaseError("sqlite: " + message);
+    }
+}
+
+std::string SqliteDatabase::UnfinishedStatement() const {
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt; stmt = sqlite3_next_stmt(db_, stmt))
+        if (sqlite3_stmt_busy(stmt)) return sqlite3_sql(stmt);
+    return {};
+}
+
+void SqliteDatabase::Begin() {
+    if (writeLock_) writeLock_->lock();
+    writing_ = true;
+    try {
+        // IMMEDIATE takes the write lock up front, so that two writers never deadlock on an upgrade.
+        Exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        writing_ = false;
+        if (writeLock_) writeLock_->unlock();
+        throw;
+    }
+}
+
+void SqliteDatabase::Commit() {
+    Exec("COMMIT");
+    writing_ = false;
+    if (writeLock_) writeLock_->unlock();
+}
+
+void SqliteDatabase::Rollback() {
+    if (!writing_) return;
+    writing_ = false;
+    struct Unlock {
+        std::mutex* lock;
+        ~Unlock() {
+            if (lock) lock->unlock();
+        }
+    } unlock{writeLock_};
+    Exec("ROLLBACK");
+}
+
+int SqliteDatabase::SchemaVersion() {
+    Statement stmt = Prepare("PRAGMA user_version");
+    return stmt.Step() ? static_cast<int>(stmt.Int(0)) : 0;
+}
+
+void SqliteDatabase::SetSchemaVersion(int version) {
+    Exec("PRAGMA user_version=" + std::to_string(version));
+}
+
+}  // namespace furnish::server
