@@ -5,6 +5,7 @@
 
 #include "app/UiStyle.h"
 #include "ar/EstimatedLighting.h"
+#include "ar/OcclusionSwitch.h"
 #include "ar/SlamControl.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/LayerMask.h"
@@ -189,7 +190,9 @@ void SlamScene::Build() {
     if (auto* estimated = sun->GetComponent<EstimatedLighting>())
         estimated->Estimator = origin->AddComponent<platform::ARLightEstimator>();
     // The room's depth hides the pieces that stand behind its walls and furniture.
-    origin->AddComponent<platform::AROcclusionManager>()->targetCamera = cam;
+    auto* occlusion = origin->AddComponent<platform::AROcclusionManager>();
+    occlusion->targetCamera = cam;
+    origin->AddComponent<OcclusionSwitch>()->Manager = occlusion;
     auto* control = origin->AddComponent<SlamControl>();
     control->ARCamera = cam;
     control->ARMovePlane = movePlane;

@@ -22,9 +22,16 @@ namespace FeatureSwitches {
 // The real-size box while a model downloads.
 inline constexpr FeatureSwitch TrueSize{"TrueSizeBt", "TrueSizeText", "下载时显示真实尺寸", "ShowTrueSize"};
 
+// Pieces hidden where they stand behind the room's walls and furniture (the AR depth image).
+inline constexpr FeatureSwitch Occlusion{"OcclusionBt", "OcclusionText", "家具被房间遮挡", "RoomOcclusion"};
+
+// Pieces lit by the room's light as the AR framework estimates it; off, the neutral light.
+inline constexpr FeatureSwitch LightEstimation{"LightEstimationBt", "LightEstimationText",
+                                               "按房间光线照亮家具", "LightEstimation"};
+
 // Every switch, in the settings page's order. A new addition adds its constant above and its
 // entry here; the page builds a row for each.
-inline constexpr FeatureSwitch All[] = {TrueSize};
+inline constexpr FeatureSwitch All[] = {TrueSize, Occlusion, LightEstimation};
 
 }  // namespace FeatureSwitches
 
