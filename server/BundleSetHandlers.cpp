@@ -1,9 +1,8 @@
 #include "server/BundleSetHandlers.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "server/FileReply.h"
 #include "server/Validation.h"
 
 namespace furnish::server {
@@ -37,15 +36,11 @@ void BundleSetHandlers::Seed(const ServiceContext& context, bool reseed) {
 void BundleSetHandlers::File(const Call& call, httplib::Response& res) {
     // The name is one plain file name of the set's folder, never a path.
     const std::string name = call.request.path.substr(prefixSize_);
-    std::ifstream in;
-    if (IsSafeFileName(name)) in.open(Directory(context_) + "/" + name, std::ios::binary);
-    if (!in.is_open() || !in) {
+    if (!IsSafeFileName(name) ||
+        !SendFile(res, Directory(context_) + "/" + name, "application/octet-stream")) {
         res.status = 404;
         res.set_content("404 文件不存在", "text/plain; charset=utf-8");
-        return;
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    res.set_content(std::move(content), "application/octet-stream");
 }
 
 }  // namespace furnish::server

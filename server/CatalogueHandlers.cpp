@@ -1,11 +1,9 @@
 #include "server/CatalogueHandlers.h"
 
+#include "server/FileReply.h"
 #include "server/Reply.h"
 #include "server/ServiceContext.h"
 #include "server/Validation.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace furnish::server {
 namespace {
@@ -191,19 +189,17 @@ void CatalogueHandlers::ModelBundle(const Call& call, httplib::Response& res) {
     if (name.size() > kSuffix.size() &&
         name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
         code = name.substr(0, name.size() - kSuffix.size());
-    auto db = context_.pool->Acquire();
-    Statement stmt = db->Prepare("SELECT 1 FROM models WHERE code = ?1");
-    stmt.Bind(1, code);
-    std::ifstream in;
-    if (IsSafeFileName(code) && stmt.Step())
-        in.open(context_.modelsDir + "/" + code + ".bundle", std::ios::binary);
-    if (!in.is_open() || !in) {
+    bool known = false;
+    if (IsSafeFileName(code)) {
+        auto db = context_.pool->Acquire();
+        Statement stmt = db->Prepare("SELECT 1 FROM models WHERE code = ?1");
+        stmt.Bind(1, code);
+        known = stmt.Step();
+    }
+    if (!known || !SendFile(res, context_.modelsDir + "/" + code + ".bundle", "application/octet-stream")) {
         res.status = 404;
         res.set_content("404 模型文件不存在", "text/plain; charset=utf-8");
-        return;
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    res.set_content(std::move(content), "application/octet-stream");
 }
 
 }  // namespace furnish::server

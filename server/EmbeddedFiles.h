@@ -9,5 +9,6 @@ namespace furnish::server {
 std::string_view DemoCatalogueJson();
 std::string_view AgreementText();
 std::string_view PagesCss();
+std::string_view Share3dScript();  // the share page's 3D view (web/share3d.js)
 
 }  // namespace furnish::server

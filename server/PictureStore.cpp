@@ -1,5 +1,7 @@
 #include "server/PictureStore.h"
 
+#include "platform/assets/PictureScreen.h"
+#include "server/FileReply.h"
 #include "server/Reply.h"
 #include "server/ServiceContext.h"
 #include "server/Validation.h"
@@ -9,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace furnish::server {
 namespace {
@@ -53,7 +54,8 @@ std::string PictureStore::Save(Database& db, const Bytes& bytes, std::optional<s
     int height = 0;
     int channels = 0;
     const int size = static_cast<int>(bytes.size());
-    if (!stbi_info_from_memory(bytes.data(), size, &width, &height, &channels))
+    if (!platform::ScreenPicture(bytes) ||
+        !stbi_info_from_memory(bytes.data(), size, &width, &height, &channels))
         throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
     if (width > kMaxSide || height > kMaxSide)
         throw Refused(Refusal::Invalid, "图片尺寸过大，请上传4096像素以内的图片");
@@ -109,18 +111,18 @@ std::optional<std::int64_t> PictureStore::Owner(Database& db, const std::string&
 }
 
 void PictureStore::Serve(Database& db, const std::string& name, httplib::Response& res) const {
-    Statement stmt = db.Prepare("SELECT mime FROM pictures WHERE name = ?1");
-    stmt.Bind(1, name);
-    std::ifstream in;
-    if (IsSafeFileName(name) && stmt.Step()) in.open(context_.picturesDir + "/" + name, std::ios::binary);
-    if (!in.is_open() || !in) {
+    std::string mime;
+    if (IsSafeFileName(name)) {
+        Statement stmt = db.Prepare("SELECT mime FROM pictures WHERE name = ?1");
+        stmt.Bind(1, name);
+        if (stmt.Step()) mime = stmt.Text(0);
+    }
+    if (mime.empty() || !SendFile(res, context_.picturesDir + "/" + name, mime)) {
         res.status = 404;
         res.set_content("404 图片不存在", "text/plain; charset=utf-8");
         return;
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     res.set_header("Cache-Control", "public, max-age=86400");
-    res.set_content(std::move(content), stmt.Text(0));
 }
 
 }  // namespace furnish::server

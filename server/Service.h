@@ -32,6 +32,9 @@ struct Options {
     std::shared_ptr<const Clock> clock;         // null: the system clock
     std::function<void(std::string_view)> log;  // null: standard error
     bool logRequests = false;
+    // three.js as Debian's libjs-three installs it, for the share page's 3D view; empty or
+    // missing, the page shows the picture and the furniture list only.
+    std::string threeJsDir = "/usr/share/javascript/three";
 };
 
 // The values the app's service settings take; also written to DIR/endpoints.json.

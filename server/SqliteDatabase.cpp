@@ -9,11 +9,15 @@ DatabaseError Failure(sqlite3* db) {
 
 class SqliteStatement final : public StatementBackend {
 public:
-    SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+    // Taken from the connection's cache when this text has run on it before.
+    SqliteStatement(sqlite3* db, std::string_view sql, SqliteStatementCache& cache) : db_(db), cache_(cache) {
+        stmt_ = cache_.Take(sql);
+        if (stmt_) return;
+        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &stmt_, nullptr) != SQLITE_OK)
             throw Failure(db);
     }
-    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+    ~SqliteStatement() override { cache_.Give(stmt_); }
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
@@ -70,10 +74,40 @@ private:
     }
 
     sqlite3* db_;
+    SqliteStatementCache& cache_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
 }  // namespace
+
+SqliteStatementCache::~SqliteStatementCache() {
+    for (auto& [text, statements] : idle_)
+        for (sqlite3_stmt* stmt : statements)
+            sqlite3_finalize(stmt);
+}
+
+sqlite3_stmt* SqliteStatementCache::Take(std::string_view sql) {
+    auto found = idle_.find(sql);
+    if (found == idle_.end() || found->second.empty()) return nullptr;
+    sqlite3_stmt* stmt = found->second.back();
+    found->second.pop_back();
+    return stmt;
+}
+
+void SqliteStatementCache::Give(sqlite3_stmt* stmt) {
+    if (!stmt) return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    std::string_view text = sqlite3_sql(stmt);
+    auto found = idle_.find(text);
+    if (found == idle_.end() && idle_.size() < kMaxTexts)
+        found = idle_.emplace(std::string(text), std::vector<sqlite3_stmt*>{}).first;
+    if (found == idle_.end() || found->second.size() >= kMaxCopies) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    found->second.push_back(stmt);
+}
 
 SqliteDatabase::SqliteDatabase(const std::string& path, std::mutex* writeLock) : writeLock_(writeLock) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -88,11 +122,12 @@ SqliteDatabase::SqliteDatabase(const std::string& path, std::mutex* writeLock) :
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    cache_.reset();  // its statements are finalised before the connection closes
     sqlite3_close(db_);
 }
 
 Statement SqliteDatabase::Prepare(std::string_view sql) {
-    return Statement(std::make_unique<SqliteStatement>(db_, sql));
+    return Statement(std::make_unique<SqliteStatement>(db_, sql, *cache_));
 }
 
 void SqliteDatabase::Exec(const std::string& sql) {

@@ -8,6 +8,8 @@
 #include "server/Validation.h"
 
 #include <charconv>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace furnish::server {
@@ -51,6 +53,40 @@ SharedPlan LoadPlan(Database& db, std::int64_t planId) {
     return plan;
 }
 
+// Share codes are the hex texts GenerateShareInfo makes; anything else names no share.
+bool IsShareCode(std::string_view code) {
+    if (code.empty() || code.size() > 64) return false;
+    for (char c : code)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+void ShareNotFound(httplib::Response& res) {
+    res.status = 404;
+    res.set_content(
+        "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta "
+        "charset=\"utf-8\"><title>分享已失效</title></head>"
+        "<body><p>该分享不存在或已失效。</p></body></html>",
+        "text/html; charset=utf-8");
+}
+
+// JSON inside a <script> element: "<", ">" and "&" only occur in its strings, where their
+// escapes mean the same, so no text of the plan can end the element.
+std::string ScriptJson(const Json& value) {
+    std::string out;
+    for (char c : value.dump()) {
+        if (c == '<')
+            out += "\\u003c";
+        else if (c == '>')
+            out += "\\u003e";
+        else if (c == '&')
+            out += "\\u0026";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string HtmlEscape(std::string_view text) {
@@ -90,6 +126,42 @@ void WebPages::Register(Router& router, const std::string& arBase, const std::st
     router.AddPrefix(arBase + "Share/", bind(&WebPages::SharePage));
     router.Add("GET", arBase + "Agreement", 0, bind(&WebPages::AgreementPage));
     pictureFolder_ = picBase + "Upload/Images/";
+    sharePath_ = arBase + "Share/";
+    LoadThreeJs(router, arBase + "ShareView/");
+}
+
+void WebPages::LoadThreeJs(Router& router, const std::string& viewBase) {
+    // Fixed names to fixed files of the installed package: nothing from a request reaches a path.
+    struct Library {
+        const char* name;
+        const char* path;
+    };
+    static constexpr Library kLibraries[] = {
+        {"three.min.js", "build/three.min.js"},
+        {"GLTFLoader.js", "examples/js/loaders/GLTFLoader.js"},
+        {"OrbitControls.js", "examples/js/controls/OrbitControls.js"},
+    };
+    const std::string& dir = context_.options.threeJsDir;
+    if (dir.empty()) return;
+    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> scripts;
+    for (const Library& library : kLibraries) {
+        std::ifstream in(dir + "/" + library.path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.is_open() || text.empty()) {
+            context_.Log("share page: no " + std::string(library.path) + " in " + dir +
+                         " (Debian package libjs-three); shared plans show no 3D view");
+            return;
+        }
+        scripts.emplace_back(library.name, std::make_shared<const std::string>(std::move(text)));
+    }
+    scripts.emplace_back("share3d.js", std::make_shared<const std::string>(Share3dScript()));
+    for (auto& [name, text] : scripts) {
+        router.Add("GET", viewBase + name, 0, [text](const Call&, httplib::Response& res) {
+            res.set_header("Cache-Control", "public, max-age=86400");
+            res.set_content(*text, "text/javascript; charset=utf-8");
+        });
+        viewScripts_.push_back(viewBase + name);
+    }
 }
 
 void WebPages::GenerateShareInfo(const Call& call, httplib::Response& res) {
@@ -140,21 +212,24 @@ void WebPages::GenerateShareInfo(const Call& call, httplib::Response& res) {
 }
 
 void WebPages::SharePage(const Call& call, httplib::Response& res) {
+    // Share/<code> is the page, Share/<code>/<model>.glb one of its models.
     std::string code = call.request.path.substr(sharePrefix_.size());
+    std::string file;
+    if (std::size_t slash = code.find('/'); slash != std::string::npos) {
+        file = code.substr(slash + 1);
+        code.resize(slash);
+        if (file.empty()) return ShareNotFound(res);
+    }
+    if (!IsShareCode(code)) return ShareNotFound(res);
+    if (!file.empty()) return ShareModel(code, file, res);
     auto db = context_.pool->Acquire();
     Statement share = db->Prepare("SELECT program_id, picture FROM shares WHERE code = ?1");
     share.Bind(1, code);
-    if (!share.Step()) {
-        res.status = 404;
-        res.set_content(
-            "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta "
-            "charset=\"utf-8\"><title>分享已失效</title></head>"
-            "<body><p>该分享不存在或已失效。</p></body></html>",
-            "text/html; charset=utf-8");
-        return;
-    }
+    if (!share.Step()) return ShareNotFound(res);
     std::string picture = share.Text(1);
-    SharedPlan plan = LoadPlan(*db, share.Int(0));
+    std::int64_t planId = share.Int(0);
+    share.Reset();
+    SharedPlan plan = LoadPlan(*db, planId);
 
     std::ostringstream html;
     html << "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
@@ -171,7 +246,22 @@ void WebPages::SharePage(const Call& call, httplib::Response& res) {
         html << "<img id=\"plan-picture\" src=\"" << HtmlEscape(pictureFolder_ + picture)
              << "\" alt=\"方案效果图\">";
     }
-    html << "</figure></section><section class=\"card\"><h2>方案中的家具</h2><ul class=\"furniture\" "
+    html << "</figure></section>";
+    if (!viewScripts_.empty()) {
+        // Shown by its script once WebGL is there; until then, and without it, the page is the
+        // picture and the list.
+        Json scene = PlanScene(*db, planId);
+        scene["ModelBase"] = sharePath_ + code + "/";
+        html << "<section class=\"card view3d\" id=\"view3d\" hidden><h2>3D 场景</h2>"
+             << "<div class=\"stage\" id=\"stage\"><canvas id=\"scene3d\"></canvas>"
+             << "<div class=\"piece-tag\" id=\"piece-tag\" hidden></div>"
+             << "<div class=\"stage-note\" id=\"stage-note\">正在载入家具模型…</div></div>"
+             << "<p class=\"hint\">拖动旋转，双指或滚轮缩放，点按家具查看名称；地面每格 1 米</p></section>"
+             << "<script type=\"application/json\" id=\"plan-scene\">" << ScriptJson(scene) << "</script>";
+        for (const std::string& script : viewScripts_)
+            html << "<script src=\"" << HtmlEscape(script) << "\"></script>";
+    }
+    html << "<section class=\"card\"><h2>方案中的家具</h2><ul class=\"furniture\" "
             "id=\"furniture-list\">";
     for (const ShareLine& line : plan.lines) {
         html << "<li>";
@@ -184,6 +274,35 @@ void WebPages::SharePage(const Call& call, httplib::Response& res) {
     if (plan.lines.empty()) html << "<li><span class=\"name\">这个方案里还没有家具</span></li>";
     html << "</ul></section><footer>由 Furnish 家居 AR 生成</footer></main></body></html>";
     res.set_content(html.str(), "text/html; charset=utf-8");
+}
+
+void WebPages::ShareModel(const std::string& code, const std::string& file, httplib::Response& res) {
+    // Only models the shared plan places, named by their code: never a path from the request.
+    constexpr std::string_view kSuffix = ".glb";
+    std::string model;
+    if (file.size() > kSuffix.size() &&
+        file.compare(file.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+        model = file.substr(0, file.size() - kSuffix.size());
+    bool known = false;
+    if (IsSafeFileName(model)) {
+        auto db = context_.pool->Acquire();
+        Statement share = db->Prepare("SELECT program_id FROM shares WHERE code = ?1");
+        share.Bind(1, code);
+        if (share.Step()) {
+            std::int64_t planId = share.Int(0);
+            share.Reset();
+            known = PlanHasModel(*db, planId, model);
+        }
+    }
+    std::shared_ptr<const std::string> glb =
+        known ? models_.Glb(context_.modelsDir + "/" + model + ".bundle", model) : nullptr;
+    if (!glb) {
+        res.status = 404;
+        res.set_content("404 模型文件不存在", "text/plain; charset=utf-8");
+        return;
+    }
+    res.set_header("Cache-Control", "private, max-age=3600");
+    res.set_content(*glb, "model/gltf-binary");
 }
 
 void WebPages::AgreementPage(const Call&, httplib::Response& res) {

@@ -1,6 +1,8 @@
-// Plan submissions and catalogue page reads per second with 64 concurrent HTTPS clients on
-// loopback, against the reference service and, as a peer in the same run, a trivial cpp-httplib
+// Plan submissions and catalogue page reads per second with 1, 8 and 64 concurrent HTTPS clients
+// on loopback, against the reference service and, as a peer in the same run, a trivial cpp-httplib
 // TLS handler that answers the same requests with a fixed reply of the same size.
+//
+//   build/release/bench/server/server_bench          FURNISH_BENCH_CLIENTS=1,8,64 (the default)
 #include "server/Crypto.h"
 #include "server/Service.h"
 
@@ -26,7 +28,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
-int kClients = 64;  // FURNISH_BENCH_CLIENTS overrides it
+int kClients = 64;  // the count of the round being run
 constexpr auto kDuration = std::chrono::seconds(3);
 
 size_t Append(char* data, size_t size, size_t count, void* out) {
@@ -131,18 +133,33 @@ std::string Fetch(const std::string& caFile, const Request& request) {
 
 void Print(const char* name, const Result& service, const Result& peer) {
     std::printf(
-        "%-18s service %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  (%ld failed) | peer %8.0f req/s  p50 %6.2f "
-        "ms  "
-        "p99 %6.2f ms | ratio %.2f\n",
-        name, service.perSecond, service.p50Ms, service.p99Ms, service.failures, peer.perSecond, peer.p50Ms,
-        peer.p99Ms, peer.perSecond > 0 ? service.perSecond / peer.perSecond : 0.0);
+        "%3d clients %-17s service %7.0f req/s p50 %6.3f ms p99 %6.2f ms (%ld failed) | peer %7.0f req/s "
+        "p50 %6.3f ms p99 %6.2f ms | req/s ratio %.2f, p50 ratio %.2f\n",
+        kClients, name, service.perSecond, service.p50Ms, service.p99Ms, service.failures, peer.perSecond,
+        peer.p50Ms, peer.p99Ms, peer.perSecond > 0 ? service.perSecond / peer.perSecond : 0.0,
+        peer.p50Ms > 0 ? service.p50Ms / peer.p50Ms : 0.0);
+    std::fflush(stdout);
+}
+
+// "1,8,64" -> {1, 8, 64}
+std::vector<int> ClientCounts(const char* text) {
+    std::vector<int> counts;
+    std::string list = text ? text : "1,8,64";
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (int count = std::atoi(list.substr(start, end - start).c_str()); count > 0)
+            counts.push_back(count);
+        start = end + 1;
+    }
+    if (counts.empty()) counts.push_back(64);
+    return counts;
 }
 
 }  // namespace
 
 int main() {
-    if (const char* clients = std::getenv("FURNISH_BENCH_CLIENTS"))
-        kClients = std::max(1, std::atoi(clients));
+    const std::vector<int> clientCounts = ClientCounts(std::getenv("FURNISH_BENCH_CLIENTS"));
     curl_global_init(CURL_GLOBAL_DEFAULT);
     namespace fs = std::filesystem;
     std::string dataDir =
@@ -207,14 +224,17 @@ int main() {
     };
     std::string origin = endpoints.UserIP.substr(0, endpoints.UserIP.size() - std::string("user/").size());
 
-    std::printf("%d concurrent clients, %lld s each, HTTPS keep-alive on loopback, %u hardware threads\n",
-                kClients, static_cast<long long>(kDuration.count()), std::thread::hardware_concurrency());
-    Result submitService = Run(ca, submissions);
-    Result submitPeer = Run(ca, onPeer(submissions, origin));
-    Print("plan submissions", submitService, submitPeer);
-    Result pageService = Run(ca, pages);
-    Result pagePeer = Run(ca, onPeer(pages, origin));
-    Print("catalogue pages", pageService, pagePeer);
+    std::printf("%lld s a measure, HTTPS keep-alive on loopback, %u hardware threads\n",
+                static_cast<long long>(kDuration.count()), std::thread::hardware_concurrency());
+    for (int clients : clientCounts) {
+        kClients = clients;
+        Result submitService = Run(ca, submissions);
+        Result submitPeer = Run(ca, onPeer(submissions, origin));
+        Print("plan submissions", submitService, submitPeer);
+        Result pageService = Run(ca, pages);
+        Result pagePeer = Run(ca, onPeer(pages, origin));
+        Print("catalogue pages", pageService, pagePeer);
+    }
 
     peer.stop();
     peerThread.join();

@@ -1,5 +1,7 @@
 #include "platform/assets/PictureCodec.h"
 
+#include "platform/assets/PictureScreen.h"
+
 #include <stb_image.h>
 #include <stb_image_resize.h>
 #include <stb_image_write.h>
@@ -27,21 +29,6 @@ bool ValidLayout(const Picture& p) {
     return p.pixels.size() == need && need <= std::uint64_t(INT_MAX);
 }
 
-// A PNG's chunks must each fit in the bytes that follow their header. stb reserves room for an
-// image data chunk by its declared length before it reads it, so a few hundred bytes claiming a
-// 2 GB chunk would make it allocate 2 GB; such a file is refused before it reaches stb.
-bool PngChunksFit(std::span<const std::uint8_t> b) {
-    std::size_t at = 8;
-    while (at + 12 <= b.size()) {
-        const std::uint64_t length = std::uint64_t(b[at]) << 24 | std::uint64_t(b[at + 1]) << 16 |
-                                     std::uint64_t(b[at + 2]) << 8 | b[at + 3];
-        if (length > b.size() - at - 12) return false;
-        if (std::memcmp(b.data() + at + 4, "IEND", 4) == 0) return true;
-        at += 12 + std::size_t(length);
-    }
-    return true;  // a file cut short is stb's to refuse
-}
-
 struct StbFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
@@ -59,8 +46,7 @@ Result<Picture> PictureCodec::Decode(std::span<const std::uint8_t> bytes, int ch
     // Only the two formats the app exchanges; stb would also take BMP, GIF, PSD and others.
     if (!IsPng(bytes) && !IsJpeg(bytes)) return Failure{"picture decode: not a PNG or JPEG file"};
     if (bytes.size() > std::size_t(INT_MAX)) return Failure{"picture decode: file larger than 2 GB"};
-    if (IsPng(bytes) && !PngChunksFit(bytes))
-        return Failure{"picture decode: a PNG chunk claims more bytes than the file holds"};
+    if (Status screened = ScreenPicture(bytes); !screened) return Failure{screened.Error()};
 
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());

@@ -13,15 +13,17 @@ namespace platform {
 using TrackableId = std::uint64_t;
 
 enum class TrackingState { None, Limited, Tracking };
-enum class PlaneAlignment { HorizontalUp };
+// Which way a plane faces: up (the floor, furniture tops) or sideways (a wall).
+enum class PlaneAlignment { HorizontalUp, Vertical };
 
 // A detected plane. Its object sits at the plane's centre with its up along the normal; the
-// boundary is a convex polygon in the object's x and z, clockwise seen from above. The plane
-// manager writes it; displays and colliders on the object follow each change.
+// boundary is a convex polygon in the object's x and z, clockwise seen from the normal's side.
+// On a vertical plane x runs along the wall and z straight up. The plane manager writes it;
+// displays and colliders on the object follow each change.
 class ARPlane final : public Component {
 public:
     TrackableId trackableId() const { return trackableId_; }
-    PlaneAlignment alignment() const { return PlaneAlignment::HorizontalUp; }
+    PlaneAlignment alignment() const { return alignment_; }
     // The floor, a table top, a seat; known from the plane's first sight and never changed.
     PlaneClassification classification() const { return classification_; }
     TrackingState trackingState() const { return trackingState_; }
@@ -42,11 +44,13 @@ public:
     void SetGeometry(TrackableId id, Vector3 center, Vector3 normal, Vector3 forward,
                      std::vector<Vector2> boundary);
     void SetClassification(PlaneClassification classification) { classification_ = classification; }
+    void SetAlignment(PlaneAlignment alignment) { alignment_ = alignment; }
 
 private:
     TrackableId trackableId_ = 0;
     TrackingState trackingState_ = TrackingState::None;
     PlaneClassification classification_ = PlaneClassification::None;
+    PlaneAlignment alignment_ = PlaneAlignment::HorizontalUp;
     Vector2 size_;
     std::vector<Vector2> boundary_;
     int version_ = 0;

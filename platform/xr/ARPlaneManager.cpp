@@ -51,9 +51,17 @@ std::vector<Point> ConvexHull(std::vector<Point> points) {
 
 PlaneClassification Classify(const XrSession& session, const RoomSurface& surface) {
     if (surface.kind == RoomSurfaceKind::Floor) return PlaneClassification::Floor;
+    if (surface.kind == RoomSurfaceKind::Wall) return PlaneClassification::Wall;
     const RoomBox& box = session.room().boxes.at(static_cast<std::size_t>(surface.owner));
     if (box.classification) return *box.classification;
     return ClassifyTop(surface.center.y - session.geometry().floorHeight());
+}
+
+bool Wanted(const RoomSurface& surface, PlaneDetectionMode mode) {
+    const int bits = static_cast<int>(mode);
+    if (surface.IsHorizontalUp()) return (bits & static_cast<int>(PlaneDetectionMode::Horizontal)) != 0;
+    return surface.kind == RoomSurfaceKind::Wall &&
+           (bits & static_cast<int>(PlaneDetectionMode::Vertical)) != 0;
 }
 
 }  // namespace
@@ -102,13 +110,15 @@ void ARPlaneManager::ResetTracking() {
 }
 
 void ARPlaneManager::Prepare(const XrSession& session) {
-    if (roomSeen_ == &session.room()) return;
+    if (roomSeen_ == &session.room() && modeSeen_ == requestedDetectionMode) return;
+    if (roomSeen_ == &session.room()) ResetTracking();  // asked for other kinds of plane
     roomSeen_ = &session.room();
+    modeSeen_ = requestedDetectionMode;
     grids_.clear();
     random_ = XrRandom(XrRandom::Mix(session.seed(), 0x504C414E));
     const auto& surfaces = session.geometry().surfaces();
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
-        if (!surfaces[i].IsHorizontalUp()) continue;
+        if (!Wanted(surfaces[i], requestedDetectionMode)) continue;
         SurfaceGrid g;
         g.surface = static_cast<int>(i);
         g.cols =
@@ -169,6 +179,7 @@ void ARPlaneManager::WritePlane(const XrSession& session, SurfaceGrid& g, ARPlan
     Vector3 v = s.halfV / lengthV;
     Vector3 center = s.center + u * (cx - lengthU) + v * (cz - lengthV);
     plane.SetClassification(Classify(session, s));
+    plane.SetAlignment(s.IsHorizontalUp() ? PlaneAlignment::HorizontalUp : PlaneAlignment::Vertical);
     plane.SetGeometry(plane.trackableId() ? plane.trackableId() : nextId_++, center, s.normal, v,
                       std::move(boundary));
 }
@@ -182,7 +193,7 @@ void ARPlaneManager::OnTrackingFrame(XrSession& session, const XrFrame& frame) {
         auto hit = geometry.Raycast(frame.pose.position, dir, maxDistance);
         if (!hit || hit->distance < minDistance) continue;
         const RoomSurface& s = geometry.surfaces()[static_cast<std::size_t>(hit->surface)];
-        if (!s.IsHorizontalUp() || -Vector3::Dot(dir, s.normal) < minViewCosine) continue;
+        if (-Vector3::Dot(dir, s.normal) < minViewCosine) continue;
         auto grid = std::find_if(grids_.begin(), grids_.end(),
                                  [&](const SurfaceGrid& g) { return g.surface == hit->surface; });
         if (grid == grids_.end()) continue;

@@ -20,12 +20,15 @@ struct ARPlanesChangedEventArgs {
     std::vector<ARPlane*> removed;  // still readable during the notice, destroyed at the frame's end
 };
 
+// Which surfaces a plane manager looks for, as phone frameworks ask for them.
+enum class PlaneDetectionMode { Horizontal = 1, Vertical = 2, Everything = 3 };
+
 // Finds horizontal surfaces (the floor, the tops of the room's furniture) while the camera
-// looks at them. Each frame it casts rays across the view; where one meets an upward surface
-// between minDistance and maxDistance, not at too grazing an angle, the spot (a cell of
-// cellSize) gains some confidence (a seeded random amount). A surface becomes a plane once
-// minCellsForPlane cells are sure, and its boundary grows to the convex hull of its sure cells.
-// Planes are children of the manager's object, made from planePrefab.
+// looks at them, and the room's walls too when asked for vertical planes. Each frame it casts rays across the
+// view; where one meets an upward surface between minDistance and maxDistance, not at too grazing an angle,
+// the spot (a cell of cellSize) gains some confidence (a seeded random amount). A surface becomes a plane
+// once minCellsForPlane cells are sure, and its boundary grows to the convex hull of its sure cells. Planes
+// are children of the manager's object, made from planePrefab.
 class ARPlaneManager final : public ARTrackingComponent {
 public:
     // Copied for every new plane; none means the built-in template (BuildDefaultPlane).
@@ -36,6 +39,8 @@ public:
     float cellSize = 0.1f;
     int minCellsForPlane = 12;
     float minViewCosine = 0.2f;  // rays meeting the surface flatter than this see no features
+    // Horizontal planes only, unless asked; a change starts the search over.
+    PlaneDetectionMode requestedDetectionMode = PlaneDetectionMode::Horizontal;
 
     XrEvent<ARPlanesChangedEventArgs> planesChanged;
 
@@ -73,6 +78,7 @@ private:
 
     std::vector<SurfaceGrid> grids_;
     const void* roomSeen_ = nullptr;
+    PlaneDetectionMode modeSeen_ = PlaneDetectionMode::Horizontal;
     XrRandom random_;
     TrackableId nextId_ = 1;
     bool trackablesActive_ = true;

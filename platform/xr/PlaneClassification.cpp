@@ -10,6 +10,8 @@ const char* PlaneClassificationName(PlaneClassification classification) {
             return "table";
         case PlaneClassification::Seat:
             return "seat";
+        case PlaneClassification::Wall:
+            return "wall";
         case PlaneClassification::None:
             break;
     }

@@ -2,9 +2,9 @@
 
 namespace platform {
 
-// What a horizontal plane is, as phone frameworks tell it: the floor, a table top or a seat
-// (a sofa, a bed). None: a top too low or too high to be either, or not known.
-enum class PlaneClassification { None, Floor, Table, Seat };
+// What a plane is, as phone frameworks tell it: the floor, a table top or a seat (a sofa, a bed),
+// or a wall of the room. None: a top too low or too high to be either, or not known.
+enum class PlaneClassification { None, Floor, Table, Seat, Wall };
 
 // The text a room file and the logs use for a classification.
 const char* PlaneClassificationName(PlaneClassification classification);

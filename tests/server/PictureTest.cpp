@@ -70,6 +70,25 @@ TEST_F(PictureTest, OnlyDecodablePngAndJpegWithinTheLimitsAreTaken) {
     std::vector<unsigned char> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
     std::vector<unsigned char> huge(5 * 1024 * 1024 + 1, 0);
     huge[0] = 0x89;
+    // Small files the packaged decoder mishandles: a PNG chunk claiming 2 GB, a JPEG Huffman
+    // table of more than 256 codes.
+    std::vector<unsigned char> longChunk = png;
+    longChunk[8 + 25] = 0x7F;
+    std::vector<unsigned char> jpeg;
+    std::vector<unsigned char> pixels(16 * 16 * 3, 120);
+    stbi_write_jpg_to_func(
+        [](void* out, void* data, int size) {
+            auto* bytes = static_cast<unsigned char*>(data);
+            static_cast<std::vector<unsigned char>*>(out)->insert(
+                static_cast<std::vector<unsigned char>*>(out)->end(), bytes, bytes + size);
+        },
+        &jpeg, 16, 16, 3, pixels.data(), 90);
+    std::vector<unsigned char> manyCodes = jpeg;
+    for (std::size_t at = 2; at + 21 < manyCodes.size(); ++at)
+        if (manyCodes[at] == 0xFF && manyCodes[at + 1] == 0xC4) {
+            manyCodes[at + 19] = manyCodes[at + 20] = 200;
+            break;
+        }
     const std::pair<std::string, std::string> cases[] = {
         {Json{{"base64img", ""}}.dump(), "图片内容为空"},
         {Json{{"base64img", "not base64!"}}.dump(), "图片编码错误"},
@@ -78,12 +97,15 @@ TEST_F(PictureTest, OnlyDecodablePngAndJpegWithinTheLimitsAreTaken) {
         {Body(text), "仅支持PNG或JPEG格式的图片"},
         {Body(gif), "仅支持PNG或JPEG格式的图片"},
         {Body(truncated), "图片已损坏，无法识别"},
+        {Body(longChunk), "图片已损坏，无法识别"},
+        {Body(manyCodes), "图片已损坏，无法识别"},
         {Body(huge), "图片过大，请上传5MB以内的图片"},
         {Body(SolidPng(4097, 1)), "图片尺寸过大，请上传4096像素以内的图片"},
     };
     for (const auto& [body, message] : cases)
         ExpectRefused(Upload(code, pictureToken, body), message);
     ExpectSuccess(Upload(code, pictureToken, Body(png)));
+    ExpectSuccess(Upload(code, pictureToken, Body(jpeg)));
     // A body beyond the server's hard limit is cut off before any handler runs.
     EXPECT_EQ(client_
                   ->Post(endpoints_.PictureService + "api/Picture/UploadPicture",

@@ -119,6 +119,27 @@ TEST(PictureCodec, RefusesAChunkLongerThanTheFile) {
     EXPECT_NE(r.Error().find("chunk claims more bytes"), std::string::npos) << r.Error();
 }
 
+// A JPEG Huffman table listing more than 256 codes (the fuzzer found files whose tables made
+// the packaged decoder write past its 256-entry tables) is refused before any of it is decoded,
+// whole or cut short after the table's counts; a sound JPEG's tables pass.
+TEST(PictureCodec, RefusesAJpegHuffmanTableOfMoreThan256Codes) {
+    const auto jpeg = Jpeg(Solid(16, 16, {90, 120, 200}), 90);
+    ASSERT_TRUE(PictureCodec::Decode(jpeg, 3));
+    std::size_t dht = 2;
+    while (dht + 1 < jpeg.size() && !(jpeg[dht] == 0xFF && jpeg[dht + 1] == 0xC4))
+        ++dht;
+    ASSERT_LT(dht + 21, jpeg.size()) << "the encoder writes Huffman tables";
+    auto hostile = jpeg;
+    hostile[dht + 5 + 14] = 200;  // counts of the 15- and 16-bit codes of the segment's first table
+    hostile[dht + 5 + 15] = 200;
+    const std::vector<std::uint8_t> cut(hostile.begin(), hostile.begin() + std::ptrdiff_t(dht + 21));
+    for (const auto& bytes : {hostile, cut}) {
+        auto r = PictureCodec::Decode(bytes, 3);
+        ASSERT_FALSE(r) << bytes.size() << " bytes";
+        EXPECT_NE(r.Error().find("Huffman table"), std::string::npos) << r.Error();
+    }
+}
+
 TEST(PictureCodec, ResizeAveragesAndKeepsSolidColours) {
     auto half = PictureCodec::Resize(Solid(8, 6, {10, 120, 250}), 4, 3);
     ASSERT_TRUE(half) << half.Error();

@@ -198,12 +198,65 @@ TEST_F(XrPlaneDetection, PlanesAreClassifiedFloorSeatOrTable) {
     EXPECT_EQ(ClassifyTop(1.8f), PlaneClassification::None);
 }
 
+TEST_F(XrPlaneDetection, WallsAreFoundAsVerticalPlanesOnlyWhenAskedFor) {
+    // Looking straight at the bare part of the east wall (x = 2.5), from the middle of the room.
+    const Vector3 onWall{2.5f, 1.7f, -1.2f};
+    session->SetCameraPose({0.5f, 1.4f, -1.2f}, 0.0f, 0.0f);
+    session->LookAt(onWall);
+    engine->RunSeconds(3);
+    EXPECT_TRUE(planes->trackables().empty()) << "horizontal planes only, unless asked";
+
+    planes->requestedDetectionMode = PlaneDetectionMode::Everything;
+    engine->RunSeconds(3);
+    ASSERT_EQ(planes->trackables().size(), 1u);
+    const ARPlane* wall = planes->trackables().front();
+    EXPECT_EQ(wall->alignment(), PlaneAlignment::Vertical);
+    EXPECT_EQ(wall->classification(), PlaneClassification::Wall);
+    EXPECT_STREQ(PlaneClassificationName(wall->classification()), "wall");
+    EXPECT_NEAR(wall->center().x, 2.5f, 1e-4f);
+    EXPECT_NEAR(wall->normal().x, -1.0f, 1e-4f) << "facing into the room";
+    EXPECT_TRUE(wall->ContainsWorldPoint(onWall));
+    // Its boundary stays on the wall: along it within the room's depth, up it within its height.
+    for (const Vector2& b : wall->boundary()) {
+        const Vector3 world = wall->transform()->TransformPoint({b.x, 0, b.y});
+        EXPECT_NEAR(world.x, 2.5f, 1e-4f);
+        EXPECT_LE(std::fabs(world.z), 2.0f + 1e-4f);
+        EXPECT_GE(world.y, -1e-4f);
+        EXPECT_LE(world.y, 2.6f + 1e-4f);
+    }
+    // Its collider lies behind the wall, the face on it: a ray along the view stops at the wall.
+    RaycastHit hit;
+    Transform* cam = camera->transform();
+    ASSERT_TRUE(
+        Physics::Raycast(cam->position(), cam->forward(), hit, 100.0f, LayerMask::GetMask({"ARScanPlane"})));
+    EXPECT_EQ(hit.gameObject(), wall->gameObject());
+    EXPECT_NEAR(hit.point.x, 2.5f, 0.01f);  // as near as Bullet's box ray test comes
+
+    // The floor is found as before, beside it.
+    LookAtOpenFloor();
+    engine->RunSeconds(3);
+    int floors = 0;
+    for (const ARPlane* p : planes->trackables())
+        floors += p->classification() == PlaneClassification::Floor;
+    EXPECT_EQ(floors, 1);
+    EXPECT_EQ(planes->trackables().size(), 2u);
+
+    // Back to horizontal only: the search starts over without the wall.
+    planes->requestedDetectionMode = PlaneDetectionMode::Horizontal;
+    engine->RunSeconds(3);
+    for (const ARPlane* p : planes->trackables())
+        EXPECT_EQ(p->alignment(), PlaneAlignment::HorizontalUp);
+}
+
 // The planes found over a fixed walk, as numbers.
-std::vector<float> Walk(std::uint64_t seed) {
+// Horizontal planes only (their ids aside when walls are searched too).
+std::vector<float> Walk(std::uint64_t seed, PlaneDetectionMode mode = PlaneDetectionMode::Horizontal,
+                        bool withIds = true) {
     Engine engine;
     auto room = RoomLoader::LoadNamed("living-room").room;
     XrSession session(engine, room, seed);
     auto* manager = GameObject::Create("Origin")->AddComponent<ARPlaneManager>();
+    manager->requestedDetectionMode = mode;
     std::vector<float> out;
     for (int step = 0; step < 4; ++step) {
         session.SetCameraPose({0.8f - 0.3f * static_cast<float>(step), 1.4f, -1.6f},
@@ -211,7 +264,8 @@ std::vector<float> Walk(std::uint64_t seed) {
         engine.RunSeconds(0.75);
     }
     for (ARPlane* p : manager->trackables()) {
-        out.push_back(static_cast<float>(p->trackableId()));
+        if (p->alignment() != PlaneAlignment::HorizontalUp) continue;
+        if (withIds) out.push_back(static_cast<float>(p->trackableId()));
         out.push_back(p->center().x);
         out.push_back(p->center().z);
         for (const Vector2& b : p->boundary()) {
@@ -227,6 +281,12 @@ TEST(XrPlaneDetermination, SameSeedGivesTheSamePlanes) {
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, Walk(42));
     EXPECT_NE(first, Walk(43));
+}
+
+TEST(XrPlaneDetermination, SearchingWallsTooLeavesTheHorizontalPlanesAlone) {
+    const std::vector<float> horizontal = Walk(42, PlaneDetectionMode::Horizontal, false);
+    ASSERT_FALSE(horizontal.empty());
+    EXPECT_EQ(Walk(42, PlaneDetectionMode::Everything, false), horizontal);
 }
 
 }  // namespace
