@@ -27,12 +27,15 @@ bool PngChunksFit(std::span<const std::uint8_t> b) {
     return true;
 }
 
-// One DHT segment's tables (`b` is the segment after its length, or what the file holds of it):
-// each a class/slot byte, sixteen counts and as many codes as the counts add up to, at most 256.
-// A table that runs past its segment the decoder refuses itself.
-bool HuffmanTablesFit(std::span<const std::uint8_t> b) {
+// One DHT segment's tables, read as the decoder reads them: `b` runs from the segment's first
+// table to the end of the file and `length` is what the segment declares. Each table is a
+// class/slot byte, sixteen counts and as many codes as the counts add up to, at most 256. The
+// decoder reads a table's counts even where they run past the segment (and zeros past the end of
+// the file), so they are counted here the same way; a segment that does not end where its last
+// table does the decoder refuses itself.
+bool HuffmanTablesFit(std::span<const std::uint8_t> b, std::size_t length) {
     std::size_t at = 0;
-    while (at < b.size()) {
+    while (at < length) {
         std::size_t codes = 0;
         for (std::size_t i = at + 1; i <= at + 16 && i < b.size(); ++i)
             codes += b[i];
@@ -66,9 +69,8 @@ bool JpegTablesFit(std::span<const std::uint8_t> b) {
         if (at + 2 > b.size()) return true;
         const std::size_t length = std::size_t(b[at]) << 8 | b[at + 1];
         if (length < 2) return true;  // the decoder refuses it
-        const std::size_t held = std::min(length, b.size() - at);
-        if (marker == 0xC4 && !HuffmanTablesFit(b.subspan(at + 2, held - 2))) return false;
-        at += held;
+        if (marker == 0xC4 && !HuffmanTablesFit(b.subspan(at + 2), length - 2)) return false;
+        at += std::min(length, b.size() - at);
         if (marker == 0xDA) inScan = true;
     }
     return true;

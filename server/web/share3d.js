@@ -184,6 +184,19 @@
         }
         controls.addEventListener('change', render);
 
+        // A phone turned on its side: the view follows the page's width.
+        window.addEventListener('resize', function () {
+            var now = Math.max(200, stage.clientWidth);
+            if (now === width) return;
+            width = view.width = now;
+            height = view.height = Math.round(now * 1.1);
+            stage.style.height = height + 'px';
+            renderer.setSize(width, height);
+            camera.aspect = width / height;
+            camera.updateProjectionMatrix();
+            render();
+        });
+
         // A tap (press and release without moving) names the piece under it; elsewhere it hides
         // the name.
         var pressed = null;

@@ -201,10 +201,10 @@ struct Driven {
     std::string output;
 };
 
-Driven Drive(const std::string& url, const std::string& serverKey) {
+Driven Drive(const std::string& url, const std::string& serverKey, const std::string& mode = "") {
     std::string command = "NODE_PATH=" FURNISH_NODE_TOOLS
                           "/node_modules timeout 240 node " FURNISH_SHARE3D_DRIVER " '" +
-                          url + "' '" + serverKey + "' " FURNISH_SHARE3D_OUTPUT;
+                          url + "' '" + serverKey + "' " FURNISH_SHARE3D_OUTPUT " " + mode;
     Driven driven;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -272,6 +272,10 @@ TEST_F(SharePage3dTest, ChromiumDrawsThePiecesWhereThePlanPutsThemOrbitsZoomsAnd
         EXPECT_TRUE(tap["tagShown"]);
     }
 
+    EXPECT_EQ(webgl["touchOnNothing"], (Json{{"selected", nullptr}, {"tagShown", false}}));
+    EXPECT_EQ(webgl["touchOnPiece"]["selected"], webgl["touchOnPiece"]["piece"]);
+    EXPECT_TRUE(webgl["touchOnPiece"]["tagShown"]);
+
     // The drag orbits the camera around the same point at the same distance; the wheel zooms in.
     const Json& before = webgl["cameraBefore"];
     const Json& dragged = webgl["cameraAfterDrag"];
@@ -280,7 +284,11 @@ TEST_F(SharePage3dTest, ChromiumDrawsThePiecesWhereThePlanPutsThemOrbitsZoomsAnd
     EXPECT_LT(Distance(before["target"], dragged["target"]), 1e-3);
     double radius = Distance(before["position"], before["target"]);
     EXPECT_NEAR(Distance(dragged["position"], dragged["target"]), radius, 0.01 * radius);
-    EXPECT_LT(Distance(zoomed["position"], zoomed["target"]), 0.9 * radius);
+    const Json& pinched = webgl["cameraAfterPinch"];
+    EXPECT_LT(Distance(pinched["position"], pinched["target"]), 0.95 * radius);
+    EXPECT_LT(Distance(zoomed["position"], zoomed["target"]),
+              0.9 * Distance(pinched["position"], pinched["target"]));
+    EXPECT_GT(webgl["viewWidthLandscape"].get<int>(), 500);  // 310 px upright
 
     // Without WebGL: no view, the picture and the list as before.
     const Json& fallback = result["fallback"];
@@ -293,6 +301,28 @@ TEST_F(SharePage3dTest, ChromiumDrawsThePiecesWhereThePlanPutsThemOrbitsZoomsAnd
     EXPECT_EQ(fallback["listItems"],
               Json::array({"北欧三人沙发× 1", "胡桃木茶几× 1", "复古单人沙发× 2", "三脚落地灯× 1"}));
     EXPECT_TRUE(Logged("GET /ar/Share/" + url.substr(url.rfind('/') + 1) + "/armchair-club.glb 200"));
+}
+
+TEST_F(SharePage3dTest, AModelThatDoesNotLoadStandsAsABoxOfItsCatalogueSize) {
+    if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+    if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed";
+    std::string url = ShareRoom();
+    std::filesystem::remove(dataDir_ + "/models/lamp-floor-tripod.bundle");
+    Driven driven = Drive(url, endpoints_.serverKeySha256, "--scene-only");
+    if (driven.exitCode == 77) GTEST_SKIP() << driven.output;
+    ASSERT_EQ(driven.exitCode, 0) << driven.output;
+    Json result = Json::parse(driven.output, nullptr, false);
+    ASSERT_TRUE(result.is_object()) << driven.output;
+    EXPECT_EQ(result["errors"], Json::array());
+    EXPECT_EQ(result["note"], "部分模型未能载入，以方框示意尺寸");
+    const Json& pieces = result["scene"]["pieces"];
+    ASSERT_EQ(pieces.size(), std::size(kRoom));
+    const Json& lamp = pieces[4];
+    EXPECT_FALSE(lamp["loaded"]);
+    EXPECT_EQ(lamp["size"], Json::array({0.5, 1.6, 0.5}));
+    EXPECT_LT(Distance(lamp["center"], Json::array({-1.5, -1.35 + 0.8, 3.2})), 1e-3);
+    EXPECT_TRUE(pieces[0]["loaded"]);  // the others as usual
+    EXPECT_TRUE(Logged("/lamp-floor-tripod.glb 404"));
 }
 
 }  // namespace

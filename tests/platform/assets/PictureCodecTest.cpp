@@ -121,7 +121,8 @@ TEST(PictureCodec, RefusesAChunkLongerThanTheFile) {
 
 // A JPEG Huffman table listing more than 256 codes (the fuzzer found files whose tables made
 // the packaged decoder write past its 256-entry tables) is refused before any of it is decoded,
-// whole or cut short after the table's counts; a sound JPEG's tables pass.
+// whole, cut short after the table's counts, or with counts that run on past their segment (the
+// decoder reads them all the same); a sound JPEG's tables pass.
 TEST(PictureCodec, RefusesAJpegHuffmanTableOfMoreThan256Codes) {
     const auto jpeg = Jpeg(Solid(16, 16, {90, 120, 200}), 90);
     ASSERT_TRUE(PictureCodec::Decode(jpeg, 3));
@@ -133,7 +134,10 @@ TEST(PictureCodec, RefusesAJpegHuffmanTableOfMoreThan256Codes) {
     hostile[dht + 5 + 14] = 200;  // counts of the 15- and 16-bit codes of the segment's first table
     hostile[dht + 5 + 15] = 200;
     const std::vector<std::uint8_t> cut(hostile.begin(), hostile.begin() + std::ptrdiff_t(dht + 21));
-    for (const auto& bytes : {hostile, cut}) {
+    // A segment declaring 6 bytes whose table's counts, read on past it, add up to 617.
+    const std::vector<std::uint8_t> pastTheSegment = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x08, 0x00, 0,
+                                                      0,    0,    0,    0,    0xC8, 0xC8, 0xFF, 0xD9};
+    for (const auto& bytes : {hostile, cut, pastTheSegment}) {
         auto r = PictureCodec::Decode(bytes, 3);
         ASSERT_FALSE(r) << bytes.size() << " bytes";
         EXPECT_NE(r.Error().find("Huffman table"), std::string::npos) << r.Error();
