@@ -3,11 +3,13 @@
 #include <string>
 
 #include "app/CatalogueScreens.h"
+#include "app/ScanCoachIcons.h"
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
 #include "ar/GamePanel.h"
 #include "ar/ImageCloudPanel.h"
 #include "ar/PieceTools.h"
+#include "ar/ScanCoach.h"
 #include "ar/ScanPanel.h"
 #include "catalogue/EquListPanel.h"
 #include "plans/MainWindow.h"
@@ -96,6 +98,38 @@ void BuildPieceTools(Transform* parent) {
     tools->SizeText = text;
 }
 
+// The scan coach under the exit button: a pill with a small picture and one line saying why no
+// floor is found. It takes no touches, so a tap anywhere still reaches the floor.
+void BuildScanCoach(ScanPanel& panel) {
+    GameObject* go = B::Element(panel.transform(), "ScanCoach");
+    B::Fill(go);
+    auto* coach = go->AddComponent<ScanCoach>();
+    coach->ScanPanel = &panel;
+    constexpr float width = UiStyle::CanvasWidth - 2 * UiStyle::Margin;
+    platform::Image* pill = B::Fill(go->transform(), "CoachLine", UiStyle::Toast, 44.0f);
+    pill->raycastTarget = false;
+    B::Place(pill->gameObject(), {0.5f, 1.0f}, {0.0f, -(UiStyle::Margin + kRoundButton + UiStyle::Gap)},
+             {width, 88.0f});
+    constexpr float iconSize = 64.0f;
+    platform::Image* icon = B::Fill(pill->transform(), "Icon", UiStyle::OnAccent);
+    icon->raycastTarget = false;
+    icon->preserveAspect = true;
+    // Placed by its left middle, as the anchor is.
+    B::Place(icon->gameObject(), {0.0f, 0.5f}, {UiStyle::Gap, 0.0f}, {iconSize, iconSize});
+    // The line starts beside the picture, as a hint row reads.
+    constexpr float textLeft = UiStyle::Gap + iconSize + UiStyle::GapSmall;
+    constexpr float textWidth = width - textLeft - UiStyle::Gap;
+    platform::Text* line = B::Label(pill->transform(), "CoachText", "", UiStyle::BodySize, UiStyle::OnAccent,
+                                    TextAnchor::MiddleLeft);
+    line->raycastTarget = false;
+    B::Place(line->gameObject(), {0.0f, 0.5f}, {textLeft, 0.0f}, {textWidth, 64.0f});
+    pill->gameObject()->SetActive(false);
+    coach->CoachLine = pill->gameObject();
+    coach->CoachText = line;
+    coach->CoachIcon = icon;
+    coach->Icons = ScanCoachIcons::Make();
+}
+
 }  // namespace
 
 ScanPanel* ArScreens::BuildScanPanel(Transform* uiRoot) {
@@ -119,6 +153,7 @@ ScanPanel* ArScreens::BuildScanPanel(Transform* uiRoot) {
     platform::Button* quit = RoundButton(go->transform(), "QuitBt", "退出");
     B::Place(quit->gameObject(), {0.0f, 1.0f}, {UiStyle::Margin, -UiStyle::Margin}, {140.0f, kRoundButton});
     panel->QuitBt = quit;
+    BuildScanCoach(*panel);
     return panel;
 }
 

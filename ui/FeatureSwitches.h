@@ -22,6 +22,10 @@ namespace FeatureSwitches {
 // The real-size box while a model downloads.
 inline constexpr FeatureSwitch TrueSize{"TrueSizeBt", "TrueSizeText", "下载时显示真实尺寸", "ShowTrueSize"};
 
+// The scan coach: why no floor is found, on the scan panel.
+inline constexpr FeatureSwitch ScanCoach{"ScanCoachBt", "ScanCoachText", "找不到地面时提示原因",
+                                         "ShowScanCoach"};
+
 // Pieces hidden where they stand behind the room's walls and furniture (the AR depth image).
 inline constexpr FeatureSwitch Occlusion{"OcclusionBt", "OcclusionText", "家具被房间遮挡", "RoomOcclusion"};
 
@@ -31,7 +35,7 @@ inline constexpr FeatureSwitch LightEstimation{"LightEstimationBt", "LightEstima
 
 // Every switch, in the settings page's order. A new addition adds its constant above and its
 // entry here; the page builds a row for each.
-inline constexpr FeatureSwitch All[] = {TrueSize, Occlusion, LightEstimation};
+inline constexpr FeatureSwitch All[] = {TrueSize, ScanCoach, Occlusion, LightEstimation};
 
 }  // namespace FeatureSwitches
 

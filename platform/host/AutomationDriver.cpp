@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -708,6 +709,28 @@ AutomationResult AutomationDriver::CameraLook(float x, float y, float z) {
         return AutomationResult::Fail("camera commands need the AR simulator, which is not running here");
     std::string error;
     if (!camera_->LookAt(x, y, z, error)) return AutomationResult::Fail("camera look: " + error);
+    return Frames(1);
+}
+
+AutomationResult AutomationDriver::CameraTurn(float yaw, float pitch, double seconds) {
+    if (!camera_)
+        return AutomationResult::Fail("camera commands need the AR simulator, which is not running here");
+    const double frame = engine_.usesTestClock() ? engine_.frameDuration() : 1.0 / 60.0;
+    const int steps = std::max(1, static_cast<int>(std::lround(seconds / frame)));
+    for (int i = 0; i < steps; ++i) {
+        std::string error;
+        const float share = 1.0f / static_cast<float>(steps);
+        if (!camera_->Turn(yaw * share, pitch * share, error)) return AutomationResult::Fail("camera turn: " + error);
+        Step();
+    }
+    return AutomationResult::Pass();
+}
+
+AutomationResult AutomationDriver::RoomLight(float level) {
+    if (!camera_)
+        return AutomationResult::Fail("room commands need the AR simulator, which is not running here");
+    std::string error;
+    if (!camera_->SetLightLevel(level, error)) return AutomationResult::Fail("room light: " + error);
     return Frames(1);
 }
 

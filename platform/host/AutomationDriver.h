@@ -119,6 +119,9 @@ public:
     AutomationResult SocialFailNext(const std::string& message);
     AutomationResult CameraPose(float x, float y, float z, float yaw, float pitch);
     AutomationResult CameraLook(float x, float y, float z);
+    // Turns the camera by the angles evenly over the seconds, a frame at a time (at least one).
+    AutomationResult CameraTurn(float yaw, float pitch, double seconds);
+    AutomationResult RoomLight(float level);
     // The pieces standing in the AR room as JSON: {"pieces":[{"modelId", "position":[x,y,z],
     // "eulerAngles":[x,y,z]}]}, written to `file`, or to standard output when it is empty.
     AutomationResult DumpScene(const std::string& file) const;

@@ -5,7 +5,7 @@ namespace platform {
 namespace verbs {
 using Fn = std::optional<AutomationResult>(AutomationDriver&, AutomationArgs&);
 Fn Tap, Hold, Type, Toggle, Slider, Drag, Touch;  // AutomationVerbsInput.cpp
-Fn Dialog, Pick, Camera;                          // AutomationVerbsDevice.cpp
+Fn Dialog, Pick, Camera, Room;                    // AutomationVerbsDevice.cpp
 Fn Frames, Wait;                                  // AutomationVerbsTime.cpp
 Fn Until;                                         // AutomationVerbsUntil.cpp
 Fn Expect;                                        // AutomationVerbsExpect.cpp
@@ -36,7 +36,8 @@ constexpr AutomationVerb kVerbs[] = {
     {"expect", "expect visible|hidden PATH\nexpect text PATH TEXT\nexpect log TEXT\nexpect sound CLIP\nexpect no sound CLIP\nexpect piece MODEL_ID X Y Z [TOLERANCE]", "check it holds now (a piece: one of that model stands within TOLERANCE metres, 0.01 by default)", verbs::Expect},
     {"dump", "dump FILE\ndump scene [FILE]", "write the widget tree as JSON (password fields masked), or the pieces in the AR room (model, position, angles; to the output without FILE)", verbs::Dump},
     {"screenshot", "screenshot FILE", "write the screen as PNG", verbs::Screenshot},
-    {"camera", "camera pose X Y Z YAW PITCH\ncamera look X Y Z", "move the AR camera (metres, degrees) or turn it towards a point", verbs::Camera},
+    {"camera", "camera pose X Y Z YAW PITCH\ncamera look X Y Z\ncamera turn DYAW DPITCH [SECONDS]", "move the AR camera (metres, degrees), turn it towards a point, or turn it by angles evenly over the seconds, a frame at a time (0.25 s by default; a fast sweep: camera turn 720 0 4)", verbs::Camera},
+    {"room", "room light LEVEL", "dim or brighten the AR room's light: 1 as the room has it, 0 dark (up to 4)", verbs::Room},
     {"social", "social fail-next [MESSAGE]", "make the next request to the sharing stand-in fail (a share then reaches no outbox)", verbs::Social},
 };
 // clang-format on

@@ -42,4 +42,23 @@ bool XrCameraHooks::LookAt(float x, float y, float z, std::string& error) {
     return true;
 }
 
+bool XrCameraHooks::Turn(float yawDegrees, float pitchDegrees, std::string& error) {
+    if (!AllFinite({yawDegrees, pitchDegrees})) {
+        error = "the angles need finite numbers";
+        return false;
+    }
+    const XrCameraPose& pose = session_.cameraPose();
+    session_.SetCameraPose(pose.position, pose.yaw + yawDegrees, pose.pitch + pitchDegrees);
+    return true;
+}
+
+bool XrCameraHooks::SetLightLevel(float level, std::string& error) {
+    if (!std::isfinite(level) || level < 0.0f || level > 4.0f) {
+        error = "the light level is a number from 0 (dark) to 4 (1 is the room's own light)";
+        return false;
+    }
+    session_.SetLightLevel(level);
+    return true;
+}
+
 }  // namespace platform

@@ -6,8 +6,8 @@ namespace platform {
 
 class XrSession;
 
-// The automation driver's `camera pose` and `camera look` moving the simulated phone of an AR
-// session. The session must outlive the hooks.
+// The automation driver's `camera` commands moving the simulated phone of an AR session, and
+// `room light` dimming its room. The session must outlive the hooks.
 class XrCameraHooks : public AutomationCameraHooks {
 public:
     explicit XrCameraHooks(XrSession& session) : session_(session) {}
@@ -15,6 +15,8 @@ public:
     bool SetPose(float x, float y, float z, float yawDegrees, float pitchDegrees,
                  std::string& error) override;
     bool LookAt(float x, float y, float z, std::string& error) override;
+    bool Turn(float yawDegrees, float pitchDegrees, std::string& error) override;
+    bool SetLightLevel(float level, std::string& error) override;
 
 private:
     XrSession& session_;

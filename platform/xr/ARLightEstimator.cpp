@@ -28,7 +28,7 @@ XrLightEstimate ARLightEstimator::Estimate(const RoomLighting& lighting, Vector3
 }
 
 void ARLightEstimator::OnTrackingFrame(XrSession& session, const XrFrame& frame) {
-    estimate_ = Estimate(session.room().lighting, frame.rotation * Vector3::forward());
+    estimate_ = Estimate(session.lighting(), frame.rotation * Vector3::forward());
     has_ = true;
 }
 

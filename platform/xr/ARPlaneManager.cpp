@@ -187,7 +187,9 @@ void ARPlaneManager::WritePlane(const XrSession& session, SurfaceGrid& g, ARPlan
 void ARPlaneManager::OnTrackingFrame(XrSession& session, const XrFrame& frame) {
     Prepare(session);
     const RoomGeometry& geometry = session.geometry();
-    for (int i = 0; i < raysPerFrame; ++i) {
+    // In the dark or while the camera moves fast nothing sharp is seen.
+    const int rays = session.trackingState().featuresVisible() ? raysPerFrame : 0;
+    for (int i = 0; i < rays; ++i) {
         Vector3 dir = frame.ViewDirection(random_.Range(-1.0f, 1.0f), random_.Range(-1.0f, 1.0f));
         float gain = random_.Range(0.15f, 0.45f);
         auto hit = geometry.Raycast(frame.pose.position, dir, maxDistance);

@@ -48,7 +48,9 @@ void ARPointCloudManager::OnTrackingFrame(XrSession& session, const XrFrame& fra
     }
     const RoomGeometry& geometry = session.geometry();
     bool changed = false;
-    for (int i = 0; i < raysPerFrame; ++i) {
+    // In the dark or while the camera moves fast nothing sharp is seen.
+    const int rays = session.trackingState().featuresVisible() ? raysPerFrame : 0;
+    for (int i = 0; i < rays; ++i) {
         Vector3 dir = frame.ViewDirection(random_.Range(-1.0f, 1.0f), random_.Range(-1.0f, 1.0f));
         auto hit = geometry.Raycast(frame.pose.position, dir, maxDistance);
         if (!hit || hit->distance < minDistance) continue;

@@ -11,30 +11,16 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/xr/ARPoseDriver.h"
 #include "platform/xr/RoomMeshes.h"
+#include "platform/xr/XrRoomLight.h"
 #include "platform/xr/XrSession.h"
 
 namespace platform {
-
-namespace {
-
-// The room's lighting on a surface of this normal: ambient plus the light's diffuse share.
-Color Shade(const RoomRgba& base, Vector3 normal, const RoomLighting& l) {
-    Vector3 towardLight = (Quaternion::Euler(l.eulerDegrees) * Vector3::forward()) * -1.0f;
-    float diffuse = std::max(0.0f, Vector3::Dot(normal.normalized(), towardLight)) * l.intensity;
-    auto channel = [&](int i) {
-        float light = l.ambientColor[static_cast<std::size_t>(i)] * l.ambientIntensity +
-                      l.color[static_cast<std::size_t>(i)] * diffuse;
-        return std::clamp(base[static_cast<std::size_t>(i)] * light, 0.0f, 1.0f);
-    };
-    return {channel(0), channel(1), channel(2), base[3]};
-}
-
-}  // namespace
 
 GameObject* XrRoomObjects::Build(const XrSession& session, Transform* parent) {
     const RoomDescription& room = session.room();
     GameObject* root = GameObject::Create("XR Room", parent);
     root->layer = RoomMeshes::kRoomLayer;
+    auto* light = root->AddComponent<XrRoomLight>();
     // One object per flat face, each with the room's light baked into its colour.
     for (const RoomDrawItem& item : RoomMeshes::Build(room)) {
         std::size_t faces = item.mesh->positions.size() / 4;
@@ -54,11 +40,12 @@ GameObject* XrRoomObjects::Build(const XrSession& session, Transform* parent) {
             const auto& n = mesh->normals.front();
             auto material = std::make_shared<Material>();
             material->kind = MaterialKind::Unlit;
-            material->baseColor = Shade(item.color, {n[0], n[1], n[2]}, room.lighting);
+            material->baseColor = XrRoomLight::Shade(item.color, {n[0], n[1], n[2]}, room.lighting);
             material->baseColorPicture = item.picture;
             GameObject* go = GameObject::Create(item.name, root->transform());
             go->layer = RoomMeshes::kRoomLayer;
-            go->AddComponent<MeshRenderer>(std::move(mesh), std::move(material));
+            light->Add(*go->AddComponent<MeshRenderer>(std::move(mesh), std::move(material)), item.color,
+                       {n[0], n[1], n[2]});
         }
     }
 

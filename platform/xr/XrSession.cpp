@@ -27,7 +27,7 @@ float NormalisedYaw(float yaw) {
 }  // namespace
 
 XrSession::XrSession(Engine& engine, std::shared_ptr<const RoomDescription> room, std::uint64_t seed)
-    : engine_(engine), room_(std::move(room)), geometry_(*room_), seed_(seed) {
+    : engine_(engine), room_(std::move(room)), geometry_(*room_), seed_(seed), lighting_(room_->lighting) {
     SetCameraPose(room_->camera.position, room_->camera.yaw, room_->camera.pitch);
     systemId_ = engine_.AddSystem(SystemPhase::Input, [this] { Track(); });
     live.push_back(this);
@@ -49,6 +49,13 @@ void XrSession::SetCameraPose(Vector3 position, float yaw, float pitch) {
     pose_.position = position;
     pose_.yaw = NormalisedYaw(yaw);
     pose_.pitch = std::clamp(pitch, -89.0f, 89.0f);
+}
+
+void XrSession::SetLightLevel(float level) {
+    lightLevel_ = std::isfinite(level) ? std::clamp(level, 0.0f, 4.0f) : 1.0f;
+    lighting_ = room_->lighting;
+    lighting_.intensity *= lightLevel_;
+    lighting_.ambientIntensity *= lightLevel_;
 }
 
 void XrSession::LookAt(Vector3 point) {
@@ -89,6 +96,7 @@ void XrSession::Track() {
     next.poseChanged = !tracked_ || !(frame_.pose == pose_);
     frame_ = next;
     tracked_ = true;
+    tracking_ = monitor_.Assess(geometry_, lighting_, frame_);
     image_ = feed_ ? feed_->Take() : nullptr;
 
     for (ARPoseDriver* driver : Object::FindObjectsOfType<ARPoseDriver>()) {

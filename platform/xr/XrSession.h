@@ -12,6 +12,7 @@
 #include "platform/xr/XrCameraImage.h"
 #include "platform/xr/XrCameraPose.h"
 #include "platform/xr/XrFrame.h"
+#include "platform/xr/XrTrackingState.h"
 
 namespace platform {
 
@@ -49,6 +50,15 @@ public:
     const XrCameraPose& cameraPose() const { return pose_; }
     // The view of the last tracked frame (the pose as of the start of that frame).
     const XrFrame& frame() const { return frame_; }
+    // What the sensors made of the last tracked frame, with the reason a floor cannot be found.
+    const XrTrackingState& trackingState() const { return tracking_; }
+
+    // The room's lamps, dimmed or brightened: 1 is the light of the room file, 0 is dark. Kept
+    // within [0, 4]. The camera picture, the light estimate and the tracking follow it.
+    void SetLightLevel(float level);
+    float lightLevel() const { return lightLevel_; }
+    // The room's lighting at the current light level.
+    const RoomLighting& lighting() const { return lighting_; }
 
     // A ray against the detected planes of the loaded scenes, within their boundaries; false
     // when it meets none.
@@ -77,6 +87,10 @@ private:
     std::uint64_t seed_;
     XrCameraPose pose_;
     XrFrame frame_;
+    XrTrackingMonitor monitor_;
+    XrTrackingState tracking_;
+    float lightLevel_ = 1.0f;
+    RoomLighting lighting_;
     bool tracked_ = false;
     int systemId_ = 0;
     int captureSystemId_ = 0;

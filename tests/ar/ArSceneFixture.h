@@ -26,7 +26,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/InputState.h"
 #include "platform/engine/MemoryLogSink.h"
-#include "platform/host/AutomationCameraHooks.h"
+#include "platform/host/XrCameraHooks.h"
 #include "platform/host/AutomationDriver.h"
 #include "platform/render/Primitives.h"
 #include "platform/widgets/Canvas.h"
@@ -43,22 +43,8 @@ namespace furnish::test {
 
 class Placer : public platform::Component {};
 
-// The driver's camera commands moving the simulated phone.
-class SessionCameraHooks : public platform::AutomationCameraHooks {
-public:
-    explicit SessionCameraHooks(platform::XrSession& session) : session_(session) {}
-    bool SetPose(float x, float y, float z, float yaw, float pitch, std::string&) override {
-        session_.SetCameraPose({x, y, z}, yaw, pitch);
-        return true;
-    }
-    bool LookAt(float x, float y, float z, std::string&) override {
-        session_.LookAt({x, y, z});
-        return true;
-    }
-
-private:
-    platform::XrSession& session_;
-};
+// The driver's camera and room commands moving and lighting the simulated phone's room.
+using SessionCameraHooks = platform::XrCameraHooks;
 
 // The AR scene as the app has it after sign-in: the interface root with the scan and game panels
 // and the phone's dialogs, the "Slam" scene content, the demo room tracked by a session, and the

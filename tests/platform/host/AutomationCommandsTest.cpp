@@ -83,8 +83,12 @@ TEST(AutomationCommands, WordsThatFitNoFormGiveTheUsage) {
         {"expect piece chair 1 2", kExpectUsage},
         {"expect piece chair 1 2 3 -0.5", kExpectUsage},
         {"expect piece chair 1 2 3 0.1 more", kExpectUsage},
-        {"camera look 1 2", "usage: camera pose X Y Z YAW PITCH, or camera look X Y Z"},
-        {"camera pose 1 2 3 4", "usage: camera pose X Y Z YAW PITCH, or camera look X Y Z"},
+        {"camera look 1 2", "usage: camera pose X Y Z YAW PITCH, or camera look X Y Z, or camera turn DYAW DPITCH [SECONDS]"},
+        {"camera pose 1 2 3 4", "usage: camera pose X Y Z YAW PITCH, or camera look X Y Z, or camera turn DYAW DPITCH [SECONDS]"},
+        {"camera turn 90", "usage: camera pose X Y Z YAW PITCH, or camera look X Y Z, or camera turn DYAW DPITCH [SECONDS]"},
+        {"camera turn 90 0 -1", "usage: camera pose X Y Z YAW PITCH, or camera look X Y Z, or camera turn DYAW DPITCH [SECONDS]"},
+        {"room light", "usage: room light LEVEL"},
+        {"room dark 0", "usage: room light LEVEL"},
         {"screenshot", "usage: screenshot FILE"},
     };
     for (const auto& c : cases) {

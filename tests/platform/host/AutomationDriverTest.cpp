@@ -184,6 +184,8 @@ TEST_F(AutomationDriverTest, AFailingStepNamesItsLineWhatWasLookedForAndWhatWasT
         {"until toast 已保存 1", 1, "toasts need the device service"},
         {"pick a.png", 1, "picking a picture needs the device service"},
         {"camera pose 0 1.5 -2 0 10", 1, "camera commands need the AR simulator"},
+        {"camera turn 90 0 1", 1, "camera commands need the AR simulator"},
+        {"room light 0.2", 1, "room commands need the AR simulator"},
         {"screenshot a.png", 1, "screenshots need a renderer"},
     };
     for (const Case& c : cases) {
