@@ -6,6 +6,7 @@
 #include "app/ScanCoachIcons.h"
 #include "app/UiBuilder.h"
 #include "app/UiStyle.h"
+#include "ar/FitHint.h"
 #include "ar/GamePanel.h"
 #include "ar/ImageCloudPanel.h"
 #include "ar/PieceTools.h"
@@ -96,6 +97,24 @@ void BuildPieceTools(Transform* parent) {
     pill->gameObject()->SetActive(false);
     tools->SizeLabel = rect;
     tools->SizeText = text;
+}
+
+// The fit check's hint: a pill in the warning colour under the remove button's place.
+void BuildFitHint(Transform* parent) {
+    GameObject* go = B::Element(parent, "FitHint");
+    B::Fill(go);
+    auto* hint = go->AddComponent<FitHint>();
+    platform::Image* pill = B::Fill(go->transform(), "Pill", UiStyle::Danger, 28.0f);
+    B::Place(pill->gameObject(), {0.5f, 1.0f},
+             {0.0f, -(UiStyle::Margin + UiStyle::ButtonHeight + UiStyle::GapSmall)}, {440.0f, 56.0f});
+    platform::Text* text = B::Label(pill->transform(), "Text", "", UiStyle::CaptionSize, UiStyle::OnAccent,
+                                    TextAnchor::MiddleCenter);
+    B::Fill(text->gameObject());
+    pill->raycastTarget = false;
+    text->raycastTarget = false;
+    pill->gameObject()->SetActive(false);
+    hint->Pill = pill->gameObject();
+    hint->HintText = text;
 }
 
 // The scan coach under the exit button: a pill with a small picture and one line saying why no
@@ -215,6 +234,7 @@ GamePanel* ArScreens::BuildGamePanel(Transform* uiRoot) {
     mainWindow->ShareBt->gameObject()->SetActive(false);
     mainWindow->BrignessSlider = BrightnessSlider(mainGo->transform());
     BuildPieceTools(mainGo->transform());
+    BuildFitHint(mainGo->transform());
 
     platform::Button* equ = B::PrimaryButton(mainGo->transform(), "EquListShowBt", "家具");
     B::Place(equ->gameObject(), {0.5f, 0.0f}, {0.0f, UiStyle::Margin + kRoundButton + UiStyle::Gap},

@@ -5,6 +5,7 @@
 
 #include "app/UiStyle.h"
 #include "ar/EstimatedLighting.h"
+#include "ar/FitCheck.h"
 #include "ar/OcclusionSwitch.h"
 #include "ar/SlamControl.h"
 #include "platform/engine/GameObject.h"
@@ -185,7 +186,9 @@ void SlamScene::Build() {
     planeRenderer->SetEnabled(false);
 
     GameObject* origin = GameObject::Create("AR Session Origin");
-    origin->AddComponent<platform::ARPlaneManager>();
+    auto* planes = origin->AddComponent<platform::ARPlaneManager>();
+    // Walls too: the fit check tells a piece pushed through one.
+    planes->requestedDetectionMode = platform::PlaneDetectionMode::Everything;
     origin->AddComponent<platform::ARPointCloudManager>();
     if (auto* estimated = sun->GetComponent<EstimatedLighting>())
         estimated->Estimator = origin->AddComponent<platform::ARLightEstimator>();
@@ -200,6 +203,9 @@ void SlamScene::Build() {
     control->GuideGrid = BuildGuideGrid()->transform();
     control->LoadingShowObject = BuildLoadingMarker();
     control->SizeBoxObject = BuildSizeBox();
+    auto* fit = origin->AddComponent<FitCheck>();
+    fit->Planes = planes;
+    fit->WarningColor = UiStyle::Danger;
 }
 
 }  // namespace furnish

@@ -43,6 +43,8 @@ public:
     static std::string SqlitePath(const std::string& location);
 
     Lease Acquire();
+    // A connection of its own, outside the pool (the writer of GroupCommit.h).
+    std::unique_ptr<Database> OpenConnection() { return connect_(); }
 
 private:
     void Release(std::unique_ptr<Database> db);

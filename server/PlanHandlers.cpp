@@ -84,6 +84,61 @@ std::optional<std::int64_t> ParseId(const std::string& text) {
     return value;
 }
 
+// Writes one checked submission (inside the caller's transaction) and returns the plan's id.
+std::int64_t Save(Database& db, const ServiceContext& context, std::int64_t userId, const std::string& name,
+                  const std::string& idText, const std::vector<SubmittedModel>& models) {
+    for (const SubmittedModel& model : models) {
+        Statement exists = db.Prepare("SELECT 1 FROM models WHERE code = ?1");
+        exists.Bind(1, model.modelId);
+        if (!exists.Step()) throw Refused(Refusal::NotFound, "模型不存在：" + model.modelId);
+    }
+    std::int64_t now = context.Now();
+    std::int64_t planId = 0;
+    std::map<std::string, std::string> previousConfigs;
+    if (idText.empty() || idText == "0") {
+        db.Prepare(
+              "INSERT INTO programs(user_id, name, create_time, created_at, updated_at) VALUES(?1, ?2, ?3, "
+              "?4, ?4)")
+            .Bind(1, userId)
+            .Bind(2, name)
+            .Bind(3, context.NowText())
+            .Bind(4, now)
+            .Run();
+        planId = db.LastInsertId();
+    } else {
+        Statement owned = db.Prepare("SELECT id FROM programs WHERE id = ?1 AND user_id = ?2");
+        owned.Bind(1, ParseId(idText).value_or(0)).Bind(2, userId);
+        if (!owned.Step()) throw Refused(Refusal::NotFound, "方案不存在");
+        planId = owned.Int(0);
+        owned.Reset();
+        Statement previous = db.Prepare("SELECT model_id, config FROM program_models WHERE program_id = ?1");
+        previous.Bind(1, planId);
+        while (previous.Step())
+            previousConfigs.emplace(previous.Text(0), previous.Text(1));
+        db.Prepare("UPDATE programs SET name = ?2, updated_at = ?3 WHERE id = ?1")
+            .Bind(1, planId)
+            .Bind(2, name)
+            .Bind(3, now)
+            .Run();
+        db.Prepare("DELETE FROM program_models WHERE program_id = ?1").Bind(1, planId).Run();
+    }
+    Statement insert = db.Prepare(
+        "INSERT INTO program_models(program_id, position, model_id, config) VALUES(?1, ?2, ?3, ?4)");
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        // The update form names models without their copies: those keep what they had.
+        auto previous = previousConfigs.find(models[i].modelId);
+        std::string config = models[i].config ? *models[i].config
+                                              : (previous != previousConfigs.end() ? previous->second : "[]");
+        insert.Reset();
+        insert.Bind(1, planId)
+            .Bind(2, static_cast<std::int64_t>(i))
+            .Bind(3, models[i].modelId)
+            .Bind(4, config)
+            .Run();
+    }
+    return planId;
+}
+
 }  // namespace
 
 void PlanHandlers::Register(Router& router, const std::string& arBase) {
@@ -161,8 +216,11 @@ void PlanHandlers::Detail(const Call& call, httplib::Response& res) {
 }
 
 void PlanHandlers::Submit(const Call& call, httplib::Response& res) {
-    auto db = context_.pool->Acquire();
-    Caller caller = sessions_.Authorize(*db, call.query.Get("Token"), true);
+    Caller caller;
+    {
+        auto db = context_.pool->Acquire();
+        caller = sessions_.Authorize(*db, call.query.Get("Token"), true);
+    }
     Json body = ParseObjectBody(call.request.body);
     std::string name = TextMember(body, "ProgramName");
     if (name.empty()) name = "未命名方案";
@@ -171,56 +229,11 @@ void PlanHandlers::Submit(const Call& call, httplib::Response& res) {
     std::string idText = TextMember(body, "Id");
     std::vector<SubmittedModel> models = ReadModels(body);
 
-    Transaction tx(*db);
-    for (const SubmittedModel& model : models) {
-        Statement exists = db->Prepare("SELECT 1 FROM models WHERE code = ?1");
-        exists.Bind(1, model.modelId);
-        if (!exists.Step()) throw Refused(Refusal::NotFound, "模型不存在：" + model.modelId);
-    }
-    std::int64_t now = context_.Now();
+    // Checked above on this thread; written together with other submissions, and answered only
+    // once their transaction has committed.
     std::int64_t planId = 0;
-    std::map<std::string, std::string> previousConfigs;
-    if (idText.empty() || idText == "0") {
-        db->Prepare(
-              "INSERT INTO programs(user_id, name, create_time, created_at, updated_at) VALUES(?1, ?2, ?3, "
-              "?4, ?4)")
-            .Bind(1, caller.userId)
-            .Bind(2, name)
-            .Bind(3, context_.NowText())
-            .Bind(4, now)
-            .Run();
-        planId = db->LastInsertId();
-    } else {
-        Statement owned = db->Prepare("SELECT id FROM programs WHERE id = ?1 AND user_id = ?2");
-        owned.Bind(1, ParseId(idText).value_or(0)).Bind(2, caller.userId);
-        if (!owned.Step()) throw Refused(Refusal::NotFound, "方案不存在");
-        planId = owned.Int(0);
-        Statement previous = db->Prepare("SELECT model_id, config FROM program_models WHERE program_id = ?1");
-        previous.Bind(1, planId);
-        while (previous.Step())
-            previousConfigs.emplace(previous.Text(0), previous.Text(1));
-        db->Prepare("UPDATE programs SET name = ?2, updated_at = ?3 WHERE id = ?1")
-            .Bind(1, planId)
-            .Bind(2, name)
-            .Bind(3, now)
-            .Run();
-        db->Prepare("DELETE FROM program_models WHERE program_id = ?1").Bind(1, planId).Run();
-    }
-    Statement insert = db->Prepare(
-        "INSERT INTO program_models(program_id, position, model_id, config) VALUES(?1, ?2, ?3, ?4)");
-    for (std::size_t i = 0; i < models.size(); ++i) {
-        // The update form names models without their copies: those keep what they had.
-        auto previous = previousConfigs.find(models[i].modelId);
-        std::string config = models[i].config ? *models[i].config
-                                              : (previous != previousConfigs.end() ? previous->second : "[]");
-        insert.Reset();
-        insert.Bind(1, planId)
-            .Bind(2, static_cast<std::int64_t>(i))
-            .Bind(3, models[i].modelId)
-            .Bind(4, config)
-            .Run();
-    }
-    tx.Commit();
+    context_.writes->Run(
+        [&](Database& db) { planId = Save(db, context_, caller.userId, name, idText, models); });
     Json data;
     data["Id"] = std::to_string(planId);
     SendData(res, std::move(data));

@@ -220,6 +220,7 @@ StartResult Service::Impl::Start() {
         if (options.reseed || !seeder.IsSeeded(*db)) seeder.Seed(*db);
     }
     BundleSetHandlers::Seed(context, options.reseed);
+    context.writes = std::make_unique<GroupCommit>([this] { return context.pool->OpenConnection(); });
 
     std::string certFile = tls->certFile;
     std::string keyFile = tls->keyFile;
@@ -313,6 +314,7 @@ void Service::Impl::Stop() {
     if (server) server->stop();
     if (listener.joinable()) listener.join();
     server.reset();
+    context.writes.reset();  // after the last request: it answers every job still queued
 }
 
 }  // namespace furnish::server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/DatabasePool.h"
+#include "server/GroupCommit.h"
 #include "server/Service.h"
 
 #include <memory>
@@ -15,6 +16,8 @@ struct ServiceContext {
     Options options;
     std::shared_ptr<const Clock> clock;
     std::unique_ptr<DatabasePool> pool;
+    // Plan submissions, many to a transaction (GroupCommit.h).
+    std::unique_ptr<GroupCommit> writes;
     std::string picturesDir;
     std::string modelsDir;
     std::string outboxFile;

@@ -22,6 +22,10 @@ namespace FeatureSwitches {
 // The real-size box while a model downloads.
 inline constexpr FeatureSwitch TrueSize{"TrueSizeBt", "TrueSizeText", "下载时显示真实尺寸", "ShowTrueSize"};
 
+// The warning outline and hint on a placed piece that overlaps another or passes through a wall.
+inline constexpr FeatureSwitch FitAndClearance{"FitCheckBt", "FitCheckText", "摆放时提示重叠和穿墙",
+                                               "CheckFit"};
+
 // The scan coach: why no floor is found, on the scan panel.
 inline constexpr FeatureSwitch ScanCoach{"ScanCoachBt", "ScanCoachText", "找不到地面时提示原因",
                                          "ShowScanCoach"};
@@ -35,7 +39,7 @@ inline constexpr FeatureSwitch LightEstimation{"LightEstimationBt", "LightEstima
 
 // Every switch, in the settings page's order. A new addition adds its constant above and its
 // entry here; the page builds a row for each.
-inline constexpr FeatureSwitch All[] = {TrueSize, ScanCoach, Occlusion, LightEstimation};
+inline constexpr FeatureSwitch All[] = {TrueSize, FitAndClearance, ScanCoach, Occlusion, LightEstimation};
 
 }  // namespace FeatureSwitches
 

@@ -1,11 +1,15 @@
 // The per-frame cost of the AR scene's own steps (placement controller, placed pieces, gesture
-// readers, the physics their rays need) with 200 placed pieces and fingers down, against an
-// empty frame of the same engine. No GPU and no tracking: what is measured is the app's work.
+// readers, the physics their rays need, the fit check) with 200 placed pieces and fingers down,
+// against an empty frame of the same engine; and the fit check's share of such a frame, the same
+// frames with the check switched off. No GPU and no tracking: what is measured is the app's work.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "bench/support/RatioReporter.h"
+
 #include "app/SlamScene.h"
+#include "ar/FitCheck.h"
 #include "ar/SlamControl.h"
 #include "ar/TouchHandler.h"
 #include "platform/assets/GltfModelReader.h"
@@ -15,6 +19,7 @@
 #include "platform/engine/InputState.h"
 #include "platform/model/ModelObject.h"
 #include "platform/render/Primitives.h"
+#include "ui/FeatureSwitches.h"
 
 namespace {
 
@@ -48,10 +53,9 @@ BENCHMARK(BM_EmptyFrame);
 
 enum class Fingers { OneDragging, TwoTurning };
 
-// A fixed floor with kPieces pieces in a grid in front of the camera, grown, one picked.
-void BM_ArSceneFrame(benchmark::State& state) {
-    const auto fingers = static_cast<Fingers>(state.range(0));
-    platform::Engine engine;
+// A fixed floor with kPieces pieces in a grid in front of the camera (a hand's breadth apart),
+// grown.
+SlamControl* FurnishedRoom(platform::Engine& engine) {
     furnish::TouchHandler::lastTouchCount = 0;
     furnish::SlamScene::Build();
     SlamControl* control = SlamControl::Instance();
@@ -62,13 +66,26 @@ void BM_ArSceneFrame(benchmark::State& state) {
     for (int i = 0; i < kPieces; ++i)
         control->SetSpawnedObject(model, nullptr, {-4.5f + 0.5f * (i % 20), 0.0f, 1.0f + 0.5f * (i / 20)});
     engine.RunFrames(61);
-    furnish::ARObject* picked = control->arObjectList[kPieces / 2].Get();
-    control->ChooseControlArObject(picked);
+    return control;
+}
 
+// The middle piece picked and a finger (or two) on it, a frame run.
+void HoldMiddlePiece(platform::Engine& engine, SlamControl* control, Fingers fingers) {
+    control->ChooseControlArObject(control->arObjectList[kPieces / 2].Get());
     platform::InputState& input = engine.input();
     input.TouchDown(0, {500, 800});
     if (fingers == Fingers::TwoTurning) input.TouchDown(1, {700, 800});
     engine.RunFrame();
+}
+
+// The same room, one picked.
+void BM_ArSceneFrame(benchmark::State& state) {
+    const auto fingers = static_cast<Fingers>(state.range(0));
+    platform::Engine engine;
+    furnish::FeatureSwitches::FitAndClearance.Set(true);
+    SlamControl* control = FurnishedRoom(engine);
+    HoldMiddlePiece(engine, control, fingers);
+    platform::InputState& input = engine.input();
     int frame = 0;
     for (auto _ : state) {
         const float wobble = static_cast<float>(frame++ % 20);
@@ -83,6 +100,51 @@ void BM_ArSceneFrame(benchmark::State& state) {
 BENCHMARK(BM_ArSceneFrame)->Arg(static_cast<int>(Fingers::OneDragging))->ArgName("two_fingers");
 BENCHMARK(BM_ArSceneFrame)->Arg(static_cast<int>(Fingers::TwoTurning))->ArgName("two_fingers");
 
+enum class Moving { OneDragged, Every };
+
+// The fit check's cost: the room's frame with one piece dragged by a finger into and out of its
+// neighbour (one piece to test again each frame), or with every piece nudged each frame (all 200
+// tested again, as when a wall is found), with the check on or off.
+void BM_FitCheckFrame(benchmark::State& state) {
+    const bool on = state.range(0) != 0;
+    const auto moving = static_cast<Moving>(state.range(1));
+    platform::Engine engine;
+    furnish::FeatureSwitches::FitAndClearance.Set(on);
+    SlamControl* control = FurnishedRoom(engine);
+    HoldMiddlePiece(engine, control, Fingers::OneDragging);
+    platform::InputState& input = engine.input();
+    int frame = 0;
+    for (auto _ : state) {
+        const float wobble = static_cast<float>(frame++ % 20);
+        if (moving == Moving::OneDragged) {
+            input.TouchMove(0, {500 + 4 * wobble, 800});
+        } else {
+            const Vector3 nudge(0.001f * (frame % 2 ? 1.0f : -1.0f), 0.0f, 0.0f);
+            for (const auto& piece : control->arObjectList)
+                piece->transform()->SetPosition(piece->transform()->position() + nudge);
+        }
+        engine.RunFrame();
+    }
+    int flagged = 0;
+    for (const auto& piece : control->arObjectList)
+        flagged += furnish::FitCheck::Instance()->Flagged(piece.Get());
+    state.counters["flagged"] = flagged;
+    furnish::FeatureSwitches::FitAndClearance.Set(true);
+}
+BENCHMARK(BM_FitCheckFrame)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->ArgNames({"check", "every"});
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchsupport::RatioReporter::Main(
+        argc, argv, benchsupport::RatioReporter::Time::Cpu,
+        {{"BM_FitCheckFrame/check:1/every:0", "BM_FitCheckFrame/check:0/every:0",
+          "one piece dragged: the frame with the fit check / without it"},
+         {"BM_FitCheckFrame/check:1/every:1", "BM_FitCheckFrame/check:0/every:1",
+          "every piece moved: the frame with the fit check / without it"}});
+}

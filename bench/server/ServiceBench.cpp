@@ -11,6 +11,7 @@
 #include <openssl/ssl.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,7 +47,17 @@ struct Result {
     double p50Ms = 0;
     double p99Ms = 0;
     long failures = 0;
+    // CPU time of the whole process (server and clients) per request: the server's share is the
+    // difference to the peer's run, and holds up better than rates on a busy machine.
+    double cpuUs = 0;
 };
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // Runs kClients threads, each with its own keep-alive connection, for kDuration.
 Result Run(const std::string& caFile, const std::vector<Request>& perClient) {
@@ -95,11 +106,13 @@ Result Run(const std::string& caFile, const std::vector<Request>& perClient) {
     while (ready < kClients)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
     end = start + kDuration;
     go = true;
     for (auto& thread : threads)
         thread.join();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuStart;
     std::vector<double> all;
     for (auto& list : latencies)
         all.insert(all.end(), list.begin(), list.end());
@@ -108,6 +121,7 @@ Result Run(const std::string& caFile, const std::vector<Request>& perClient) {
     result.failures = failures;
     if (all.empty()) return result;
     result.perSecond = static_cast<double>(all.size()) / seconds;
+    result.cpuUs = cpu * 1e6 / static_cast<double>(all.size());
     result.p50Ms = all[all.size() / 2];
     result.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
     return result;
@@ -133,10 +147,11 @@ std::string Fetch(const std::string& caFile, const Request& request) {
 
 void Print(const char* name, const Result& service, const Result& peer) {
     std::printf(
-        "%3d clients %-17s service %7.0f req/s p50 %6.3f ms p99 %6.2f ms (%ld failed) | peer %7.0f req/s "
-        "p50 %6.3f ms p99 %6.2f ms | req/s ratio %.2f, p50 ratio %.2f\n",
-        kClients, name, service.perSecond, service.p50Ms, service.p99Ms, service.failures, peer.perSecond,
-        peer.p50Ms, peer.p99Ms, peer.perSecond > 0 ? service.perSecond / peer.perSecond : 0.0,
+        "%3d clients %-17s service %7.0f req/s p50 %6.3f ms p99 %6.2f ms %5.0f us CPU (%ld failed) | peer "
+        "%7.0f req/s p50 %6.3f ms p99 %6.2f ms %5.0f us CPU | req/s ratio %.2f, p50 ratio %.2f\n",
+        kClients, name, service.perSecond, service.p50Ms, service.p99Ms, service.cpuUs, service.failures,
+        peer.perSecond, peer.p50Ms, peer.p99Ms, peer.cpuUs,
+        peer.perSecond > 0 ? service.perSecond / peer.perSecond : 0.0,
         peer.p50Ms > 0 ? service.p50Ms / peer.p50Ms : 0.0);
     std::fflush(stdout);
 }

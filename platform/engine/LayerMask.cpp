@@ -23,6 +23,7 @@ constexpr std::array<std::string_view, LayerMask::kLayerCount> kLayers = {
     "InstallObj",
     "InstallCollider",
     "Player",
+    "ARFitVolume",
 };
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace platform {
 //   0 Default, 1 TransparentFX, 2 Ignore Raycast, 4 Water, 5 UI,
 //   8 TrainingPart (loose parts of the training framework), 9 ARScanPlane, 10 ARShowObject,
 //   11 TrainingHeld (carried objects whose collider goes off), 12 ARMovePlane, 13 InstallObj,
-//   14 InstallCollider, 15 Player.
+//   14 InstallCollider, 15 Player, 16 ARFitVolume (the volumes the fit check of placed pieces tests).
 struct LayerMask {
     int value = 0;
 

@@ -31,6 +31,25 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
     return true;
 }
 
+std::vector<ColliderOverlap> Physics::OverlapCollider(const Collider& collider, float minDepth,
+                                                      int layerMask) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world) return {};
+    world->Sync();
+    return world->Overlaps(collider, minDepth, layerMask);
+}
+
+std::vector<std::vector<ColliderOverlap>> Physics::OverlapColliders(
+    const std::vector<const Collider*>& colliders, float minDepth, int layerMask) {
+    std::vector<std::vector<ColliderOverlap>> out(colliders.size());
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world || colliders.empty()) return out;
+    world->Sync();
+    for (std::size_t i = 0; i < colliders.size(); ++i)
+        if (colliders[i]) out[i] = world->Overlaps(*colliders[i], minDepth, layerMask);
+    return out;
+}
+
 bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
     RaycastHit ignored;
     return Raycast(origin, direction, ignored, maxDistance, layerMask);

@@ -16,6 +16,16 @@ concept RayLike = requires(const R& r) {
     { r.direction.z } -> std::convertible_to<float>;
 };
 
+class Collider;
+
+// Another collider that a collider sinks into: how deep (metres) and which way the first one would
+// have to move by that much to come free.
+struct ColliderOverlap {
+    Collider* collider = nullptr;
+    float depth = 0.0f;
+    Vector3 direction;
+};
+
 // Queries and settings of the physics world. The world exists while any collider or rigid body is
 // active, steps in the engine's physics phase with the frame's delta time cut into fixed steps, and
 // is left empty (every query misses) otherwise. Settings are the process's.
@@ -53,6 +63,18 @@ public:
                                               int layerMask = DefaultRaycastLayers) {
         return RaycastAll(Origin(ray), Direction(ray), maxDistance, layerMask);
     }
+
+    // Bullet's contact test of one collider against the world: every collider on a layer of
+    // `layerMask` it sinks into by more than `minDepth` metres (touching is depth 0), deepest first,
+    // each once with its deepest point. Triggers and planes count; the collider's own body's
+    // colliders do not. Only colliders standing on their own (no rigid body) can be asked about;
+    // one in a body's compound, or out of the world, overlaps nothing.
+    static std::vector<ColliderOverlap> OverlapCollider(const Collider& collider, float minDepth = 0.0f,
+                                                        int layerMask = AllLayers);
+    // The same for several colliders at once, with one sync of the world for all: one list each,
+    // in their order.
+    static std::vector<std::vector<ColliderOverlap>> OverlapColliders(
+        const std::vector<const Collider*>& colliders, float minDepth = 0.0f, int layerMask = AllLayers);
 
     // Metres a second squared; (0, -9.81, 0) to begin with.
     static Vector3 gravity();

@@ -596,6 +596,60 @@ std::vector<RaycastHit> PhysicsWorld::Cast(Vector3 origin, Vector3 direction, fl
     return hits;
 }
 
+std::vector<ColliderOverlap> PhysicsWorld::Overlaps(const Collider& collider, float minDepth, int layerMask) {
+    std::vector<ColliderOverlap> out;
+    const ColliderBinding* own = collider.binding_.get();
+    if (!own || !own->inWorld || !own->object || own->owner) return out;
+
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        const PhysicsWorld* world = nullptr;
+        const btCollisionObject* self = nullptr;
+        const Collider* selfCollider = nullptr;
+        int mask = 0;
+        std::vector<ColliderOverlap>* found = nullptr;
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o == self) return false;
+            const ObjectTag& tag = TagOf(o);
+            if (tag.body && tag.body == TagOf(self).body) return false;
+            if (tag.collider) return LayerAllowed(tag.collider, mask);
+            return tag.body != nullptr;  // a body's colliders are checked one by one below
+        }
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            const float depth = -point.getDistance();
+            if (depth <= 0) return 0;
+            // The normal on B points from B towards A: A comes free along it, B against it.
+            const bool selfIsA = w0->getCollisionObject() == self;
+            const btCollisionObject* other = selfIsA ? w1->getCollisionObject() : w0->getCollisionObject();
+            Collider* c = world->ColliderOf(TagOf(other), selfIsA ? index1 : index0);
+            if (!c || c == selfCollider || !LayerAllowed(c, mask)) return 0;
+            const Vector3 way = FromBt(point.m_normalWorldOnB) * (selfIsA ? 1.0f : -1.0f);
+            for (ColliderOverlap& f : *found) {
+                if (f.collider != c) continue;
+                if (depth > f.depth) f = {c, depth, way};
+                return 0;
+            }
+            found->push_back({c, depth, way});
+            return 0;
+        }
+    } callback;
+    callback.world = this;
+    callback.self = own->object.get();
+    callback.selfCollider = &collider;
+    callback.mask = layerMask;
+    callback.found = &out;
+    world_->contactTest(own->object.get(), callback);
+
+    std::erase_if(out, [minDepth](const ColliderOverlap& o) { return o.depth <= minDepth; });
+    std::sort(out.begin(), out.end(), [](const ColliderOverlap& x, const ColliderOverlap& y) {
+        if (x.depth != y.depth) return x.depth > y.depth;
+        return x.collider->GetInstanceID() < y.collider->GetInstanceID();
+    });
+    return out;
+}
+
 int PhysicsWorld::bulletObjectCount() const {
     return world_->getNumCollisionObjects();
 }

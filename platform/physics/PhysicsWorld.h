@@ -7,6 +7,7 @@
 
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
 
 class btDefaultCollisionConfiguration;
@@ -52,6 +53,10 @@ public:
     // Hits along the ray, nearest first; only the nearest when `closestOnly`.
     std::vector<RaycastHit> Cast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                  bool closestOnly);
+
+    // Bullet's contact test of `collider`'s own object against the world as it was last synced
+    // (Physics::OverlapCollider syncs first).
+    std::vector<ColliderOverlap> Overlaps(const Collider& collider, float minDepth, int layerMask);
 
     // For tests and benchmarks: Bullet collision objects in the world.
     int bulletObjectCount() const;

@@ -86,18 +86,6 @@ TEST_F(PlanAppTest, ARemovedPieceLeavesTheRoomAndTheNextSavedPlan) {
     EXPECT_EQ(configs[0].first, Chair);
 }
 
-// The world box of everything the piece's visible model draws.
-void WorldBox(const ARObject* piece, platform::Vector3& lo, platform::Vector3& hi) {
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    lo = {inf, inf, inf}, hi = {-inf, -inf, -inf};
-    for (auto* renderer : piece->ARShowObject->GetComponentsInChildren<platform::MeshRenderer>()) {
-        platform::Vector3 a, b;
-        if (!renderer->GetWorldBounds(a, b)) continue;
-        lo = {std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z)};
-        hi = {std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z)};
-    }
-}
-
 TEST_F(PlanAppTest, AHeldPieceShowsItsSizeBesideItWhileDraggedAndNotOnceLetGo) {
     auto app = StartInRoom();
     auto& d = app->driver;

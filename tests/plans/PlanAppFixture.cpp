@@ -2,13 +2,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <limits>
+
 #include "account/PersonalPanel.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/render/MeshRenderer.h"
 #include "ui/UIManager.h"
 
 namespace furnish::testing {
 
 using Json = nlohmann::ordered_json;
+
+void PlanAppTest::WorldBox(const ARObject* piece, platform::Vector3& lo, platform::Vector3& hi) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    lo = {inf, inf, inf}, hi = {-inf, -inf, -inf};
+    for (auto* renderer : piece->ARShowObject->GetComponentsInChildren<platform::MeshRenderer>()) {
+        platform::Vector3 a, b;
+        if (!renderer->GetWorldBounds(a, b)) continue;
+        lo = {std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z)};
+        hi = {std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z)};
+    }
+}
 
 PlanAppTest::~PlanAppTest() {
     ar.reset();

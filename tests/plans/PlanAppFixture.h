@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ar/ARObject.h"
 #include "desktop/ArSceneHooks.h"
 #include "desktop/ArSession.h"
 #include "plans/ProjectPlanWindow.h"
@@ -39,6 +40,8 @@ protected:
     void OpenPlans(AppRun& app);
 
     std::vector<platform::AutomationPiece> Pieces() const { return sceneHooks.Pieces(); }
+    // The world box of everything a piece's visible model draws.
+    static void WorldBox(const ARObject* piece, platform::Vector3& lo, platform::Vector3& hi);
     static ProjectPlanWindow* PlanWindow();
     static ProjectPlanItem_Total* Card(const std::string& planId);
     // The plan ids of the demo account, newest first, read straight from the service.

@@ -1,5 +1,9 @@
 #include "tests/server/ServiceTest.h"
 
+#include "server/SqliteDatabase.h"
+
+#include <thread>
+
 namespace furnish::server::test {
 namespace {
 
@@ -159,6 +163,60 @@ TEST_F(PlanTest, MalformedPlansAreRefusedAndLeaveNothingBehind) {
         ExpectRefused(Post(Ar("Api/ApiProgram/SubmitProgram?Token=" + token), body), message);
     EXPECT_TRUE(List(token).empty());
     ExpectRefused(Detail(token, "1%20OR%201=1"), "方案不存在");
+}
+
+TEST_F(PlanTest, ParallelSubmissionsAreInTheDatabaseWhenAnsweredAndARefusedOneLeavesNothing) {
+    std::string phone = NewPhone();
+    std::string token = Register(phone);
+    const std::string config =
+        R"([{"Pos_x":"1","Pos_y":"0","Pos_z":"1","Rotate_x":"0","Rotate_y":"0","Rotate_z":"0"}])";
+    const Json good = Plan(phone, Json::array({{{"ModelId", "sofa-nordic-3"}, {"Config", config}},
+                                               {{"ModelId", "rug-living-grey"}, {"Config", config}}}));
+    const Json ghost = Plan(phone, Json::array({{{"ModelId", "sofa-nordic-3"}, {"Config", config}},
+                                                {{"ModelId", "ghost"}, {"Config", config}}}));
+    constexpr int kClients = 24;
+    constexpr int kRounds = 6;  // every third one refused, so that refusals share transactions
+    std::vector<std::string> faults[kClients];
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            HttpsClient client(endpoints_.CAFile);
+            SqliteDatabase db(dataDir_ + "/furnish.db");
+            for (int round = 0; round < kRounds; ++round) {
+                const bool refused = (c + round) % 3 == 0;
+                HttpReply reply = client.Post(Ar("Api/ApiProgram/SubmitProgram?Token=" + token),
+                                              (refused ? ghost : good).dump());
+                Json answer = Json::parse(reply.body, nullptr, false);
+                if (refused) {
+                    if (answer.value("ErrorMessage", "") != "模型不存在：ghost")
+                        faults[c].push_back("not refused: " + reply.body);
+                    continue;
+                }
+                if (answer.value("ReturnCode", -1) != 0) {
+                    faults[c].push_back("failed: " + reply.body);
+                    continue;
+                }
+                // Answered: its rows are committed, seen by a connection of another process's kind.
+                std::string id = answer["Data"]["Id"];
+                Statement rows = db.Prepare(
+                    "SELECT COUNT(*) FROM programs p JOIN program_models m ON m.program_id = p.id WHERE p.id "
+                    "= ?1");
+                rows.Bind(1, static_cast<std::int64_t>(std::stoll(id)));
+                if (!rows.Step() || rows.Int(0) != 2)
+                    faults[c].push_back("plan " + id + " not in the database");
+            }
+        });
+    }
+    for (auto& client : clients)
+        client.join();
+    for (int c = 0; c < kClients; ++c)
+        EXPECT_TRUE(faults[c].empty()) << c << ": " << faults[c].front();
+    SqliteDatabase db(dataDir_ + "/furnish.db");
+    Statement count = db.Prepare("SELECT COUNT(*) FROM program_models WHERE model_id = 'ghost'");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.Int(0), 0);
+    Json list = Get(Ar("Api/ApiProgram/GetProgramList?Token=" + token + "&PageIndex=1&PageSize=10"));
+    EXPECT_EQ(list["Data"]["Total"], kClients * kRounds - kClients * kRounds / 3);
 }
 
 }  // namespace
