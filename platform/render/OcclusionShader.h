@@ -8,7 +8,7 @@ namespace platform {
 // Hiding meshes behind the real room: GLSL prepended to the fragment shaders that draw into the
 // camera picture. RoomVisibility(world) is the share of a fragment the room's depth image leaves
 // visible: 1 where the room is farther (or unknown: holes hide nothing), 0 where it is nearer by
-// more than three times the image's error at that distance plus the fade, and in between a soft
+// more than four times the image's error at that distance plus the fade, and in between a soft
 // edge over the fade. The image's four nearest texels are weighed bilinearly, so the edge of
 // the room's furniture is soft across a depth texel too.
 namespace shaders {
@@ -22,7 +22,7 @@ uniform vec3 uOcclusionForward;
 uniform vec2 uOcclusionViewport;
 
 float HiddenBy(float room, float depth) {
-    float margin = 3.0 * (uOcclusionError.x + uOcclusionError.y * room * room);
+    float margin = 4.0 * (uOcclusionError.x + uOcclusionError.y * room * room);
     return smoothstep(margin, margin + uOcclusionError.z, depth - room);
 }
 

@@ -258,9 +258,9 @@ TEST_F(OcclusionRenderTest,
             if (wholeShare > 0.95f) ++offShown;
             if (nearJump(x, y) || nearHole(x, y)) continue;
             const float roomAt = truth[static_cast<std::size_t>(y * kWidth + x)];
-            const float margin = 3.0f * measured->ErrorAt(roomAt);
+            const float margin = 4.0f * measured->ErrorAt(roomAt);
             const float share = BoxShare(cut, room, x, y);
-            if (*boxDepth - roomAt > 2.0f * margin + camera->occlusionFade) {
+            if (*boxDepth - roomAt > 2.0f * margin + camera->occlusionFade) {  // noise within 4σ more
                 ++nearer;
                 if (share < 0.05f) ++nearerHidden;
             } else if (*boxDepth < roomAt) {
