@@ -61,7 +61,7 @@ bool ModelBox(const GameObject& shown, const platform::Transform* root, Vector3&
     return true;
 }
 
-platform::BoxCollider* MakeVolume(const char* name, platform::Transform* parent) {
+platform::BoxCollider* NewVolume(const char* name, platform::Transform* parent) {
     GameObject* go = GameObject::Create(name, parent);
     go->layer = VolumeLayer();
     auto* box = go->AddComponent<platform::BoxCollider>();
@@ -172,7 +172,7 @@ std::vector<platform::BoxCollider*> FitCheck::SyncWalls(float floorHeight) {
         auto known = std::find_if(walls_.begin(), walls_.end(),
                                   [plane](const Wall& w) { return w.plane.Get() == plane; });
         if (known == walls_.end()) {
-            walls_.push_back({plane, MakeVolume(WallVolumeName, transform()), 0});
+            walls_.push_back({plane, NewVolume(WallVolumeName, transform()), 0});
             known = walls_.end() - 1;
         }
         if (known->version == plane->version()) continue;
@@ -245,14 +245,6 @@ void FitCheck::SyncPieces(const std::vector<platform::Ref<ARObject>>& placed) {
         }
         Piece piece;
         piece.object = object;
-        Vector3 center, size;
-        if (GameObject* shown = object->ARShowObject.Get();
-            shown && ModelBox(*shown, object->transform(), center, size)) {
-            platform::BoxCollider* volume = MakeVolume(VolumeName, nullptr);
-            volume->center = center;
-            volume->size = size;
-            piece.volume = volume;
-        }
         pieces_.push_back(std::move(piece));
     }
     byObject_.clear();
@@ -261,6 +253,20 @@ void FitCheck::SyncPieces(const std::vector<platform::Ref<ARObject>>& placed) {
         byObject_.emplace(pieces_[i].object.Get(), i);
         if (const platform::BoxCollider* volume = pieces_[i].volume.Get()) byVolume_.emplace(volume, i);
     }
+}
+
+// The piece's box, once its model shows meshes (a model still arriving gets it when it has).
+bool FitCheck::MakeVolume(Piece& piece) {
+    ARObject* object = piece.object.Get();
+    GameObject* shown = object ? object->ARShowObject.Get() : nullptr;
+    Vector3 center, size;
+    if (!shown || !ModelBox(*shown, object->transform(), center, size)) return false;
+    platform::BoxCollider* volume = NewVolume(VolumeName, nullptr);
+    volume->center = center;
+    volume->size = size;
+    piece.volume = volume;
+    byVolume_.emplace(volume, static_cast<std::size_t>(&piece - pieces_.data()));
+    return true;
 }
 
 void FitCheck::Apply(Piece& piece, const std::vector<platform::ColliderOverlap>& found) {
@@ -312,7 +318,8 @@ void FitCheck::LateUpdate() {
     std::vector<Piece*> moved;
     std::vector<const platform::Collider*> volumes;
     for (Piece& piece : pieces_) {
-        if (!piece.volume) continue;
+        // A piece growing in is pinned and not yet its size: it is tested once grown.
+        if (piece.object->isInit || (!piece.volume && !MakeVolume(piece))) continue;
         const platform::Transform* t = piece.object->transform();
         const Vector3 position = t->position(), scale = t->lossyScale();
         const platform::Quaternion rotation = t->rotation();

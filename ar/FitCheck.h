@@ -22,7 +22,8 @@ class ARObject;
 // wall the AR framework has found, is outlined in the warning colour and has a hint ("与沙发重叠",
 // "穿过墙面") until it is moved free. Each piece gets a box of its model's bounds on the layer
 // "ARFitVolume" (an object of its own at the scene's root, put on the piece's pose whenever the
-// piece moved: a drag, a turn, a pinch, the growth), each wall a slab standing behind it from the
+// piece moved: a drag, a turn, a pinch; a piece is first tested once it has grown in), each wall
+// a slab standing behind it from the
 // floor up; the physics world's contact test says who
 // sinks into whom. Only pieces that moved since the last frame are tested again, so a frame with
 // one piece dragged costs one test, and a wall found or grown is tested against the pieces once
@@ -82,6 +83,7 @@ private:
     void ApplyWall(platform::BoxCollider* wall, const std::vector<platform::ColliderOverlap>& found);
     static bool Flagged(const Piece& piece) { return !piece.walls.empty() || !piece.overlaps.empty(); }
     void SyncPieces(const std::vector<platform::Ref<ARObject>>& placed);
+    bool MakeVolume(Piece& piece);
     void Apply(Piece& piece, const std::vector<platform::ColliderOverlap>& found);
     void Outline(Piece& piece, bool shown);
     void ClearAll();

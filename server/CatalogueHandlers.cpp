@@ -5,6 +5,8 @@
 #include "server/ServiceContext.h"
 #include "server/Validation.h"
 
+#include <vector>
+
 namespace furnish::server {
 namespace {
 
@@ -123,25 +125,44 @@ void CatalogueHandlers::ModelPage(const Call& call, httplib::Response& res) {
     auto pageSize = ParseCount(call.query.Get("PageSize"), 6, 100);
     if (!pageIndex || !pageSize) throw Refused(Refusal::Invalid, "分页参数错误");
 
-    // Every filter is a bound parameter; an empty one restricts nothing.
-    const std::string where =
-        " FROM models m JOIN categories c ON c.id = m.category2"
-        " WHERE (?1 = '' OR c.parent = ?1) AND (?2 = '' OR m.category2 = ?2) AND (?3 = '' OR m.brand = ?3)"
-        " AND (?4 = '' OR m.style = ?4) AND (?5 = '' OR m.color = ?5)"
-        " AND (?6 = '' OR EXISTS(SELECT 1 FROM model_services s WHERE s.model = m.code AND s.service = ?6))";
-    const char* names[] = {"PCategoryId", "CategoryId", "BrandId", "StyleId", "ColorId", "ServiceId"};
+    // Only the filters given take part, each a bound parameter numbered in turn, so that the
+    // database can use its indexes for them (a condition written as "?N = '' OR ..." defeats them).
+    struct Filter {
+        const char* name;
+        const char* before;  // the condition around its parameter
+        const char* after;
+    };
+    static const Filter filters[] = {
+        {"PCategoryId", "c.parent = ?", ""},
+        {"CategoryId", "m.category2 = ?", ""},
+        {"BrandId", "m.brand = ?", ""},
+        {"StyleId", "m.style = ?", ""},
+        {"ColorId", "m.color = ?", ""},
+        {"ServiceId", "EXISTS(SELECT 1 FROM model_services s WHERE s.model = m.code AND s.service = ?", ")"},
+    };
+    std::string where = " FROM models m JOIN categories c ON c.id = m.category2";
+    std::vector<std::string> values;
+    for (const Filter& filter : filters) {
+        std::string value = call.query.Get(filter.name);
+        if (value.empty()) continue;
+        values.push_back(std::move(value));
+        where += values.size() == 1 ? " WHERE " : " AND ";
+        where += filter.before + std::to_string(values.size()) + filter.after;
+    }
     auto bindFilters = [&](Statement& stmt) {
-        for (int i = 0; i < 6; ++i)
-            stmt.Bind(i + 1, call.query.Get(names[i]));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            stmt.Bind(static_cast<int>(i + 1), values[i]);
     };
     Statement count = db->Prepare("SELECT COUNT(*)" + where);
     bindFilters(count);
     count.Step();
+    const std::string limit = std::to_string(values.size() + 1);
+    const std::string offset = std::to_string(values.size() + 2);
     Statement page = db->Prepare(std::string("SELECT ") + kModelColumns + ", m.size_x, m.size_y, m.size_z" +
-                                 where + " ORDER BY m.sort LIMIT ?7 OFFSET ?8");
+                                 where + " ORDER BY m.sort LIMIT ?" + limit + " OFFSET ?" + offset);
     bindFilters(page);
-    page.Bind(7, static_cast<std::int64_t>(*pageSize))
-        .Bind(8, static_cast<std::int64_t>((*pageIndex - 1) * *pageSize));
+    page.Bind(static_cast<int>(values.size() + 1), static_cast<std::int64_t>(*pageSize))
+        .Bind(static_cast<int>(values.size() + 2), static_cast<std::int64_t>((*pageIndex - 1) * *pageSize));
     Json models = Json::array();
     while (page.Step()) {
         // The piece's real size, so a client can show it before the model has arrived.

@@ -18,9 +18,8 @@ std::unique_ptr<DatabasePool> DatabasePool::Open(const std::string& location) {
         // starts; later calls are refused harmlessly.
         static std::once_flag once;
         std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
-        auto writeLock = std::make_shared<std::mutex>();
-        return std::make_unique<DatabasePool>(
-            [path, writeLock] { return std::make_unique<SqliteDatabase>(path, writeLock.get()); });
+        // Writers queue on SQLite's own lock (SqliteDatabase's busy handler).
+        return std::make_unique<DatabasePool>([path] { return std::make_unique<SqliteDatabase>(path); });
     }
     // The location is not repeated: a URI may carry a password.
     throw DatabaseError("unknown kind of database: use sqlite:PATH or postgresql://…");

@@ -1,30 +1,70 @@
 #include "server/GroupCommit.h"
 
-#include <vector>
+#include <algorithm>
+#include <utility>
 
 namespace furnish::server {
 
 GroupCommit::GroupCommit(Opener open, std::size_t maxJobs)
-    : open_(std::move(open)), maxJobs_(maxJobs == 0 ? 1 : maxJobs), writer_([this] { Loop(); }) {}
-
-GroupCommit::~GroupCommit() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_one();
-    writer_.join();
-}
+    : open_(std::move(open)), maxJobs_(std::max<std::size_t>(1, maxJobs)) {}
 
 void GroupCommit::Run(const Job& job) {
     Pending pending{&job, nullptr};
+    bool lead = false;
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(&pending);
+        lead = !std::exchange(leading_, true);
     }
-    wake_.notify_one();
-    pending.done.acquire();
+    if (!lead) {
+        pending.woken.acquire();
+        lead = pending.lead;
+    }
+    if (lead) Lead(pending);
     if (pending.error) std::rethrow_exception(pending.error);
+}
+
+void GroupCommit::Lead(Pending& own) {
+    std::vector<Pending*> batch;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            while (!queue_.empty() && batch.size() < maxJobs_) {
+                batch.push_back(queue_.front());
+                queue_.pop_front();
+            }
+        }
+        bool committed = false;
+        try {
+            if (!db_) db_ = open_();
+            RunTogether(*db_, batch);
+            committed = true;
+        } catch (...) {
+            // Nothing of this transaction was kept: every job fails, with its own error if it
+            // had one.
+            for (Pending* pending : batch)
+                if (!pending->error) pending->error = std::current_exception();
+        }
+        const bool ownDone = std::find(batch.begin(), batch.end(), &own) != batch.end();
+        Pending* next = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (committed) ++commits_;
+            // The jobs queued meanwhile are led by their first caller, unless this caller's own
+            // job is among them (more than maxJobs were queued): then this one goes on.
+            if (queue_.empty()) {
+                leading_ = false;
+            } else if (ownDone) {
+                next = queue_.front();
+                next->lead = true;
+            }
+        }
+        for (Pending* pending : batch)
+            if (pending != &own) pending->woken.release();
+        batch.clear();
+        if (next) next->woken.release();
+        if (ownDone) return;
+    }
 }
 
 std::size_t GroupCommit::Waiting() const {
@@ -35,40 +75,6 @@ std::size_t GroupCommit::Waiting() const {
 std::size_t GroupCommit::Commits() const {
     std::lock_guard lock(mutex_);
     return commits_;
-}
-
-void GroupCommit::Loop() {
-    std::unique_ptr<Database> db;
-    std::vector<Pending*> batch;
-    for (;;) {
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // stopping, and every job has been answered
-            while (!queue_.empty() && batch.size() < maxJobs_) {
-                batch.push_back(queue_.front());
-                queue_.pop_front();
-            }
-        }
-        bool committed = false;
-        try {
-            if (!db) db = open_();
-            RunTogether(*db, batch);
-            committed = true;
-        } catch (...) {
-            // Nothing of this transaction was kept: every job fails, with its own error if it
-            // had one.
-            for (Pending* pending : batch)
-                if (!pending->error) pending->error = std::current_exception();
-        }
-        if (committed) {
-            std::lock_guard lock(mutex_);
-            ++commits_;
-        }
-        for (Pending* pending : batch)
-            pending->done.release();
-        batch.clear();
-    }
 }
 
 void GroupCommit::RunTogether(Database& db, const std::vector<Pending*>& batch) {

@@ -2,7 +2,6 @@
 
 #include "server/Database.h"
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -10,26 +9,30 @@
 #include <memory>
 #include <mutex>
 #include <semaphore>
-#include <thread>
+#include <vector>
 
 namespace furnish::server {
 
-// Runs the write jobs of many requests in one transaction, on a connection and a thread of its own,
-// so that a burst of writes pays for one commit rather than one each. Each caller waits until the
+// Runs the write jobs of many requests in one transaction on a connection of its own, so that a
+// burst of writes pays for one commit rather than one each. Each caller waits until the
 // transaction holding its job has committed: nothing is answered as saved before it is. A job that
 // throws is undone alone (each job runs in a savepoint) and its caller gets what it threw; a
 // commit that fails fails every job of its transaction. Jobs queued while a transaction runs go
 // together into the next one, so a lone writer waits for nobody.
+//
+// No thread of its own: the caller that finds no transaction running runs one itself (the
+// leader), with every job queued by then; when it has committed, it wakes their callers and hands
+// the jobs queued meanwhile to the first of their callers, who leads the next transaction. A
+// lone request is thus written on its own thread without a hand-over.
 class GroupCommit {
 public:
     using Job = std::function<void(Database&)>;
     using Opener = std::function<std::unique_ptr<Database>()>;
 
-    // `open` makes the connection, on the writer thread when the first job comes; `maxJobs`
-    // bounds a transaction.
+    // `open` makes the connection when the first job comes; `maxJobs` bounds a transaction.
     explicit GroupCommit(Opener open, std::size_t maxJobs = 128);
-    // Runs what is queued, then stops the thread.
-    ~GroupCommit();
+    // Every Run must have returned.
+    ~GroupCommit() = default;
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
@@ -46,20 +49,21 @@ private:
     struct Pending {
         const Job* job;
         std::exception_ptr error;
-        std::binary_semaphore done{0};
+        bool lead = false;  // woken to lead the next transaction rather than answered
+        std::binary_semaphore woken{0};
     };
 
-    void Loop();
+    // Runs transactions as the leader until this caller's job is committed.
+    void Lead(Pending& own);
     void RunTogether(Database& db, const std::vector<Pending*>& batch);
 
     Opener open_;
     std::size_t maxJobs_;
+    std::unique_ptr<Database> db_;  // used by the leader only
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
     std::deque<Pending*> queue_;
+    bool leading_ = false;
     std::size_t commits_ = 0;
-    bool stopping_ = false;
-    std::thread writer_;
 };
 
 }  // namespace furnish::server

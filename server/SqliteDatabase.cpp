@@ -1,7 +1,21 @@
 #include "server/SqliteDatabase.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace furnish::server {
 namespace {
+
+// Called while another connection holds the write lock, `tries` times before for this wait. Most
+// write transactions here take well under a millisecond, so the first waits are short (20 us,
+// doubling up to 5 ms; SQLite's own busy timeout starts at 1 ms). Gives up after about 10 s.
+int WaitForWriteLock(void*, int tries) {
+    constexpr int kGiveUpAfter = 2010;  // the first nine waits take 5 ms, then 5 ms each
+    if (tries >= kGiveUpAfter) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(std::min(5000, 20 << std::min(tries, 8))));
+    return 1;
+}
 
 DatabaseError Failure(sqlite3* db) {
     return DatabaseError(std::string("sqlite: ") + (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -109,7 +123,7 @@ void SqliteStatementCache::Give(sqlite3_stmt* stmt) {
     found->second.push_back(stmt);
 }
 
-SqliteDatabase::SqliteDatabase(const std::string& path, std::mutex* writeLock) : writeLock_(writeLock) {
+SqliteDatabase::SqliteDatabase(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         DatabaseError error = db_ ? Failure(db_) : DatabaseError("sqlite: cannot open database");
@@ -117,8 +131,14 @@ SqliteDatabase::SqliteDatabase(const std::string& path, std::mutex* writeLock) :
         db_ = nullptr;
         throw error;
     }
-    sqlite3_busy_timeout(db_, 10000);
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    sqlite3_busy_handler(db_, WaitForWriteLock, nullptr);
+    // Commits reach the log without waiting for the disk (a crash of the program loses nothing
+    // committed; checkpoints flush); a log emptied by a checkpoint is cut back to 64 MB. (Mapping
+    // the file into memory made reads slower here: every connection maps it anew each time the
+    // file grows.)
+    Exec(
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+        "PRAGMA journal_size_limit=67108864;");
 }
 
 SqliteDatabase::~SqliteDatabase() {
@@ -146,33 +166,19 @@ std::string SqliteDatabase::UnfinishedStatement() const {
 }
 
 void SqliteDatabase::Begin() {
-    if (writeLock_) writeLock_->lock();
+    // IMMEDIATE takes the write lock up front, so that two writers never deadlock on an upgrade.
+    Exec("BEGIN IMMEDIATE");
     writing_ = true;
-    try {
-        // IMMEDIATE takes the write lock up front, so that two writers never deadlock on an upgrade.
-        Exec("BEGIN IMMEDIATE");
-    } catch (...) {
-        writing_ = false;
-        if (writeLock_) writeLock_->unlock();
-        throw;
-    }
 }
 
 void SqliteDatabase::Commit() {
     Exec("COMMIT");
     writing_ = false;
-    if (writeLock_) writeLock_->unlock();
 }
 
 void SqliteDatabase::Rollback() {
     if (!writing_) return;
     writing_ = false;
-    struct Unlock {
-        std::mutex* lock;
-        ~Unlock() {
-            if (lock) lock->unlock();
-        }
-    } unlock{writeLock_};
     Exec("ROLLBACK");
 }
 

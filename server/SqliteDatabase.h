@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,13 +37,12 @@ private:
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>, Hash, std::equal_to<>> idle_;
 };
 
-// A connection to the SQLite file of the embedded service (WAL, foreign keys on, a busy timeout
-// so that writers queue instead of failing). The schema version is PRAGMA user_version.
+// A connection to the SQLite file of the embedded service: WAL, foreign keys on; a writer finding
+// another connection's write lock polls for it (briefly at first) for up to 10 s. The schema version is
+// PRAGMA user_version.
 class SqliteDatabase final : public Database {
 public:
-    // writeLock, when given, is held from Begin to Commit or Rollback: writers sharing one lock
-    // queue on it instead of sleeping in SQLite's busy handler.
-    explicit SqliteDatabase(const std::string& path, std::mutex* writeLock = nullptr);
+    explicit SqliteDatabase(const std::string& path);
     ~SqliteDatabase() override;
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -69,7 +67,6 @@ public:
 private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<SqliteStatementCache> cache_ = std::make_unique<SqliteStatementCache>();
-    std::mutex* writeLock_ = nullptr;
     bool writing_ = false;
 };
 
