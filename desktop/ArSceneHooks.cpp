@@ -1,6 +1,7 @@
 #include "desktop/ArSceneHooks.h"
 
 #include "ar/SlamControl.h"
+#include "catalogue/ARObjItem.h"
 #include "service/ModelInfo.h"
 
 namespace furnish {
@@ -21,6 +22,29 @@ std::vector<platform::AutomationPiece> ArSceneHooks::Pieces() const {
         pieces.push_back(std::move(out));
     }
     return pieces;
+}
+
+std::string ArSceneHooks::Place(std::string_view modelId, float x, float z, float yaw) {
+    SlamControl* control = SlamControl::Instance();
+    if (!control) return "the AR room is not open";
+    const platform::GameObject* floor = control->ARMovePlane.Get();
+    if (!floor || !floor->ActiveInHierarchy()) return "no floor has been found yet";
+    // The catalogue's record of the model, loaded by a tap on its item.
+    std::shared_ptr<ModelInfo> info;
+    bool listed = false;
+    for (const ARObjItem* item : platform::Object::FindObjectsOfType<ARObjItem>()) {
+        if (!item->Info || item->Info->ID != modelId) continue;
+        listed = true;
+        if (item->Info->ARObject) info = item->Info;
+    }
+    if (!info)
+        return listed ? "the model is not loaded yet (tap its catalogue item and wait for it)"
+                      : "no catalogue item shows this model";
+    platform::GameObject* piece =
+        control->SetSpawnedObject(info->ARObject.Get(), info, {x, floor->transform()->position().y, z});
+    if (!piece) return "the model could not be copied";
+    piece->transform()->SetEulerAngles({0.0f, yaw, 0.0f});
+    return {};
 }
 
 }  // namespace furnish

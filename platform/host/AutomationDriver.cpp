@@ -680,6 +680,14 @@ AutomationResult AutomationDriver::ExpectPiece(std::string_view modelId, float x
                                   (seen.empty() ? std::string("nothing") : seen));
 }
 
+AutomationResult AutomationDriver::PlacePiece(std::string_view modelId, float x, float z, float yaw) {
+    if (!scene_) return AutomationResult::Fail("no AR scene is connected to the driver");
+    if (std::string why = scene_->Place(modelId, x, z, yaw); !why.empty())
+        return AutomationResult::Fail("place " + std::string(modelId) + ": " + why);
+    Step();
+    return AutomationResult::Pass();
+}
+
 AutomationResult AutomationDriver::Screenshot(const std::string& file) {
     if (!screenshotter_)
         return AutomationResult::Fail("screenshots need a renderer, and none is available here");

@@ -127,6 +127,8 @@ public:
     AutomationResult DumpScene(const std::string& file) const;
     // Passes when a piece of `modelId` stands within `tolerance` metres of (x, y, z).
     AutomationResult ExpectPiece(std::string_view modelId, float x, float y, float z, float tolerance) const;
+    // Stands a piece of a loaded model on the floor at (x, z), turned `yaw` degrees, then runs a frame.
+    AutomationResult PlacePiece(std::string_view modelId, float x, float z, float yaw);
     nlohmann::ordered_json SceneJson() const;
 
     // One frame, paced on the real clock.

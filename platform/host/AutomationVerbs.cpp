@@ -12,6 +12,7 @@ Fn Expect;                                        // AutomationVerbsExpect.cpp
 Fn Dump, Screenshot;                              // AutomationVerbsCapture.cpp
 Fn Mouse, Wheel, Key;                             // AutomationVerbsMouse.cpp
 Fn Social;                                        // AutomationVerbsSocial.cpp
+Fn Place;                                         // AutomationVerbsScene.cpp
 }  // namespace verbs
 
 namespace {
@@ -37,6 +38,7 @@ constexpr AutomationVerb kVerbs[] = {
     {"dump", "dump FILE\ndump scene [FILE]", "write the widget tree as JSON (password fields masked), or the pieces in the AR room (model, position, angles; to the output without FILE)", verbs::Dump},
     {"screenshot", "screenshot FILE", "write the screen as PNG", verbs::Screenshot},
     {"camera", "camera pose X Y Z YAW PITCH\ncamera look X Y Z\ncamera turn DYAW DPITCH [SECONDS]", "move the AR camera (metres, degrees), turn it towards a point, or turn it by angles evenly over the seconds, a frame at a time (0.25 s by default; a fast sweep: camera turn 720 0 4)", verbs::Camera},
+    {"place", "place MODEL_ID X Z [YAW]", "stand a piece of a model the app has loaded (its catalogue item was tapped once) on the floor at X, Z metres, turned YAW degrees", verbs::Place},
     {"room", "room light LEVEL", "dim or brighten the AR room's light: 1 as the room has it, 0 dark (up to 4)", verbs::Room},
     {"social", "social fail-next [MESSAGE]", "make the next request to the sharing stand-in fail (a share then reaches no outbox)", verbs::Social},
 };

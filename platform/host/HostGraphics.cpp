@@ -72,9 +72,12 @@ std::unique_ptr<HostGraphics> HostGraphics::Create(Engine& engine, int width, in
     if (!graphics->context_) return nullptr;
     graphics->renderer_ = Renderer::Create(*graphics->context_, nullptr, error);
     if (!graphics->renderer_) return nullptr;
-    // FURNISH_REDRAW_EVERY_FRAME=1 draws every frame, kept or not: the peer of the idle benchmark.
+    // FURNISH_REDRAW_EVERY_FRAME=1 draws every frame, kept or not (the peer of the idle
+    // benchmark; the interface's layer is still redrawn only when it changed); "all" also redraws
+    // the interface every frame (the peer of its cached layer).
     const char* every = std::getenv("FURNISH_REDRAW_EVERY_FRAME");
-    graphics->redrawEveryFrame_ = every && std::string(every) == "1";
+    graphics->redrawEveryFrame_ = every && (std::string(every) == "1" || std::string(every) == "all");
+    graphics->redrawInterfaceEveryFrame_ = every && std::string(every) == "all";
     HostGraphics* self = graphics.get();
     // Systems of a phase run in the order they were added: the context is made current (another
     // context may have been used since the last frame), then the scene, then the interface on top.
@@ -146,8 +149,10 @@ void HostGraphics::BeginFrame() {
     SignInterface(list_, interface_);
     // Both are asked every frame: the scene's answer also gathers what its drawing uses.
     const bool sceneChanged = scene_->SceneChanged();
-    redrawn_ = std::exchange(invalidated_, false) || redrawEveryFrame_ || sceneChanged ||
-               !(interface_ == drawnInterface_);
+    const bool invalidated = std::exchange(invalidated_, false);
+    const bool interfaceChanged = !(interface_ == drawnInterface_);
+    redrawn_ = invalidated || redrawEveryFrame_ || sceneChanged || interfaceChanged;
+    redrawLayer_ = invalidated || interfaceChanged || redrawInterfaceEveryFrame_;
     if (redrawn_) {
         std::swap(drawnInterface_, interface_);
         ++framesDrawn_;
@@ -159,8 +164,16 @@ void HostGraphics::BeginFrame() {
 
 void HostGraphics::DrawInterface() {
     if (!redrawn_) return;
-    renderer_->Canvas().SetCanvasSize(list_.canvasWidth, list_.canvasHeight);
-    widgets_->Draw(*renderer_, list_);
+    // The interface is drawn into its layer only when it changed; a moving scene under a still
+    // interface then pays one blend for it.
+    if (redrawLayer_ || !renderer_->LayerValid()) {
+        const bool layered = renderer_->BeginLayer();
+        renderer_->Canvas().SetCanvasSize(list_.canvasWidth, list_.canvasHeight);
+        widgets_->Draw(*renderer_, list_);
+        if (!layered) return;
+        renderer_->EndLayer();
+    }
+    renderer_->CompositeLayer();
 }
 
 }  // namespace platform

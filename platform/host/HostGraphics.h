@@ -24,7 +24,9 @@ class WidgetRenderer;
 // headless host shows nothing of it; the desktop host copies each finished frame into its
 // window. Both capture the same way, and while this lives it is the ScreenCapture source.
 // A frame whose scene and interface are exactly those of the image already drawn is not drawn
-// again: the frame loop runs as ever, and the image stays (and is captured) as it was.
+// again: the frame loop runs as ever, and the image stays (and is captured) as it was. The
+// interface is drawn into a layer of its own, redrawn only when it changed and laid over each
+// drawn frame, so a moving scene under a still interface does not pay for its drawing.
 class HostGraphics {
 public:
     static std::unique_ptr<HostGraphics> Create(Engine& engine, int width, int height, std::string& error);
@@ -72,6 +74,7 @@ private:
     WidgetDrawList list_;
     FrameSignature interface_, drawnInterface_;
     bool invalidated_ = true, redrawn_ = false, redrawEveryFrame_ = false;
+    bool redrawLayer_ = true, redrawInterfaceEveryFrame_ = false;
     std::int64_t framesDrawn_ = 0, framesKept_ = 0;
 };
 

@@ -42,7 +42,40 @@ void Renderer::DrawScene(const SceneView& view, std::span<const MeshDraw> draws)
 }
 
 void Renderer::EndFrame() {
+    EndLayer();
     canvas_.Flush();
+}
+
+bool Renderer::BeginLayer() {
+    canvas_.Flush();
+    layerDrawn_ = false;
+    if (!layer_.Ensure(width_, height_)) return false;
+    layer_.Bind();
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    canvas_.Begin(layer_.Framebuffer(), width_, height_);
+    inLayer_ = true;
+    return true;
+}
+
+void Renderer::EndLayer() {
+    if (!inLayer_) return;
+    canvas_.Flush();
+    canvas_.Begin(context_.Framebuffer(), width_, height_);
+    inLayer_ = false;
+    layerDrawn_ = true;
+}
+
+bool Renderer::LayerValid() const {
+    return layerDrawn_ && layer_.Width() == context_.Width() && layer_.Height() == context_.Height();
+}
+
+void Renderer::CompositeLayer() {
+    if (!LayerValid()) return;
+    canvas_.Flush();
+    scene_.Composite(layer_.ColorTexture(), context_.Framebuffer(), width_, height_);
 }
 
 Picture Renderer::CaptureScreen() {

@@ -8,6 +8,7 @@
 #include "platform/base/Picture.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/GpuContext.h"
+#include "platform/render/RenderTarget.h"
 #include "platform/render/SceneRenderer.h"
 
 namespace platform {
@@ -32,6 +33,17 @@ public:
     Canvas2D& Canvas() { return canvas_; }
     void EndFrame();
 
+    // The interface's own layer, kept from frame to frame: 2D drawn between BeginLayer and
+    // EndLayer lands in it (cleared to transparent first) rather than in the frame, and
+    // CompositeLayer lays it over the frame, in this frame or any later one, so an interface that
+    // did not change costs one blend instead of its drawing. LayerValid() is false until a layer
+    // was drawn at the target's present size. BeginLayer is false (and 2D goes to the frame as
+    // before) when the layer cannot be made.
+    bool BeginLayer();
+    void EndLayer();
+    bool LayerValid() const;
+    void CompositeLayer();
+
     // The whole target as RGB, 8 bits per channel, rows top to bottom (drawn 2D is flushed first).
     Picture CaptureScreen();
     // A part of it: (x, y) is the bottom-left corner in pixels with y up, the engine's screen
@@ -50,6 +62,8 @@ private:
     std::shared_ptr<Font> font_;
     SceneRenderer scene_;
     Canvas2D canvas_;
+    RenderTarget layer_{false};
+    bool inLayer_ = false, layerDrawn_ = false;
     int width_ = 0;
     int height_ = 0;
 };

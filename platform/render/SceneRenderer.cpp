@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/render/OcclusionShader.h"
 #include "platform/render/Shaders.h"
@@ -32,10 +33,23 @@ int KindOf(MaterialKind kind) {
 }  // namespace
 
 bool SceneRenderer::Init(bool es, std::string& error) {
-    const std::string meshFragment = std::string(shaders::kOcclusionFunctions) + shaders::kMeshFragment;
+    for (int kind = 0; kind <= kMaskKind; ++kind) {
+        for (int textured = 0; textured < 2; ++textured) {
+            for (int normals = 0; normals < 2; ++normals) {
+                const std::string fragment = "#define KIND " + std::to_string(kind) + "\n#define TEXTURED " +
+                                             std::to_string(textured) + "\n#define NORMALS " +
+                                             std::to_string(normals) + "\n" + shaders::kOcclusionFunctions +
+                                             shaders::kMeshFragment;
+                if (!meshPrograms_[kind][textured][normals].program.Build(shaders::kMeshVertex, fragment, es,
+                                                                          error)) {
+                    error = "scene shaders: " + error;
+                    return false;
+                }
+            }
+        }
+    }
     const std::string shadowFragment = std::string(shaders::kOcclusionFunctions) + shaders::kShadowFragment;
-    if (!meshProgram_.Build(shaders::kMeshVertex, meshFragment, es, error) ||
-        !shadowProgram_.Build(shaders::kShadowVertex, shadowFragment, es, error) ||
+    if (!shadowProgram_.Build(shaders::kShadowVertex, shadowFragment, es, error) ||
         !blitProgram_.Build(shaders::kFullScreenVertex, shaders::kBlitFragment, es, error) ||
         !blurProgram_.Build(shaders::kFullScreenVertex, shaders::kBlurFragment, es, error) ||
         !dilateProgram_.Build(shaders::kFullScreenVertex, shaders::kDilateFragment, es, error) ||
@@ -53,7 +67,6 @@ bool SceneRenderer::Init(bool es, std::string& error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindVertexArray(0);
-    white_ = Texture::CreateSolid(255, 255, 255, 255);
     return true;
 }
 
@@ -84,12 +97,29 @@ void SceneRenderer::Draw(const SceneView& view, std::span<const MeshDraw> draws,
     if (view.background != nullptr) DrawBackground(view, width, height);
     DrawMeshes(view, draws, aspect);
     DrawShadows(view, draws, aspect);
-    DrawOutlines(view, draws, aspect, target, width, height);
+    DrawOutlines(view, draws, target, width, height);
     if (blur) Blur(view, framebuffer, width, height);
+    meshView_ = nullptr;
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::Composite(GLuint texture, GLuint framebuffer, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    blitProgram_.Use();
+    blitProgram_.Set("uSource", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    FullScreen(blitProgram_);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
 }
 
 void SceneRenderer::FullScreen(ShaderProgram& program) {
@@ -122,39 +152,64 @@ void SceneRenderer::DrawBackground(const SceneView& view, int width, int height)
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+ShaderProgram& SceneRenderer::UseMeshProgram(int kind, bool textured, bool normals) {
+    MeshProgram& chosen = meshPrograms_[kind][textured ? 1 : 0][normals ? 1 : 0];
+    ShaderProgram& program = chosen.program;
+    program.Use();
+    if (!chosen.viewSet) {
+        const ViewUniforms& v = viewUniforms_;
+        program.Set("uViewProjection", v.viewProjection);
+        program.Set("uCameraPosition", v.cameraPosition);
+        program.Set("uLightDirection", v.lightDirection);
+        program.Set("uLightColor", v.lightColor);
+        program.Set("uAmbient", v.ambient);
+        program.Set("uTexture", 0);
+        if (meshView_) SetOcclusionUniforms(program, *meshView_, viewportWidth_, viewportHeight_);
+        chosen.viewSet = true;
+    }
+    return program;
+}
+
 void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color colorOverride) {
     const Material& material = *draw.material;
     const Mesh& mesh = *draw.mesh;
-    meshProgram_.Set("uModel", draw.world);
-    meshProgram_.Set("uNormalMatrix", NormalMatrix(draw.world));
-    meshProgram_.Set("uKind", kindOverride >= 0 ? kindOverride : KindOf(material.kind));
-    meshProgram_.Set("uHasNormals", mesh.HasNormals() ? 1 : 0);
-    meshProgram_.Set("uBaseColor", kindOverride >= 0 ? colorOverride : material.baseColor);
-    if (material.kind == MaterialKind::FillLevel) {
-        meshProgram_.Set("uFillColor", material.fillColor);
-        meshProgram_.Set("uFillLevel", material.FillLevel());
-        meshProgram_.Set("uHeightRange", Vector2{mesh.LocalBounds().min.y, mesh.LocalBounds().max.y});
-    }
+    const int kind = kindOverride >= 0 ? kindOverride : KindOf(material.kind);
     const Texture* texture = draw.texture ? draw.texture : material.baseColorTexture.get();
-    if (texture == nullptr || !mesh.HasUvs()) texture = white_.get();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture->Id());
+    const bool textured = kind != kMaskKind && texture != nullptr && mesh.HasUvs();
+    ShaderProgram& program = UseMeshProgram(kind, textured, mesh.HasNormals());
+    program.Set("uModel", draw.world);
+    if (kind != kMaskKind && kind != 1) program.Set("uNormalMatrix", NormalMatrix(draw.world));
+    program.Set("uBaseColor", kindOverride >= 0 ? colorOverride : material.baseColor);
+    if (kind == 2) {
+        program.Set("uFillColor", material.fillColor);
+        program.Set("uFillLevel", material.FillLevel());
+        program.Set("uHeightRange", Vector2{mesh.LocalBounds().min.y, mesh.LocalBounds().max.y});
+    }
+    if (textured) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture->Id());
+    }
     mesh.Draw();
 }
 
-void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> draws, float aspect) {
-    meshProgram_.Use();
-    SetOcclusionUniforms(meshProgram_, view, viewportWidth_, viewportHeight_);
-    meshProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
-    meshProgram_.Set("uCameraPosition", view.camera.position);
-    meshProgram_.Set("uLightDirection", view.light.direction.normalized());
+void SceneRenderer::BeginMeshView(const SceneView& view, float aspect) {
+    meshView_ = &view;
+    ViewUniforms& v = viewUniforms_;
+    v.viewProjection = view.camera.ViewProjection(aspect);
+    v.cameraPosition = view.camera.position;
+    v.lightDirection = view.light.direction.normalized();
     const float li = view.light.intensity;
-    meshProgram_.Set("uLightColor",
-                     Vector3{view.light.color.r * li, view.light.color.g * li, view.light.color.b * li});
+    v.lightColor = Vector3{view.light.color.r * li, view.light.color.g * li, view.light.color.b * li};
     const float ai = view.ambientIntensity;
-    meshProgram_.Set("uAmbient",
-                     Vector3{view.ambientColor.r * ai, view.ambientColor.g * ai, view.ambientColor.b * ai});
-    meshProgram_.Set("uTexture", 0);
+    v.ambient = Vector3{view.ambientColor.r * ai, view.ambientColor.g * ai, view.ambientColor.b * ai};
+    for (auto& byKind : meshPrograms_)
+        for (auto& byTexture : byKind)
+            for (MeshProgram& program : byTexture)
+                program.viewSet = false;
+}
+
+void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> draws, float aspect) {
+    BeginMeshView(view, aspect);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -238,8 +293,8 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
     glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, float aspect,
-                                 GLuint framebuffer, int width, int height) {
+void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer,
+                                 int width, int height) {
     bool any = std::any_of(draws.begin(), draws.end(), [](const MeshDraw& d) {
         return d.outline && d.outline->a > 0.0f && d.mesh && d.material;
     });
@@ -255,8 +310,6 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    meshProgram_.Use();
-    meshProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
     for (const MeshDraw& draw : draws) {
         if (draw.outline && draw.outline->a > 0.0f && draw.mesh && draw.material) {
             DrawMesh(draw, kMaskKind, *draw.outline);

@@ -20,18 +20,33 @@ public:
     // Draws into `framebuffer` (width x height pixels).
     void Draw(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer, int width,
               int height);
+    // Lays a premultiplied picture of the target's size (a texture) over `framebuffer`.
+    void Composite(GLuint texture, GLuint framebuffer, int width, int height);
 
 private:
     void DrawBackground(const SceneView& view, int width, int height);
     void DrawMeshes(const SceneView& view, std::span<const MeshDraw> draws, float aspect);
     void DrawMesh(const MeshDraw& draw, int kindOverride, Color colorOverride);
+    // Takes the view's camera and lights for the mesh programs (set on each as it is first used).
+    void BeginMeshView(const SceneView& view, float aspect);
+    // The mesh program of one kind of surface, in use and holding this view's camera and lights.
+    ShaderProgram& UseMeshProgram(int kind, bool textured, bool normals);
     void DrawShadows(const SceneView& view, std::span<const MeshDraw> draws, float aspect);
-    void DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, float aspect,
-                      GLuint framebuffer, int width, int height);
+    void DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer, int width,
+                      int height);
     void Blur(const SceneView& view, GLuint framebuffer, int width, int height);
     void FullScreen(ShaderProgram& program);
 
-    ShaderProgram meshProgram_;
+    // Mesh programs by kind (0..4, see Shaders.h), textured or not, with normals or not.
+    struct MeshProgram {
+        ShaderProgram program;
+        bool viewSet = false;  // this view's uniforms are set
+    };
+    MeshProgram meshPrograms_[5][2][2];
+    struct ViewUniforms {
+        Matrix4x4 viewProjection;
+        Vector3 cameraPosition, lightDirection, lightColor, ambient;
+    } viewUniforms_;
     ShaderProgram shadowProgram_;
     ShaderProgram blitProgram_;
     ShaderProgram blurProgram_;
@@ -40,7 +55,6 @@ private:
     GlVertexArray emptyVertexArray_;
     GlVertexArray quadVertexArray_;
     GlBuffer quadBuffer_;
-    std::unique_ptr<Texture> white_;
     RenderTarget sceneTarget_{true};
     RenderTarget blurTarget_{false};
     RenderTarget blurHalfTarget_{false};
@@ -48,6 +62,7 @@ private:
     RenderTarget growTarget_{false};
     RenderTarget grownTarget_{false};
     std::vector<std::size_t> order_;
+    const SceneView* meshView_ = nullptr;  // the view being drawn (for its occlusion)
     int viewportWidth_ = 0;
     int viewportHeight_ = 0;
 };

@@ -15,6 +15,8 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out float vLocalY;
+// The same depth in every variant, so that surfaces drawn by different programs meet exactly.
+invariant gl_Position;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -26,14 +28,15 @@ void main() {
 )";
 
 // Prepended by kOcclusionFunctions (OcclusionShader.h), as is kShadowFragment.
-// uKind: 0 lit, 1 unlit, 2 fill level, 3 see-through, 4 flat mask colour (outline pass).
+// One program per kind of surface, picked by the lines SceneRenderer puts first: KIND 0 lit,
+// 1 unlit, 2 fill level, 3 see-through, 4 flat mask colour (outline pass); TEXTURED 1 samples
+// uTexture; NORMALS 0 shades facets facing the viewer. Each variant does only its own work: the
+// rasteriser pays per pixel for every instruction, taken or not.
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in float vLocalY;
-uniform int uKind;
-uniform int uHasNormals;
 uniform vec4 uBaseColor;
 uniform vec4 uFillColor;
 uniform float uFillLevel;
@@ -46,38 +49,44 @@ uniform vec3 uAmbient;
 layout(location = 0) out vec4 fragColor;
 
 vec3 SurfaceNormal(vec3 toCamera) {
-    if (uHasNormals != 0) {
-        vec3 n = normalize(vNormal);
-        return n;
-    }
+#if NORMALS
+    return normalize(vNormal);
+#else
     // Without normals, facets face the viewer.
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     return dot(n, toCamera) < 0.0 ? -n : n;
+#endif
 }
 
 void main() {
-    if (uKind == 4) {
-        fragColor = uBaseColor;
-        return;
-    }
+#if KIND == 4
+    fragColor = uBaseColor;
+#else
     float visible = RoomVisibility(vWorld);
     if (visible <= 0.0) discard;
+#if TEXTURED
     vec4 color = uBaseColor * texture(uTexture, vUv);
+#else
+    vec4 color = uBaseColor;
+#endif
+#if KIND != 1
     vec3 toCamera = normalize(uCameraPosition - vWorld);
     vec3 n = SurfaceNormal(toCamera);
-    if (uKind == 2) {
-        float height = (vLocalY - uHeightRange.x) / max(uHeightRange.y - uHeightRange.x, 1e-6);
-        if (uFillLevel > 0.0 && height <= uFillLevel) color = uFillColor;
-    }
-    if (uKind != 1) {
-        float diffuse = max(dot(n, -uLightDirection), 0.0);
-        color.rgb *= uAmbient + uLightColor * diffuse;
-    }
-    if (uKind == 3) {
-        float rim = 1.0 - abs(dot(n, toCamera));
-        color.a = clamp(color.a + (1.0 - color.a) * 0.6 * rim * rim, 0.0, 1.0);
-    }
+#endif
+#if KIND == 2
+    float height = (vLocalY - uHeightRange.x) / max(uHeightRange.y - uHeightRange.x, 1e-6);
+    if (uFillLevel > 0.0 && height <= uFillLevel) color = uFillColor;
+#endif
+#if KIND != 1
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    color.rgb *= uAmbient + uLightColor * diffuse;
+#endif
+#if KIND == 3
+    float rim = 1.0 - abs(dot(n, toCamera));
+    color.a = clamp(color.a + (1.0 - color.a) * 0.6 * rim * rim, 0.0, 1.0);
+#endif
     fragColor = vec4(color.rgb * color.a, color.a) * visible;
+#endif
 }
 )";
 

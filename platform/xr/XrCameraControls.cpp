@@ -49,6 +49,18 @@ void XrCameraControls::Update(XrSession& session, const InputState& input, float
     pose.position.z = keep(pose.position.z, g.minZ() + wallMargin, g.maxZ() - wallMargin);
     pose.position.y = keep(pose.position.y, g.floorHeight() + minHeight, g.ceilingHeight() - wallMargin);
     session.SetCameraPose(pose.position, pose.yaw, pose.pitch);
+
+    if (input.GetKeyDown(KeyCode::L)) {
+        // The next step below the current level; from the darkest, back to the room's own light.
+        float next = LightSteps[0];
+        for (float step : LightSteps) {
+            if (step < session.lightLevel() - 1e-4f) {
+                next = step;
+                break;
+            }
+        }
+        session.SetLightLevel(next);
+    }
 }
 
 }  // namespace platform

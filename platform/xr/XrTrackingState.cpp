@@ -10,8 +10,8 @@ namespace platform {
 
 namespace {
 
-constexpr int kColumns = 9;
-constexpr int kRows = 15;
+constexpr int kColumns = 7;
+constexpr int kRows = 12;
 // The floor counts where the app aims: the middle 60 % of the view each way.
 constexpr float kMiddle = 0.6f;
 
@@ -59,11 +59,8 @@ void XrTrackingMonitor::Track(const XrFrame& frame, XrTrackingState& state) {
     state.moveSpeed = Median(std::move(moves));
 }
 
-XrTrackingState XrTrackingMonitor::Assess(const RoomGeometry& geometry, const RoomLighting& lighting,
-                                          const XrFrame& frame) {
-    XrTrackingState state;
-    Track(frame, state);
-
+void XrTrackingMonitor::SampleView(const RoomGeometry& geometry, const RoomLighting& lighting,
+                                   const XrFrame& frame) {
     int detail = 0, middle = 0, floor = 0;
     float light = 0.0f;
     for (int r = 0; r < kRows; ++r) {
@@ -85,9 +82,23 @@ XrTrackingState XrTrackingMonitor::Assess(const RoomGeometry& geometry, const Ro
         }
     }
     constexpr int rays = kColumns * kRows;
-    state.brightness = light / rays;
-    state.featureShare = static_cast<float>(detail) / rays;
-    state.floorShare = middle > 0 ? static_cast<float>(floor) / static_cast<float>(middle) : 0.0f;
+    view_.brightness = light / rays;
+    view_.featureShare = static_cast<float>(detail) / rays;
+    view_.floorShare = middle > 0 ? static_cast<float>(floor) / static_cast<float>(middle) : 0.0f;
+}
+
+XrTrackingState XrTrackingMonitor::Assess(const RoomGeometry& geometry, const RoomLighting& lighting,
+                                          const XrFrame& frame) {
+    XrTrackingState state;
+    Track(frame, state);
+
+    if (!hasView_ || frame.index % ViewEvery == 0) {
+        SampleView(geometry, lighting, frame);
+        hasView_ = true;
+    }
+    state.brightness = view_.brightness;
+    state.featureShare = view_.featureShare;
+    state.floorShare = view_.floorShare;
 
     const bool noFloor = state.floorShare < NoFloorBelow;
     if (state.brightness < DarkBelow)

@@ -37,7 +37,8 @@ struct XrTrackingState {
 };
 
 // Judges each frame's view of the room for XrSession. The view is sampled by a fixed grid of
-// rays; motion is the median speed of the last MotionFrames frames, so a jump or two (a pose set
+// 7 x 12 rays every ViewEvery-th frame (light and detail change slowly; it is most of the cost);
+// motion is the median speed of the last MotionFrames frames, so a jump or two (a pose set
 // by a test or a script) is not motion, while a sweep is, from its third frame.
 class XrTrackingMonitor {
 public:
@@ -50,10 +51,14 @@ public:
     static constexpr float MaxFloorDistance = 5.0f;
     static constexpr float MinFloorViewCosine = 0.2f;
     static constexpr int MotionFrames = 5;
+    static constexpr int ViewEvery = 3;
 
     XrTrackingState Assess(const RoomGeometry& geometry, const RoomLighting& lighting, const XrFrame& frame);
     // Forgets the motion seen so far.
-    void Reset() { motion_.clear(); }
+    void Reset() {
+        motion_.clear();
+        hasView_ = false;
+    }
 
     // The light on a surface of this normal: the ambient share plus the main light's diffuse one.
     static float Illumination(const RoomLighting& lighting, Vector3 normal);
@@ -63,11 +68,19 @@ private:
         float turn;
         float move;
     };
+    struct View {
+        float brightness = 0.0f;
+        float featureShare = 0.0f;
+        float floorShare = 0.0f;
+    };
     void Track(const XrFrame& frame, XrTrackingState& state);
+    void SampleView(const RoomGeometry& geometry, const RoomLighting& lighting, const XrFrame& frame);
 
     std::deque<Motion> motion_;
     bool hasLast_ = false;
     XrFrame last_;
+    bool hasView_ = false;
+    View view_;
 };
 
 }  // namespace platform

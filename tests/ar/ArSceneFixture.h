@@ -21,13 +21,14 @@
 #include "platform/device/AutomationDeviceHooks.h"
 #include "platform/device/DeviceAutomationHooks.h"
 #include "platform/device/DeviceService.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/InputState.h"
 #include "platform/engine/MemoryLogSink.h"
-#include "platform/host/XrCameraHooks.h"
 #include "platform/host/AutomationDriver.h"
+#include "platform/host/XrCameraHooks.h"
 #include "platform/render/Primitives.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/EventSystem.h"
@@ -53,6 +54,8 @@ class ArSceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::Debug::AddSink(log);
+        // Preferences (the settings' switches) of this run alone, not the user's.
+        platform::Application::SetDataRoot((folder.Path() / "data").string());
         TouchHandler::lastTouchCount = 0;
         HostActivity::ClearMethods();
         device = std::make_unique<platform::DeviceService>(*engine);

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "ar/ScanCoach.h"
-#include "platform/engine/Preferences.h"
 #include "platform/host/AutomationScript.h"
 #include "platform/xr/ARPlane.h"
 #include "tests/ar/ArSceneFixture.h"
@@ -20,10 +19,6 @@ constexpr const char* kText = "ScanPanel/ScanCoach/CoachLine/CoachText";
 // (camera poses and turns, the room's light), as a script would.
 class ScanCoachTest : public ArSceneFixture {
 protected:
-    void TearDown() override {
-        platform::PlayerPrefs::DeleteKey(FeatureSwitches::ScanCoach.prefKey);
-        ArSceneFixture::TearDown();
-    }
     ScanCoach* Coach() const { return scan->GetComponentInChildren<ScanCoach>(true); }
     // Runs script lines; the first failure ends the test.
     void Run(const std::vector<std::string>& lines) {

@@ -1,7 +1,7 @@
-// The per-frame cost of the simulated AR framework: an engine frame with the session and its
-// three trackers (planes, point cloud, pictures) while the camera sweeps over the demo room's
-// floor, against the same frame with no session. Run with --benchmark_repetitions=5 on a shared
-// machine.
+// The per-frame cost of the simulated AR framework: an engine frame with the session (its
+// tracking reasons included) and its three trackers (planes, point cloud, pictures) while the camera sweeps
+// over the demo room's floor, against the same frame with no session. Run with --benchmark_repetitions=5 on a
+// shared machine.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -65,6 +65,22 @@ void BM_FrameWithTracking(benchmark::State& state) {
         scene.Step();
 }
 BENCHMARK(BM_FrameWithTracking);
+
+// The tracking reasons alone (XrTrackingMonitor, part of every tracked frame above) on the same
+// sweep.
+void BM_TrackingReasons(benchmark::State& state) {
+    Scene scene(true);
+    XrTrackingMonitor monitor;
+    XrFrame frame = scene.session->frame();
+    for (auto _ : state) {
+        ++frame.index;
+        frame.time += 1.0 / 60.0;
+        frame.pose.yaw += 0.5f;
+        frame.rotation = frame.pose.rotation();
+        benchmark::DoNotOptimize(monitor.Assess(scene.session->geometry(), scene.session->lighting(), frame));
+    }
+}
+BENCHMARK(BM_TrackingReasons);
 
 }  // namespace
 

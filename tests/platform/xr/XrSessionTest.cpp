@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "platform/engine/Input.h"
 #include "platform/engine/InputState.h"
@@ -80,6 +81,25 @@ TEST_F(XrSessionTest, KeysWalkAndTheRightMouseButtonLooksAround) {
     controls.Update(*session, input, 0.016f);
     EXPECT_NEAR(session->cameraPose().yaw, 100.0f, 1e-3f);
     EXPECT_NEAR(session->cameraPose().pitch, -10.0f, 1e-3f);
+}
+
+// L steps the room's lamps down and, from the darkest, back to the room's own light.
+TEST_F(XrSessionTest, TheLightKeyStepsTheRoomsLampsDown) {
+    XrCameraControls controls;
+    InputState& input = Input::State();
+    std::vector<float> levels;
+    for (int press = 0; press < 5; ++press) {
+        input.SetKey(KeyCode::L, true);
+        engine->RunFrame();
+        controls.Update(*session, input, 0.016f);
+        levels.push_back(session->lightLevel());
+        engine->RunFrame();  // still held: one step a press
+        controls.Update(*session, input, 0.016f);
+        input.SetKey(KeyCode::L, false);
+        engine->RunFrame();
+        controls.Update(*session, input, 0.016f);
+    }
+    EXPECT_EQ(levels, (std::vector<float>{0.5f, 0.2f, 0.05f, 1.0f, 0.5f}));
 }
 
 }  // namespace
