@@ -1,12 +1,10 @@
 #include "server/PictureStore.h"
 
-#include "platform/assets/PictureScreen.h"
+#include "platform/assets/PictureCodec.h"
 #include "server/FileReply.h"
 #include "server/Reply.h"
 #include "server/ServiceContext.h"
 #include "server/Validation.h"
-
-#include <stb_image.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -50,19 +48,14 @@ std::string PictureStore::Save(Database& db, const Bytes& bytes, std::optional<s
     } else {
         throw Refused(Refusal::Invalid, "仅支持PNG或JPEG格式的图片");
     }
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    const int size = static_cast<int>(bytes.size());
-    if (!platform::ScreenPicture(bytes) ||
-        !stbi_info_from_memory(bytes.data(), size, &width, &height, &channels))
-        throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
+    // The header's size first, then the whole picture: decoding it is what proves that it is one.
+    const auto size = platform::PictureCodec::ReadSize(bytes);
+    if (!size) throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
+    const int width = size->width;
+    const int height = size->height;
     if (width > kMaxSide || height > kMaxSide)
         throw Refused(Refusal::Invalid, "图片尺寸过大，请上传4096像素以内的图片");
-    // Decoding the whole picture is what proves that it is one.
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 0);
-    if (!pixels) throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
-    stbi_image_free(pixels);
+    if (!platform::PictureCodec::Decode(bytes)) throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
 
     std::string pictureName = name.empty() ? RandomHex(16) + extension : name;
     if (!IsSafeFileName(pictureName)) throw Refused(Refusal::Invalid, "图片名称无效");
