@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -564,6 +565,10 @@ std::vector<RaycastHit> PhysicsWorld::Cast(Vector3 origin, Vector3 direction, fl
     callback.triggers = hitTriggers;
     callback.closest = closestOnly;
     callback.note = note;
+    // Bullet's default ray test against convex shapes (the subsimplex cast) is approximate: on a
+    // thin box, such as a found floor plane's 2 cm slab, it reports hits far off the box (hundreds
+    // of metres on along a long ray) and misses rays that cross it. The GJK cast is exact.
+    callback.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     world_->rayTest(ToBt(origin), ToBt(origin + dir * length), callback);
 
     for (Collider* c : colliders_) {

@@ -29,13 +29,13 @@ PlanAppTest::~PlanAppTest() {
     ar.reset();
 }
 
-std::unique_ptr<AppRun> PlanAppTest::StartInRoom() {
+std::unique_ptr<AppRun> PlanAppTest::StartInRoom(const std::string& roomName, std::uint64_t seed) {
     ar.reset();
     auto app = Start();
     std::string error;
-    auto room = ArSession::LoadRoom("living-room", error);
+    auto room = ArSession::LoadRoom(roomName, error);
     EXPECT_TRUE(room) << error;
-    ar = std::make_unique<ArSession>(app->engine, room, 7);
+    ar = std::make_unique<ArSession>(app->engine, room, seed);
     app->driver.SetCameraHooks(&ar->cameraHooks());
     app->driver.SetSceneHooks(&sceneHooks);
     return app;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,9 @@ protected:
 
     ~PlanAppTest() override;
 
-    // A start of the app with the room, the scene hooks and the camera hooks.
-    std::unique_ptr<AppRun> StartInRoom();
+    // A start of the app with the room (a shipped room's name), its AR device on `seed` (the
+    // program's own is 1), the scene hooks and the camera hooks.
+    std::unique_ptr<AppRun> StartInRoom(const std::string& roomName = "living-room", std::uint64_t seed = 7);
     // Signs in with the demo account on the form (a start with a stored token signs in by itself).
     void SignIn(AppRun& app);
     // Looks at the floor and taps it: the game panel shows.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/MeshCollider.h"
@@ -271,4 +273,37 @@ TEST_F(PhysicsRaycastTest, CopiesCollideOnTheirOwnAndTemplatesNever) {
     EXPECT_NEAR(hit.point.y, 1.0f, kTol);
     ASSERT_TRUE(Physics::Raycast({0, 5, 3}, Vector3::down(), hit, 10, LayerMask::Of(10)));
     EXPECT_EQ(hit.gameObject(), piece);
+}
+
+// A phone's first floor plane: a thin slab (2 cm) that a long ray from a camera 1.45 m up, looking
+// 32 degrees down, meets, passes beside or passes over. Over the whole ray length, as the scan
+// casts it, each answer must be the slab's real face or none.
+TEST_F(PhysicsRaycastTest, LongRaysPastAThinSlabGiveItsFaceOrNothing) {
+    const Vector3 origin(0.3f, 1.45f, -1.6f);
+    const Vector3 dir = Quaternion::Euler(32, 0, 0) * Vector3::forward();
+    const Vector3 onFloor = origin + dir * (1.45f / -dir.y);  // where the ray meets y = 0
+    BoxCollider* slab = Box("slab", {0, -0.01f, 0}, 0, {1.3f, 0.02f, 1.5f});
+    int met = 0;
+    for (float dz = -1.6f; dz <= 1.6f; dz += 0.05f) {
+        for (float dx : {-0.7f, -0.5f, 0.0f, 0.5f, 0.7f}) {
+            const Vector3 centre(onFloor.x + dx, -0.01f, onFloor.z + dz);
+            slab->transform()->SetPosition(centre);
+            const bool inside = std::fabs(dx) < 0.64f && std::fabs(dz) < 0.74f;
+            const bool outside = std::fabs(dx) > 0.66f || std::fabs(dz) > 0.76f;
+            for (float length : {10.0f, 1.0e5f, Physics::kMaxRayLength}) {
+                SCOPED_TRACE(::testing::Message() << "dx " << dx << " dz " << dz << " length " << length);
+                RaycastHit hit;
+                const bool found = Physics::Raycast(origin, dir, hit, length);
+                if (inside) {
+                    ASSERT_TRUE(found);
+                    ExpectNear(hit.point, onFloor);
+                    ++met;
+                } else if (outside) {
+                    EXPECT_FALSE(found)
+                        << "met at " << hit.point.x << " " << hit.point.y << " " << hit.point.z;
+                }
+            }
+        }
+    }
+    EXPECT_GT(met, 0);
 }
