@@ -42,8 +42,8 @@ TEST_P(FloorScanTest, ATapTheMomentTheHintShowsFixesTheRoomsFloor) {
     EXPECT_NEAR(pieces[0].position[1], floor, Centimetres) << "the chair stands on the floor";
 }
 
-// Seed 1 is the program's own; with 3 and 8 too, the first floor plane seen lies beside the view's
-// middle and under it, in each room where that happens.
+// Seed 1 is the program's own; 3 and 8 are scans whose first floor plane is still small when the
+// hint shows, as 1 is in the living room and the studio.
 INSTANTIATE_TEST_SUITE_P(Rooms, FloorScanTest,
                          ::testing::Combine(::testing::Values("living-room", "studio", "bedroom"),
                                             ::testing::Values(1, 3, 8)),
