@@ -4,7 +4,8 @@
 // drawn headless at 720 x 1280, and every frame from the call until the piece has grown in is
 // timed on the main thread (its CPU time, and its wall time with the GPU's work finished). Then
 // the placed piece's ordinary frames are timed apart: they are the renderer's drawing cost, not
-// the placement's.
+// the placement's. The engine runs its test clock (1/60 s of game time a frame), so the piece's
+// growth takes 60 frames however long each one is; the load itself runs on the worker in real time.
 // Usage: large_model_bench [--triangles N] [--parts P] [--rounds R] [--frames 1 (print every frame)]
 #include <time.h>
 

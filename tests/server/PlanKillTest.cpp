@@ -4,6 +4,7 @@
 #include "server/Service.h"
 #include "server/SqliteDatabase.h"
 #include "tests/server/HttpsClient.h"
+#include "tests/server/TestDatabase.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -54,6 +55,9 @@ std::pair<pid_t, std::string> StartChild(const std::string& dataDir) {
 }
 
 TEST(PlanKillTest, EveryPlanAnsweredAsSavedIsInTheDatabaseAfterAKill) {
+    if (OnPostgresql())
+        GTEST_SKIP()
+            << "the SQLite file's case, run by server_tests (the cluster tests kill instances on PostgreSQL)";
     char pattern[] = "/tmp/furnish-plan-kill-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dataDir = pattern;
