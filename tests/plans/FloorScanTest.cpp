@@ -17,7 +17,7 @@ constexpr const char* Chair = "chair-dining-wood";
 constexpr float Centimetres = 0.03f;
 
 class FloorScanTest : public PlanAppTest,
-                      public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+                      public ::testing::WithParamInterface<std::tuple<std::string, int>> {};
 
 TEST_P(FloorScanTest, ATapTheMomentTheHintShowsFixesTheRoomsFloor) {
     auto app = StartInRoom(std::get<0>(GetParam()), static_cast<std::uint64_t>(std::get<1>(GetParam())));
@@ -45,7 +45,8 @@ TEST_P(FloorScanTest, ATapTheMomentTheHintShowsFixesTheRoomsFloor) {
 // Seed 1 is the program's own; 3 and 8 are scans whose first floor plane is still small when the
 // hint shows, as 1 is in the living room and the studio.
 INSTANTIATE_TEST_SUITE_P(Rooms, FloorScanTest,
-                         ::testing::Combine(::testing::Values("living-room", "studio", "bedroom"),
+                         ::testing::Combine(::testing::Values(std::string("living-room"),
+                                                              std::string("studio"), std::string("bedroom")),
                                             ::testing::Values(1, 3, 8)),
                          [](const auto& info) {
                              std::string name = std::get<0>(info.param);
