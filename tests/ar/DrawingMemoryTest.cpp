@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -66,8 +66,8 @@ TEST_F(ArSceneFixture, ResidentMemoryHoldsStillWhilePiecesAreDrawnPlacedAndRemov
     const std::int64_t drawnBefore = graphics->FramesDrawn();
     run(1500);
     const double end = ResidentMb();
-    std::printf("resident memory: %.1f MB after 500 frames, %.1f MB after 2,000 (%d pieces placed)\n", warm, end,
-                placed);
+    std::printf("resident memory: %.1f MB after 500 frames, %.1f MB after 2,000 (%d pieces placed)\n", warm,
+                end, placed);
     EXPECT_GE(graphics->FramesDrawn() - drawnBefore, 1400) << "the frames were not drawn";
     EXPECT_GT(placed, 100);
     // A few megabytes of allocator slack; a copy kept per piece or a target per frame is far more.
