@@ -158,6 +158,9 @@ void AccountHandlers::RegisterCustomer(const Call& call, httplib::Response& res)
     std::string hash = HashPassword(digest, context_.options.passwordIterations);
 
     Transaction tx(*db);
+    // Registrations are checked and written one at a time, so that two for one phone or account
+    // name get the refusal rather than a failed insert.
+    db->LockKey("registration");
     if (taken()) throw Refused(Refusal::Conflict, "该手机号已注册，请直接登录");
     codes_.Consume(*db, phone, code);
     db->Prepare(

@@ -2,6 +2,7 @@
 
 #include "server/Database.h"
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,11 +35,15 @@ public:
     };
 
     using Connect = std::function<std::unique_ptr<Database>()>;
-    explicit DatabasePool(Connect connect) : connect_(std::move(connect)) {}
+    // At most `limit` connections at once (0: no limit); a request beyond it waits for a lease.
+    explicit DatabasePool(Connect connect, std::size_t limit = 0)
+        : connect_(std::move(connect)), limit_(limit) {}
 
     // The database at `location`: "sqlite:PATH" (a file, made when missing) or a PostgreSQL
-    // connection URI "postgresql://…" / "postgres://…". Throws DatabaseError for anything else.
-    static std::unique_ptr<DatabasePool> Open(const std::string& location);
+    // connection URI "postgresql://…" / "postgres://…" with at most `serverConnections`
+    // connections. Throws DatabaseError for anything else.
+    static std::unique_ptr<DatabasePool> Open(const std::string& location,
+                                              std::size_t serverConnections = 32);
     // The SQLite file of a "sqlite:" location; empty for other backends.
     static std::string SqlitePath(const std::string& location);
 
@@ -50,7 +55,10 @@ private:
     void Release(std::unique_ptr<Database> db);
 
     Connect connect_;
+    std::size_t limit_;
     std::mutex mutex_;
+    std::condition_variable released_;
+    std::size_t leased_ = 0;
     std::vector<std::unique_ptr<Database>> idle_;
 };
 

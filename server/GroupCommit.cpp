@@ -1,69 +1,83 @@
 #include "server/GroupCommit.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace furnish::server {
 
 GroupCommit::GroupCommit(Opener open, std::size_t maxJobs)
-    : open_(std::move(open)), maxJobs_(std::max<std::size_t>(1, maxJobs)) {}
+    : open_(std::move(open)), maxJobs_(std::max<std::size_t>(1, maxJobs)), writer_([this] { Loop(); }) {}
+
+GroupCommit::~GroupCommit() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
+}
 
 void GroupCommit::Run(const Job& job) {
     Pending pending{&job, nullptr};
-    bool lead = false;
+    bool now = false;
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(&pending);
-        lead = !std::exchange(leading_, true);
+        now = !writing_ && queue_.empty();
+        if (now) {
+            writing_ = true;
+        } else {
+            queue_.push_back(&pending);
+        }
     }
-    if (!lead) {
-        pending.woken.acquire();
-        lead = pending.lead;
+    if (now) {
+        Write({&pending});
+        {
+            std::lock_guard lock(mutex_);
+            writing_ = false;
+        }
+        // Jobs that came meanwhile are the writer thread's.
+        wake_.notify_one();
+    } else {
+        wake_.notify_one();
+        pending.done.acquire();
     }
-    if (lead) Lead(pending);
     if (pending.error) std::rethrow_exception(pending.error);
 }
 
-void GroupCommit::Lead(Pending& own) {
+void GroupCommit::Loop() {
     std::vector<Pending*> batch;
     for (;;) {
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock,
+                       [this] { return (!queue_.empty() && !writing_) || (stopping_ && queue_.empty()); });
+            if (queue_.empty()) return;  // stopping, and every job has been answered
+            writing_ = true;
             while (!queue_.empty() && batch.size() < maxJobs_) {
                 batch.push_back(queue_.front());
                 queue_.pop_front();
             }
         }
-        bool committed = false;
-        try {
-            if (!db_) db_ = open_();
-            RunTogether(*db_, batch);
-            committed = true;
-        } catch (...) {
-            // Nothing of this transaction was kept: every job fails, with its own error if it
-            // had one.
-            for (Pending* pending : batch)
-                if (!pending->error) pending->error = std::current_exception();
-        }
-        const bool ownDone = std::find(batch.begin(), batch.end(), &own) != batch.end();
-        Pending* next = nullptr;
+        Write(batch);
         {
             std::lock_guard lock(mutex_);
-            if (committed) ++commits_;
-            // The jobs queued meanwhile are led by their first caller, unless this caller's own
-            // job is among them (more than maxJobs were queued): then this one goes on.
-            if (queue_.empty()) {
-                leading_ = false;
-            } else if (ownDone) {
-                next = queue_.front();
-                next->lead = true;
-            }
+            writing_ = false;
         }
         for (Pending* pending : batch)
-            if (pending != &own) pending->woken.release();
+            pending->done.release();
         batch.clear();
-        if (next) next->woken.release();
-        if (ownDone) return;
+    }
+}
+
+void GroupCommit::Write(const std::vector<Pending*>& batch) {
+    try {
+        if (!db_) db_ = open_();
+        RunTogether(*db_, batch);
+        std::lock_guard lock(mutex_);
+        ++commits_;
+    } catch (...) {
+        // Nothing of this transaction was kept: every job fails, with its own error if it had one.
+        for (Pending* pending : batch)
+            if (!pending->error) pending->error = std::current_exception();
     }
 }
 

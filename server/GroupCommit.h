@@ -2,6 +2,7 @@
 
 #include "server/Database.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <semaphore>
+#include <thread>
 #include <vector>
 
 namespace furnish::server {
@@ -17,13 +19,12 @@ namespace furnish::server {
 // burst of writes pays for one commit rather than one each. Each caller waits until the
 // transaction holding its job has committed: nothing is answered as saved before it is. A job that
 // throws is undone alone (each job runs in a savepoint) and its caller gets what it threw; a
-// commit that fails fails every job of its transaction. Jobs queued while a transaction runs go
-// together into the next one, so a lone writer waits for nobody.
+// commit that fails fails every job of its transaction.
 //
-// No thread of its own: the caller that finds no transaction running runs one itself (the
-// leader), with every job queued by then; when it has committed, it wakes their callers and hands
-// the jobs queued meanwhile to the first of their callers, who leads the next transaction. A
-// lone request is thus written on its own thread without a hand-over.
+// A job that finds nothing running and nothing queued is written at once on its caller's thread,
+// so a lone request waits for nobody and is not handed over. Jobs that arrive while a transaction
+// runs queue for the writer thread, which takes all of them into its next transaction as soon as
+// the running one has committed.
 class GroupCommit {
 public:
     using Job = std::function<void(Database&)>;
@@ -31,8 +32,8 @@ public:
 
     // `open` makes the connection when the first job comes; `maxJobs` bounds a transaction.
     explicit GroupCommit(Opener open, std::size_t maxJobs = 128);
-    // Every Run must have returned.
-    ~GroupCommit() = default;
+    // Writes what is queued, then stops the writer thread.
+    ~GroupCommit();
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
@@ -49,21 +50,24 @@ private:
     struct Pending {
         const Job* job;
         std::exception_ptr error;
-        bool lead = false;  // woken to lead the next transaction rather than answered
-        std::binary_semaphore woken{0};
+        std::binary_semaphore done{0};
     };
 
-    // Runs transactions as the leader until this caller's job is committed.
-    void Lead(Pending& own);
+    void Loop();
+    // Runs `batch` as one transaction on db_; every job's error is set where it failed.
+    void Write(const std::vector<Pending*>& batch);
     void RunTogether(Database& db, const std::vector<Pending*>& batch);
 
     Opener open_;
     std::size_t maxJobs_;
-    std::unique_ptr<Database> db_;  // used by the leader only
+    std::unique_ptr<Database> db_;  // used by whoever set writing_
     mutable std::mutex mutex_;
+    std::condition_variable wake_;
     std::deque<Pending*> queue_;
-    bool leading_ = false;
+    bool writing_ = false;  // a transaction runs, on a caller's thread or the writer's
+    bool stopping_ = false;
     std::size_t commits_ = 0;
+    std::thread writer_;
 };
 
 }  // namespace furnish::server

@@ -23,6 +23,10 @@ Usage: furnish-service --data DIR [options]
                              postgresql://USER@HOST:PORT/NAME (or "postgresql:///NAME?host=SOCKETDIR").
                              Several services may share one PostgreSQL database (docs/server.md).
   --listen HOST:PORT         address to listen on (default 127.0.0.1:0, port 0 = a free port)
+  --public-origin URL        the address the app reaches this service at when it is not the
+                             listener's own: the balancer's "https://HOST:PORT" in front of
+                             several services; the settings printed and the addresses in replies
+                             name it
   --secret-key KEY           key text of the app's password digest (the app's ScrectKey setting;
                              default Fn-Demo-Key-2026)
   --default-token TOKEN      the app's signed-out token, which may read the catalogue and the
@@ -99,6 +103,12 @@ int main(int argc, char** argv) {
             value(listen);
             if (!ParseListen(listen, options)) {
                 std::cerr << "--listen takes HOST:PORT\n";
+                return 2;
+            }
+        } else if (arg == "--public-origin") {
+            value(options.publicOrigin);
+            if (!options.publicOrigin.starts_with("https://")) {
+                std::cerr << "--public-origin takes https://HOST:PORT\n";
                 return 2;
             }
         } else if (arg == "--secret-key") {

@@ -1,12 +1,10 @@
 #include "server/PictureStore.h"
 
-#include "platform/assets/PictureScreen.h"
+#include "platform/assets/PictureCodec.h"
 #include "server/FileReply.h"
 #include "server/Reply.h"
 #include "server/ServiceContext.h"
 #include "server/Validation.h"
-
-#include <stb_image.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -50,42 +48,42 @@ std::string PictureStore::Save(Database& db, const Bytes& bytes, std::optional<s
     } else {
         throw Refused(Refusal::Invalid, "仅支持PNG或JPEG格式的图片");
     }
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    const int size = static_cast<int>(bytes.size());
-    if (!platform::ScreenPicture(bytes) ||
-        !stbi_info_from_memory(bytes.data(), size, &width, &height, &channels))
-        throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
+    // The header's size first, then the whole picture: decoding it is what proves that it is one.
+    const auto size = platform::PictureCodec::ReadSize(bytes);
+    if (!size) throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
+    const int width = size->width;
+    const int height = size->height;
     if (width > kMaxSide || height > kMaxSide)
         throw Refused(Refusal::Invalid, "图片尺寸过大，请上传4096像素以内的图片");
-    // Decoding the whole picture is what proves that it is one.
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 0);
-    if (!pixels) throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
-    stbi_image_free(pixels);
+    if (!platform::PictureCodec::Decode(bytes)) throw Refused(Refusal::Invalid, "图片已损坏，无法识别");
 
-    std::string pictureName = name.empty() ? RandomHex(16) + extension : name;
+    // Uploads go into the database, which every service sharing it reads; a named picture (a
+    // catalogue thumbnail) is a file in the pictures folder, beside the model bundles.
+    const bool upload = name.empty();
+    std::string pictureName = upload ? RandomHex(16) + extension : name;
     if (!IsSafeFileName(pictureName)) throw Refused(Refusal::Invalid, "图片名称无效");
     std::string path = context_.picturesDir + "/" + pictureName;
-    if (!WriteFileAtomically(path, bytes)) throw Refused(Refusal::Internal, "图片保存失败，请稍后再试");
-    try {
-        Statement stmt = db.Prepare(
-            "INSERT INTO pictures(name, owner, mime, width, height, size, created_at) "
-            "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(name) DO UPDATE SET owner = excluded.owner, "
-            "mime = excluded.mime, width = excluded.width, height = excluded.height, size = excluded.size, "
-            "created_at = excluded.created_at");
-        stmt.Bind(1, pictureName);
-        if (owner) {
-            stmt.Bind(2, *owner);
-        } else {
-            stmt.BindNull(2);
-        }
-        stmt.Bind(3, mime).Bind(4, width).Bind(5, height).Bind(6, static_cast<std::int64_t>(bytes.size()));
-        stmt.Bind(7, context_.Now()).Run();
-    } catch (...) {
-        if (name.empty()) std::remove(path.c_str());
-        throw;
+    if (!upload && !WriteFileAtomically(path, bytes))
+        throw Refused(Refusal::Internal, "图片保存失败，请稍后再试");
+    Statement stmt = db.Prepare(
+        "INSERT INTO pictures(name, owner, mime, width, height, size, created_at, data) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(name) DO UPDATE SET owner = excluded.owner, "
+        "mime = excluded.mime, width = excluded.width, height = excluded.height, size = excluded.size, "
+        "created_at = excluded.created_at, data = excluded.data");
+    stmt.Bind(1, pictureName);
+    if (owner) {
+        stmt.Bind(2, *owner);
+    } else {
+        stmt.BindNull(2);
     }
+    stmt.Bind(3, mime).Bind(4, width).Bind(5, height).Bind(6, static_cast<std::int64_t>(bytes.size()));
+    stmt.Bind(7, context_.Now());
+    if (upload) {
+        stmt.BindBlob(8, bytes);
+    } else {
+        stmt.BindNull(8);
+    }
+    stmt.Run();
     return pictureName;
 }
 
@@ -113,9 +111,16 @@ std::optional<std::int64_t> PictureStore::Owner(Database& db, const std::string&
 void PictureStore::Serve(Database& db, const std::string& name, httplib::Response& res) const {
     std::string mime;
     if (IsSafeFileName(name)) {
-        Statement stmt = db.Prepare("SELECT mime FROM pictures WHERE name = ?1");
+        Statement stmt = db.Prepare("SELECT mime, data FROM pictures WHERE name = ?1");
         stmt.Bind(1, name);
         if (stmt.Step()) mime = stmt.Text(0);
+        // An upload is in the database, which every service sharing it reads.
+        if (!mime.empty() && !stmt.IsNull(1)) {
+            Bytes data = stmt.Blob(1);
+            res.set_header("Cache-Control", "public, max-age=86400");
+            res.set_content(reinterpret_cast<const char*>(data.data()), data.size(), mime);
+            return;
+        }
     }
     if (mime.empty() || !SendFile(res, context_.picturesDir + "/" + name, mime)) {
         res.status = 404;

@@ -13,8 +13,10 @@ namespace furnish::server {
 
 struct ServiceContext;
 
-// Stored pictures (avatars, plan screenshots, model thumbnails): files in the pictures folder,
-// one row each. Only PNG and JPEG are taken, and only after they decode.
+// Stored pictures (avatars, plan screenshots, model thumbnails), one row each. Uploads keep their
+// bytes in the row, so that every service sharing the database serves them; the catalogue's
+// thumbnails are files in the pictures folder. Only PNG and JPEG are taken, and only after they
+// decode.
 class PictureStore {
 public:
     static constexpr std::size_t kMaxBytes = 5 * 1024 * 1024;

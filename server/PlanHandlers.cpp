@@ -106,6 +106,9 @@ std::int64_t Save(Database& db, const ServiceContext& context, std::int64_t user
             .Run();
         planId = db.LastInsertId();
     } else {
+        // Two updates of one plan at once (through two services) replace its models one after
+        // the other.
+        db.LockKey("program:" + std::to_string(ParseId(idText).value_or(0)));
         Statement owned = db.Prepare("SELECT id FROM programs WHERE id = ?1 AND user_id = ?2");
         owned.Bind(1, ParseId(idText).value_or(0)).Bind(2, userId);
         if (!owned.Step()) throw Refused(Refusal::NotFound, "方案不存在");

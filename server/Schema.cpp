@@ -101,6 +101,11 @@ CREATE TABLE shares(
   picture TEXT NOT NULL,
   created_at INTEGER NOT NULL);
 )sql",
+        // Uploaded pictures are kept in the database, so that every service sharing it serves
+        // them; the catalogue's thumbnails stay files with no data here.
+        R"sql(
+ALTER TABLE pictures ADD COLUMN data BLOB;
+)sql",
     };
     return migrations;
 }

@@ -5,6 +5,7 @@
 #include "server/CatalogueHandlers.h"
 #include "server/Certificates.h"
 #include "server/Connections.h"
+#include "server/Crypto.h"
 #include "server/DemoSeeder.h"
 #include "server/PictureHandlers.h"
 #include "server/PictureStore.h"
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +48,8 @@ constexpr const char* kPicBase = "/pic/";
 constexpr std::size_t kMaxPayload = 16 * 1024 * 1024;
 
 bool WriteTextAtomically(const std::string& path, const std::string& text) {
-    std::string temp = path + ".part";
+    // A name of its own: services sharing a data folder write the same file at the same time.
+    std::string temp = path + "." + RandomHex(6) + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << text;
@@ -207,7 +210,18 @@ StartResult Service::Impl::Start() {
     // A wildcard listener is reached on loopback from this machine.
     std::string publicHost = (host == "0.0.0.0" || host == "::") ? "127.0.0.1" : host;
     std::string error;
-    auto tls = EnsureCertificates(options.dataDir + "/tls", publicHost, error);
+    std::optional<TlsFiles> tls;
+    {
+        // Services sharing a data folder make its certificates once, one at a time.
+        const std::string lockFile = options.dataDir + "/tls.lock";
+        const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0)
+            return StartResult{false, "cannot create " + lockFile + ": " + std::strerror(errno), {}};
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        tls = EnsureCertificates(options.dataDir + "/tls", publicHost, error);
+        ::close(lock);
+    }
     if (!tls) return StartResult{false, error, {}};
 
     context.pool = DatabasePool::Open(location);
@@ -218,8 +232,8 @@ StartResult Service::Impl::Start() {
         MigrateSchema(*db);
         DemoSeeder seeder(context, pictures);
         if (options.reseed || !seeder.IsSeeded(*db)) seeder.Seed(*db);
+        BundleSetHandlers::Seed(context, options.reseed);
     }
-    BundleSetHandlers::Seed(context, options.reseed);
     context.writes = std::make_unique<GroupCommit>([this] { return context.pool->OpenConnection(); });
 
     std::string certFile = tls->certFile;
@@ -272,7 +286,15 @@ StartResult Service::Impl::Start() {
     }
     server->WidenBacklog(1024);
 
-    context.origin = "https://" + publicHost + ":" + std::to_string(port);
+    const std::string listening = "https://" + publicHost + ":" + std::to_string(port);
+    // Behind a balancer the app reaches the service at the balancer's address, which the
+    // addresses in replies (share pages, pictures, the agreement) must name.
+    context.origin = listening;
+    if (!options.publicOrigin.empty()) {
+        context.origin = options.publicOrigin;
+        while (context.origin.ends_with('/'))
+            context.origin.pop_back();
+    }
     Endpoints& endpoints = context.endpoints;
     endpoints.UserIP = context.origin + kUserBase;
     endpoints.ArIP = context.origin + kArBase;
@@ -306,7 +328,8 @@ StartResult Service::Impl::Start() {
     while (!server->is_running() && !listenerDone)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!server->is_running()) return StartResult{false, "the accept loop did not start", {}};
-    context.Log("listening on " + context.origin);
+    context.Log("listening on " + listening +
+                (context.origin == listening ? std::string() : " for " + context.origin));
     return StartResult{true, {}, endpoints};
 }
 

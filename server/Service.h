@@ -17,7 +17,10 @@ struct Options {
     // "sqlite:PATH" or "postgresql://…" (DatabasePool::Open); empty: sqlite:DATADIR/furnish.db.
     std::string database;
     std::string listenHost = "127.0.0.1";
-    int port = 0;                                // 0 picks a free port
+    int port = 0;  // 0 picks a free port
+    // The address the app reaches the service at when that is not the listener's own, such as
+    // a balancer in front of several services ("https://host:port"); empty: the listener's.
+    std::string publicOrigin;
     std::string secretKey = "Fn-Demo-Key-2026";  // key text of the app's password digest
     std::string defaultToken = "ZnVybmlzaC1zaWduZWQtb3V0LWRlZmF1bHQtdG9rZW4=";  // the app's signed-out token
     std::string demoAssetsDir;        // <Code>.bundle and <Code>.png; placeholders where missing

@@ -35,6 +35,8 @@ LastCode FindLast(Database& db, const std::string& phone) {
 void SmsCodes::Send(Database& db, const std::string& phone) const {
     std::int64_t now = context_.Now();
     Transaction tx(db);
+    // Two services answering at once for one phone would both see no recent code.
+    db.LockKey("sms:" + phone);
     Statement last =
         db.Prepare("SELECT MAX(sent_at), COUNT(*) FROM sms_codes WHERE phone = ?1 AND sent_at > ?2");
     last.Bind(1, phone).Bind(2, now - 24 * 3600);
@@ -71,6 +73,8 @@ void SmsCodes::Send(Database& db, const std::string& phone) const {
 void SmsCodes::Check(Database& db, const std::string& phone, const std::string& code) const {
     if (code.empty()) throw Refused(Refusal::Invalid, "请输入验证码");
     Transaction tx(db);
+    // Wrong tries are counted one at a time, so that parallel guesses get no more than five.
+    db.LockKey("sms:" + phone);
     LastCode last = FindLast(db, phone);
     if (last.used) throw Refused(Refusal::Invalid, "验证码已使用，请重新获取");
     if (last.expiresAt <= context_.Now()) throw Refused(Refusal::Invalid, "验证码已过期，请重新获取");
@@ -83,6 +87,8 @@ void SmsCodes::Check(Database& db, const std::string& phone, const std::string& 
 }
 
 void SmsCodes::Consume(Database& db, const std::string& phone, const std::string& code) const {
+    // A code is used once, also by two requests that carry it at the same time.
+    db.LockKey("sms:" + phone);
     LastCode last = FindLast(db, phone);
     if (last.used || last.expiresAt <= context_.Now() || last.failures >= kMaxFailures ||
         !ConstantTimeEquals(last.hash, CodeHash(phone, code))) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/http/HttpRequest.h"
 #include "platform/http/HttpRequestSpec.h"
@@ -16,6 +17,9 @@ namespace furnish {
 class PendingRequest {
 public:
     explicit PendingRequest(platform::HttpRequestSpec spec);
+    // The request `spec` describes: `sent` when that is the same request already on its way (a
+    // follow-up of an earlier answer, see HttpRequestSpec::followUps), else sent now.
+    PendingRequest(platform::HttpRequestSpec spec, std::shared_ptr<platform::HttpRequest> sent);
     ~PendingRequest();
 
     PendingRequest(const PendingRequest&) = delete;

@@ -25,6 +25,14 @@ std::optional<Json> Array(std::string_view body, std::string_view inner) {
     return std::move(*at);
 }
 
+std::optional<Json> AcceptedArray(std::string_view body) {
+    std::optional<Json> reply = ParseJson(body);
+    if (!reply || !reply->is_object() || JsonText(*reply, "ReturnCode") != "0") return std::nullopt;
+    auto data = reply->find("Data");
+    if (data == reply->end() || !data->is_array()) return std::nullopt;
+    return std::move(*data);
+}
+
 std::shared_ptr<User> UserFrom(const Json& data) {
     return std::make_shared<User>(JsonText(data, "Id"), JsonText(data, "UserName"), JsonText(data, "PhoneNo"),
                                   JsonText(data, "Sex"), JsonText(data, "PicturePath"));

@@ -23,6 +23,8 @@ std::optional<Json> Data(std::string_view body);
 // The array the reply `body` holds at "Data" (`inner` empty) or at "Data"."<inner>"; none when
 // there is no such array.
 std::optional<Json> Array(std::string_view body, std::string_view inner = {});
+// The "Data" array of a reply the reply check accepts ("ReturnCode" "0"); none otherwise.
+std::optional<Json> AcceptedArray(std::string_view body);
 
 // The user a sign-in or user-record reply's "Data" describes.
 std::shared_ptr<User> UserFrom(const Json& data);

@@ -154,6 +154,13 @@ private:
     static platform::Routine SendPicture(std::vector<std::uint8_t> fileByte, std::string projectCode,
                                          std::string token, GetURLCallBack callBack);
 
+    // The tree's lower levels, each on the request already sent for it when there is one.
+    platform::Routine CategoryLevel2(std::shared_ptr<Category> category, GetCategoryLevel2CallBack callBack2,
+                                     GetBaseDataCallBack callBack3,
+                                     std::shared_ptr<platform::HttpRequest> sent);
+    platform::Routine BaseData(std::shared_ptr<Category2> category2, GetBaseDataCallBack callBack3,
+                               std::shared_ptr<platform::HttpRequest> sent);
+
     bool duplicate_ = false;
     platform::RoutineHandle treeLoad_;  // the first-level query of the latest GetARData
     bool protocolFetching_ = false;

@@ -18,6 +18,56 @@ void Call(const CallBack& callBack, Args&&... args) {
     if (callBack) callBack(std::forward<Args>(args)...);
 }
 
+// The tree's three requests, built the same on the main thread and by the HTTP worker.
+platform::HttpRequestSpec FirstLevelRequest(const std::string& base, const std::string& token) {
+    return WebParameter::GetWebRequest(base + "Api/VRModel/GetVRModelCategory", {"Token"}, {token});
+}
+
+platform::HttpRequestSpec SecondLevelRequest(const std::string& base, const std::string& token,
+                                             const std::string& categoryId) {
+    return WebParameter::GetWebRequest(base + "Api/VRModel/GetVRModelCategoryLevel2", {"Token", "CategoryId"},
+                                       {token, categoryId});
+}
+
+platform::HttpRequestSpec FilterValuesRequest(const std::string& base, const std::string& token,
+                                              const std::string& category2Id) {
+    return WebParameter::GetWebRequest(base + "Api/BaseData/GetBaseDataByCategoryId", {"Token", "CategoryId"},
+                                       {token, category2Id});
+}
+
+// What the HTTP worker sends the moment a level of the tree answers: the next level's request for
+// each record of its list, as the routine of that level builds it, so that the routine finds its
+// request on its way (or answered) instead of sending it a frame later. `next` builds one.
+template <class Build>
+std::function<std::vector<platform::HttpRequestSpec>(int, const std::string&)> NextLevel(Build next) {
+    return [next](int status, const std::string& body) {
+        std::vector<platform::HttpRequestSpec> specs;
+        if (status != 200) return specs;
+        std::optional<Json> list = ReplyRecords::AcceptedArray(body);
+        for (const Json& item : list ? *list : Json::array())
+            if (item.is_object()) specs.push_back(next(JsonText(item, "Id")));
+        return specs;
+    };
+}
+
+// The follow-up sent for `spec` (same address), if any, taken out of `sent`.
+std::shared_ptr<platform::HttpRequest> Take(std::vector<std::shared_ptr<platform::HttpRequest>>& sent,
+                                            const platform::HttpRequestSpec& spec) {
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        if ((*it)->Url() != spec.url) continue;
+        std::shared_ptr<platform::HttpRequest> found = std::move(*it);
+        sent.erase(it);
+        return found;
+    }
+    return nullptr;
+}
+
+// Follow-ups that no record took (the reply check refused the answer): nobody reads them.
+void CancelUnused(const std::vector<std::shared_ptr<platform::HttpRequest>>& sent) {
+    for (const auto& request : sent)
+        if (!request->IsDone()) request->Cancel();
+}
+
 }  // namespace
 
 void WWWManager::GetARData(RespondsCallBack callBack, GetCategoryLevel2CallBack callBack2,
@@ -30,11 +80,23 @@ void WWWManager::GetARData(RespondsCallBack callBack, GetCategoryLevel2CallBack 
         StartRoutine(GetModelCategory(std::move(callBack), std::move(callBack2), std::move(callBack3)));
 }
 
+// Each level's requests go out from the HTTP worker as soon as the level above has answered
+// (followUps); its routine takes them up and reports in a frame, in the same order as before:
+// a level's callback before any of the level below it.
 Routine WWWManager::GetModelCategory(RespondsCallBack callBack, GetCategoryLevel2CallBack callBack2,
                                      GetBaseDataCallBack callBack3) {
-    PendingRequest request(WebParameter::GetWebRequest(WebParameter::ArIP + "Api/VRModel/GetVRModelCategory",
-                                                       {"Token"}, {Token}));
+    const std::string base = WebParameter::ArIP, token = Token;
+    platform::HttpRequestSpec spec = FirstLevelRequest(base, token);
+    spec.followUps = NextLevel([base, token](const std::string& id) {
+        platform::HttpRequestSpec second = SecondLevelRequest(base, token, id);
+        second.followUps = NextLevel(
+            [base, token](const std::string& id2) { return FilterValuesRequest(base, token, id2); });
+        return second;
+    });
+    PendingRequest request(std::move(spec));
     co_await request.Operation();
+    std::vector<std::shared_ptr<platform::HttpRequest>> sent = request->FollowUps();
+    std::vector<std::shared_ptr<Category>> arrived;
     WWWVerify(*request, "获取模型分类", [&](WebResponds result, const std::string&) {
         if (result != WebResponds::Success) return Call(callBack, result, std::string());
         std::optional<Json> list = ReplyArray(*request);
@@ -43,19 +105,34 @@ Routine WWWManager::GetModelCategory(RespondsCallBack callBack, GetCategoryLevel
             if (!item.is_object()) continue;
             auto category = RecordFrom<Category>(item, "CategoryName");
             CategorieList.push_back(category);
-            StartRoutine(GetModelCategoryLevel2(category, callBack2, callBack3));
+            arrived.push_back(category);
         }
         Call(callBack, WebResponds::Success, std::string());
     });
+    for (auto& category : arrived)
+        StartRoutine(CategoryLevel2(category, callBack2, callBack3,
+                                    Take(sent, SecondLevelRequest(base, Token, category->ID))));
+    CancelUnused(sent);
 }
 
 Routine WWWManager::GetModelCategoryLevel2(std::shared_ptr<Category> category,
                                            GetCategoryLevel2CallBack callBack2,
                                            GetBaseDataCallBack callBack3) {
-    PendingRequest request(
-        WebParameter::GetWebRequest(WebParameter::ArIP + "Api/VRModel/GetVRModelCategoryLevel2",
-                                    {"Token", "CategoryId"}, {Token, category->ID}));
+    return CategoryLevel2(std::move(category), std::move(callBack2), std::move(callBack3), nullptr);
+}
+
+Routine WWWManager::CategoryLevel2(std::shared_ptr<Category> category, GetCategoryLevel2CallBack callBack2,
+                                   GetBaseDataCallBack callBack3,
+                                   std::shared_ptr<platform::HttpRequest> sent) {
+    const std::string base = WebParameter::ArIP, token = Token;
+    platform::HttpRequestSpec spec = SecondLevelRequest(base, token, category->ID);
+    if (!sent)
+        spec.followUps =
+            NextLevel([base, token](const std::string& id) { return FilterValuesRequest(base, token, id); });
+    PendingRequest request(std::move(spec), std::move(sent));
     co_await request.Operation();
+    std::vector<std::shared_ptr<platform::HttpRequest>> below = request->FollowUps();
+    std::vector<std::shared_ptr<Category2>> arrived;
     WWWVerify(*request, "获取品类", [&](WebResponds result, const std::string&) {
         if (result == WebResponds::Success) {
             std::optional<Json> list = ReplyArray(*request);
@@ -64,17 +141,24 @@ Routine WWWManager::GetModelCategoryLevel2(std::shared_ptr<Category> category,
                 if (!item.is_object()) continue;
                 auto category2 = RecordFrom<Category2>(item, "CategoryName");
                 category->Category2List.push_back(category2);
-                StartRoutine(GetBaseData(category2, callBack3));
+                arrived.push_back(category2);
             }
         }
         Call(callBack2, result, category->ID, category->Category2List);
     });
+    for (auto& category2 : arrived)
+        StartRoutine(
+            BaseData(category2, callBack3, Take(below, FilterValuesRequest(base, Token, category2->ID))));
+    CancelUnused(below);
 }
 
 Routine WWWManager::GetBaseData(std::shared_ptr<Category2> category2, GetBaseDataCallBack callBack3) {
-    PendingRequest request(
-        WebParameter::GetWebRequest(WebParameter::ArIP + "Api/BaseData/GetBaseDataByCategoryId",
-                                    {"Token", "CategoryId"}, {Token, category2->ID}));
+    return BaseData(std::move(category2), std::move(callBack3), nullptr);
+}
+
+Routine WWWManager::BaseData(std::shared_ptr<Category2> category2, GetBaseDataCallBack callBack3,
+                             std::shared_ptr<platform::HttpRequest> sent) {
+    PendingRequest request(FilterValuesRequest(WebParameter::ArIP, Token, category2->ID), std::move(sent));
     co_await request.Operation();
     WWWVerify(*request, "获取风格、色系、品牌、服务", [&](WebResponds result, const std::string&) {
         if (result == WebResponds::Success) {

@@ -10,6 +10,7 @@
 #include "platform/assets/PictureCodec.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Debug.h"
+#include "platform/model/ModelObject.h"
 #include "service/LocalFile.h"
 #include "service/ModelTemplate.h"
 #include "service/PendingRequest.h"
@@ -194,6 +195,14 @@ Routine WebParameter::LoadABLocal(std::string path, std::string id, DownLoadMode
         ShowLoadError();
         Debug::LogError("模型加载出错：" + path + ": " + model.Error());
         co_return;
+    }
+    // The model goes to the GPU a slice a frame before it is handed over, so that the frame that
+    // first shows it (whole) does not stall on a large one; the bar stays full but not finished.
+    if (auto source = ModelTemplate::ModelOf(model.Value().Get())) {
+        std::shared_ptr<platform::AsyncOperation> upload = platform::ModelObject::PrepareForDrawing(source);
+        auto uploaded = [upload] { return upload->IsDone(); };
+        auto full = [bar] { bar(1.0f); };
+        if (!uploaded()) co_await WaitReporting{uploaded, full};
     }
     Call(callBack, DownLoadResponds::Success, 1.0f, model.Value(), path, "");
     Debug::Log("模型读取成功：" + path);

@@ -2,10 +2,17 @@
 
 #include <draco/compression/decode.h>
 #include <draco/compression/encode.h>
+#include <draco/compression/point_cloud/point_cloud_decoder.h>
+#include <draco/core/varint_decoding.h>
 #include <draco/mesh/triangle_soup_mesh_builder.h>
+#include <draco/metadata/geometry_metadata.h>
+#include <draco/metadata/metadata_decoder.h>
 
 #include <cmath>
+#include <new>
 #include <string>
+
+#include "platform/assets/AllocationBudget.h"
 
 namespace platform {
 namespace {
@@ -31,20 +38,69 @@ Status ReadAttribute(const draco::Mesh& mesh, int id, const char* what,
     return Done{};
 }
 
+// What the library may allocate in all for a mesh of the declared size. Its corner tables,
+// attribute values and prediction data come to about 110 bytes per declared vertex and face with
+// positions, normals and texture coordinates (a 1 M vertex grid: 326 MB in all, 2 M triangles);
+// small meshes stay under the floor (the largest demo model: 1 MB).
+constexpr std::size_t kBudgetFloor = 4u << 20;
+constexpr std::size_t kBudgetPerElement = 512;
+
 }  // namespace
+
+Result<DracoCodec::Counts> DracoCodec::ReadCounts(std::span<const std::uint8_t> stream) {
+    draco::DecoderBuffer buffer;
+    buffer.Init(reinterpret_cast<const char*>(stream.data()), stream.size());
+    draco::DracoHeader header;
+    if (!draco::PointCloudDecoder::DecodeHeader(&buffer, &header).ok())
+        return Failure{"Draco stream has no readable header"};
+    if (header.encoder_type != draco::TRIANGULAR_MESH) return Failure{"Draco stream is not a triangle mesh"};
+    // The glTF extension carries version 2.2 streams; older ones are laid out differently.
+    if (header.version_major != 2 || header.version_minor != 2)
+        return Failure{"Draco stream of version " + std::to_string(header.version_major) + "." +
+                       std::to_string(header.version_minor) + ", not 2.2"};
+    buffer.set_bitstream_version(DRACO_BITSTREAM_VERSION(2, 2));
+    if (header.flags & METADATA_FLAG_MASK) {
+        draco::MetadataDecoder metadata;
+        draco::GeometryMetadata kept;
+        if (!metadata.DecodeGeometryMetadata(&buffer, &kept)) return Failure{"Draco metadata unreadable"};
+    }
+    Counts counts;
+    if (header.encoder_method == draco::MESH_SEQUENTIAL_ENCODING) {
+        if (!draco::DecodeVarint(&counts.faces, &buffer) || !draco::DecodeVarint(&counts.vertices, &buffer))
+            return Failure{"Draco stream cut in its counts"};
+    } else if (header.encoder_method == draco::MESH_EDGEBREAKER_ENCODING) {
+        std::uint8_t traversal = 0;
+        if (!buffer.Decode(&traversal) || !draco::DecodeVarint(&counts.vertices, &buffer) ||
+            !draco::DecodeVarint(&counts.faces, &buffer))
+            return Failure{"Draco stream cut in its counts"};
+    } else {
+        return Failure{"Draco stream of an unknown encoding method"};
+    }
+    return counts;
+}
 
 Result<DracoGeometry> DracoCodec::Decode(std::span<const std::uint8_t> stream, int positionId, int normalId,
                                          int uvId, std::size_t maxVertices) {
     if (positionId < 0) return Failure{"Draco primitive without a POSITION attribute"};
+    auto counts = ReadCounts(stream);
+    if (!counts) return Failure{counts.Error()};
+    if (counts->vertices == 0 || counts->vertices > maxVertices)
+        return Failure{"Draco stream declares " + std::to_string(counts->vertices) + " vertices"};
+    if (counts->faces == 0 || counts->faces > maxVertices * 2)
+        return Failure{"Draco stream declares " + std::to_string(counts->faces) + " triangles"};
     draco::DecoderBuffer buffer;
     buffer.Init(reinterpret_cast<const char*>(stream.data()), stream.size());
-    auto type = draco::Decoder::GetEncodedGeometryType(&buffer);
-    if (!type.ok() || type.value() != draco::TRIANGULAR_MESH)
-        return Failure{"Draco stream is not a triangle mesh"};
-    draco::Decoder decoder;
-    auto decoded = decoder.DecodeMeshFromBuffer(&buffer);
-    if (!decoded.ok()) return Failure{"Draco stream unreadable: " + decoded.status().error_msg_string()};
-    const std::unique_ptr<draco::Mesh> mesh = std::move(decoded).value();
+    std::unique_ptr<draco::Mesh> mesh;
+    try {
+        AllocationBudget budget(kBudgetFloor +
+                                kBudgetPerElement * (std::size_t(counts->vertices) + counts->faces));
+        draco::Decoder decoder;
+        auto decoded = decoder.DecodeMeshFromBuffer(&buffer);
+        if (!decoded.ok()) return Failure{"Draco stream unreadable: " + decoded.status().error_msg_string()};
+        mesh = std::move(decoded).value();
+    } catch (const std::bad_alloc&) {
+        return Failure{"Draco stream needs more memory than a mesh of its declared size"};
+    }
     if (mesh->num_points() == 0 || mesh->num_points() > maxVertices)
         return Failure{"Draco mesh has " + std::to_string(mesh->num_points()) + " vertices"};
     if (mesh->num_faces() > maxVertices * 2) return Failure{"Draco mesh has too many triangles"};

@@ -17,10 +17,22 @@ struct DracoGeometry {
     std::vector<std::uint32_t> indices;         // triangles
 };
 
-// Draco over Debian's libdraco. Decoding checks what the stream claims (point and face counts,
-// attribute ids and sizes) against the limits before anything is kept.
+// Draco over Debian's libdraco. The library sizes its work by what the stream claims, so a small
+// hostile stream can make it decode for seconds into hundreds of megabytes: decoding first reads
+// the counts the stream declares and refuses them over the limits, then runs the library under
+// an allocation budget sized by those counts, and checks the result (attribute ids and sizes)
+// before anything is kept.
 class DracoCodec {
 public:
+    // What a mesh stream declares before its connectivity: its vertices (points for sequential
+    // streams, encoded vertices for edgebreaker ones, which seams can only multiply) and faces.
+    struct Counts {
+        std::uint32_t vertices = 0;
+        std::uint32_t faces = 0;
+    };
+    // Reads the header alone; refuses what is not a Draco 2.2 triangle mesh stream.
+    static Result<Counts> ReadCounts(std::span<const std::uint8_t> stream);
+
     // The attribute ids are those the glTF primitive's extension maps its attributes to (-1: none).
     static Result<DracoGeometry> Decode(std::span<const std::uint8_t> stream, int positionId, int normalId,
                                         int uvId, std::size_t maxVertices);

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "platform/assets/DracoCodec.h"
 #include "platform/assets/GlbContainer.h"
 #include "platform/assets/GltfModelReader.h"
 
@@ -28,7 +30,7 @@ std::uint64_t Unsigned(const Json& object, const char* key, std::uint64_t fallba
     return it->get<std::uint64_t>();
 }
 
-Status DecodeMeshopt(Json& doc, GlbContainer& glb) {
+Status DecodeMeshopt(Json& doc, GlbContainer& glb, const GltfReadOptions& options) {
     if (!doc.contains("bufferViews") || !doc["bufferViews"].is_array()) return Done{};
     Json& buffers = doc["buffers"];
     if (!buffers.is_array()) return Failure{"EXT_meshopt_compression: the file has no buffers"};
@@ -56,6 +58,17 @@ Status DecodeMeshopt(Json& doc, GlbContainer& glb) {
         if (stride == 0 || stride > 256 || count == 0 || count > (1u << 28))
             return Failure{"EXT_meshopt_compression: impossible count or stride"};
         const std::uint64_t size = count * stride;
+        // What the view declares is checked before anything is allocated for it: the decoded
+        // bytes are the view's own length, and a view holds no more elements than the model may.
+        if (view.contains("byteStride") && Unsigned(view, "byteStride") != stride)
+            return Failure{"EXT_meshopt_compression: the view's byteStride differs from the compressed one"};
+        if (Unsigned(view, "byteLength", std::numeric_limits<std::uint64_t>::max()) != size)
+            return Failure{"EXT_meshopt_compression: " + std::to_string(count) + " elements of " +
+                           std::to_string(stride) + " bytes do not make the view's byteLength"};
+        const std::uint64_t budget = std::uint64_t(options.maxVertices) * (mode == "ATTRIBUTES" ? 1 : 6);
+        if (count > budget)
+            return Failure{"EXT_meshopt_compression: " + std::to_string(count) +
+                           " elements, more than the model may have"};
         if (size > kMaxDecodedBytes - std::min(kMaxDecodedBytes, decodedTotal))
             return Failure{"EXT_meshopt_compression: the decoded data would be too large"};
         decodedTotal += size;
@@ -128,10 +141,58 @@ Status DecodeMeshopt(Json& doc, GlbContainer& glb) {
     return Done{};
 }
 
+// The element count of an accessor the file names, or none.
+std::optional<std::uint64_t> AccessorCount(const Json& doc, const Json& index) {
+    if (!index.is_number_unsigned() || !doc.contains("accessors") || !doc["accessors"].is_array() ||
+        index.get<std::uint64_t>() >= doc["accessors"].size())
+        return std::nullopt;
+    const Json& accessor = doc["accessors"][index.get<std::size_t>()];
+    if (!accessor.is_object()) return std::nullopt;
+    return Unsigned(accessor, "count", std::numeric_limits<std::uint64_t>::max());
+}
+
+// What a Draco primitive's stream declares, read before anything decodes it: no more vertices
+// than its POSITION accessor holds, no more triangles than its index accessor, and neither over
+// the model's vertex budget. The library would otherwise size its work by the stream's claims.
+Status CheckDracoCounts(const Json& doc, const Json& primitive, const Json& ext, const GlbContainer& glb,
+                        const GltfReadOptions& options) {
+    const Json* views =
+        doc.contains("bufferViews") && doc["bufferViews"].is_array() ? &doc["bufferViews"] : nullptr;
+    const std::uint64_t viewIndex = Unsigned(ext, "bufferView", std::numeric_limits<std::uint64_t>::max());
+    if (!views || viewIndex >= views->size() || !(*views)[viewIndex].is_object())
+        return Failure{"KHR_draco_mesh_compression: missing buffer view"};
+    const Json& view = (*views)[viewIndex];
+    const std::uint64_t offset = Unsigned(view, "byteOffset");
+    const std::uint64_t length = Unsigned(view, "byteLength", std::numeric_limits<std::uint64_t>::max());
+    if (Unsigned(view, "buffer", 1) != 0 || !glb.hasBin || !doc.contains("buffers") ||
+        !doc["buffers"].is_array() || doc["buffers"].empty() || doc["buffers"][0].contains("uri"))
+        return Failure{"KHR_draco_mesh_compression: the compressed data must be in the GLB's own buffer"};
+    if (length > glb.bin.size() || offset > glb.bin.size() - length)
+        return Failure{"KHR_draco_mesh_compression: compressed data runs past the end of its buffer"};
+    auto counts = DracoCodec::ReadCounts({glb.bin.data() + offset, std::size_t(length)});
+    if (!counts) return Failure{"KHR_draco_mesh_compression: " + counts.Error()};
+    const Json attributes = primitive.value("attributes", Json::object());
+    const auto positions = attributes.is_object() && attributes.contains("POSITION")
+                               ? AccessorCount(doc, attributes["POSITION"])
+                               : std::nullopt;
+    if (!positions) return Failure{"KHR_draco_mesh_compression: primitive without a POSITION accessor"};
+    if (counts->vertices > *positions || counts->vertices > options.maxVertices)
+        return Failure{"KHR_draco_mesh_compression: the stream declares " + std::to_string(counts->vertices) +
+                       " vertices, its accessor " + std::to_string(*positions)};
+    const std::uint64_t indices = std::uint64_t(counts->faces) * 3;
+    const auto indexCount =
+        primitive.contains("indices") ? AccessorCount(doc, primitive["indices"]) : std::nullopt;
+    if ((indexCount && indices > *indexCount) || indices > std::uint64_t(options.maxVertices) * 6)
+        return Failure{"KHR_draco_mesh_compression: the stream declares " + std::to_string(indices) +
+                       " indices, its accessor " + (indexCount ? std::to_string(*indexCount) : "none")};
+    return Done{};
+}
+
 // Draco primitives carry accessors without buffer views (their data is in the compressed
 // stream); the loader insists on a buffer view behind every index accessor, so the primitive's
-// "indices" goes: the reader takes the triangles from the stream.
-Status PrepareDraco(Json& doc) {
+// "indices" goes once its stream's counts are checked: the reader takes the triangles from the
+// stream.
+Status PrepareDraco(Json& doc, const GlbContainer& glb, const GltfReadOptions& options) {
     if (!doc.contains("meshes") || !doc["meshes"].is_array()) return Done{};
     for (Json& mesh : doc["meshes"]) {
         if (!mesh.is_object() || !mesh.contains("primitives") || !mesh["primitives"].is_array()) continue;
@@ -139,6 +200,10 @@ Status PrepareDraco(Json& doc) {
             if (!primitive.is_object() || !primitive.contains("extensions") ||
                 !primitive["extensions"].is_object() || !primitive["extensions"].contains(kDraco))
                 continue;
+            const Json& ext = primitive["extensions"][kDraco];
+            if (!ext.is_object()) return Failure{"KHR_draco_mesh_compression: malformed primitive extension"};
+            if (auto checked = CheckDracoCounts(doc, primitive, ext, glb, options); !checked)
+                return Failure{checked.Error()};
             primitive.erase("indices");
         }
     }
@@ -161,7 +226,7 @@ bool GltfExtensions::IsSupported(const std::string& name) {
 }
 
 Result<std::vector<std::uint8_t>> GltfExtensions::Prepare(std::span<const std::uint8_t> glb,
-                                                          const GltfReadOptions&) {
+                                                          const GltfReadOptions& options) {
     auto split = GlbContainer::Split(glb);
     if (!split) return Failure{split.Error()};
     GlbContainer parts = std::move(split.Value());
@@ -176,9 +241,9 @@ Result<std::vector<std::uint8_t>> GltfExtensions::Prepare(std::span<const std::u
     const bool draco = Mentions(doc, "extensionsUsed", kDraco);
     if (!meshopt && !draco) return std::vector<std::uint8_t>(glb.begin(), glb.end());
     if (meshopt)
-        if (auto done = DecodeMeshopt(doc, parts); !done) return Failure{done.Error()};
+        if (auto done = DecodeMeshopt(doc, parts, options); !done) return Failure{done.Error()};
     if (draco)
-        if (auto done = PrepareDraco(doc); !done) return Failure{done.Error()};
+        if (auto done = PrepareDraco(doc, parts, options); !done) return Failure{done.Error()};
     parts.json = doc.dump();
     return parts.Join();
 }

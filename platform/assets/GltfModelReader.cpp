@@ -11,6 +11,7 @@
 
 #include "platform/assets/ByteReader.h"
 #include "platform/assets/DracoCodec.h"
+#include "platform/assets/DrawingStandIn.h"
 #include "platform/assets/GltfExtensions.h"
 
 namespace platform {
@@ -746,7 +747,9 @@ Result<ModelAsset> GltfModelReader::ReadBinary(std::span<const std::uint8_t> glb
         return Failure{"glTF unreadable: " + (err.empty() ? std::string("unknown error") : FirstLine(err))};
     }
     try {
-        return Converter(model, options).Run(std::move(name));
+        Result<ModelAsset> asset = Converter(model, options).Run(std::move(name));
+        if (asset) DrawingStandIn::Add(asset->data, options.drawTriangles);
+        return asset;
     } catch (const std::bad_alloc&) {
         return Failure{"glTF model too large for memory"};
     }

@@ -18,6 +18,9 @@ struct GltfReadOptions {
     std::uint64_t maxPixels = PictureCodec::DefaultMaxPixels;  // per texture
     // Over the whole model after node instancing; a small file can reuse one mesh many times.
     std::size_t maxVertices = 4'000'000;
+    // A model with more triangles than this in all is given lighter stand-ins for drawing
+    // (DrawingStandIn); 0 for none.
+    std::size_t drawTriangles = 100'000;
 };
 
 // glTF binary (GLB) to ModelData in engine coordinates. glTF is right-handed with Y up and the

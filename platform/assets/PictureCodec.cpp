@@ -1,8 +1,8 @@
 #include "platform/assets/PictureCodec.h"
 
+#include "platform/assets/PictureReaders.h"
 #include "platform/assets/PictureScreen.h"
 
-#include <stb_image.h>
 #include <stb_image_resize.h>
 #include <stb_image_write.h>
 
@@ -29,61 +29,64 @@ bool ValidLayout(const Picture& p) {
     return p.pixels.size() == need && need <= std::uint64_t(INT_MAX);
 }
 
-struct StbFree {
-    void operator()(stbi_uc* p) const { stbi_image_free(p); }
-};
-
 }  // namespace
 
 bool PictureCodec::LooksLikePicture(std::span<const std::uint8_t> bytes) {
     return IsPng(bytes) || IsJpeg(bytes);
 }
 
+Result<PictureCodec::Size> PictureCodec::ReadSize(std::span<const std::uint8_t> bytes) {
+    if (!IsPng(bytes) && !IsJpeg(bytes)) return Failure{"picture decode: not a PNG or JPEG file"};
+    if (Status screened = ScreenPicture(bytes); !screened) return Failure{screened.Error()};
+    auto size = IsPng(bytes) ? picture_readers::PngSize(bytes) : picture_readers::JpegSize(bytes);
+    if (!size) return Failure{"picture decode: " + size.Error()};
+    if (size->width <= 0 || size->height <= 0) return Failure{"picture decode: empty picture"};
+    return Size{size->width, size->height};
+}
+
 Result<Picture> PictureCodec::Decode(std::span<const std::uint8_t> bytes, int channels,
                                      std::uint64_t maxPixels) {
     if (channels != 3 && channels != 4) return Failure{"picture decode: channels must be 3 or 4"};
     if (bytes.empty()) return Failure{"picture decode: no data"};
-    // Only the two formats the app exchanges; stb would also take BMP, GIF, PSD and others.
+    // Only the two formats the app exchanges.
     if (!IsPng(bytes) && !IsJpeg(bytes)) return Failure{"picture decode: not a PNG or JPEG file"};
     if (bytes.size() > std::size_t(INT_MAX)) return Failure{"picture decode: file larger than 2 GB"};
-    if (Status screened = ScreenPicture(bytes); !screened) return Failure{screened.Error()};
+    const auto overBudget = [&](std::uint64_t width, std::uint64_t height) {
+        return Failure{"picture decode: " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels exceeds the budget of " + std::to_string(maxPixels) + " pixels"};
+    };
 
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int length = static_cast<int>(bytes.size());
-    int width = 0, height = 0, stored = 0;
-    if (!stbi_info_from_memory(data, length, &width, &height, &stored)) {
-        // stb refuses the very largest pictures in the header already; say so plainly.
+    Result<Size> size = ReadSize(bytes);
+    if (!size) {
+        // A header the decoder will not read may still claim a huge picture; say so plainly.
         if (IsPng(bytes) && bytes.size() >= 24) {
             const auto big = [&](std::size_t at) {
                 return std::uint64_t(bytes[at]) << 24 | std::uint64_t(bytes[at + 1]) << 16 |
                        std::uint64_t(bytes[at + 2]) << 8 | bytes[at + 3];
             };
-            if (big(16) * big(20) > maxPixels) {
-                return Failure{"picture decode: " + std::to_string(big(16)) + " x " +
-                               std::to_string(big(20)) + " pixels exceeds the budget of " +
-                               std::to_string(maxPixels) + " pixels"};
-            }
+            if (big(16) * big(20) > maxPixels) return overBudget(big(16), big(20));
         }
-        return Failure{std::string("picture decode: unreadable header (") + stbi_failure_reason() + ")"};
+        return Failure{size.Error()};
     }
-    if (width <= 0 || height <= 0) return Failure{"picture decode: empty picture"};
-    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-    if (pixels > maxPixels) {
-        return Failure{"picture decode: " + std::to_string(width) + " x " + std::to_string(height) +
-                       " pixels exceeds the budget of " + std::to_string(maxPixels) + " pixels"};
+    if (std::uint64_t(size->width) * std::uint64_t(size->height) > maxPixels)
+        return overBudget(std::uint64_t(size->width), std::uint64_t(size->height));
+
+    Result<Picture> decoded =
+        IsPng(bytes) ? picture_readers::PngPixels(bytes) : picture_readers::JpegPixels(bytes, channels);
+    if (!decoded) return Failure{"picture decode: " + decoded.Error()};
+    Picture picture = std::move(decoded).Value();
+    if (picture.width != size->width || picture.height != size->height)
+        return Failure{"picture decode: dimensions changed while decoding"};
+    if (picture.channels == 4 && channels == 3) {  // the alpha channel dropped, the colour kept
+        std::size_t to = 0;
+        for (std::size_t from = 0; from < picture.pixels.size(); from += 4) {
+            picture.pixels[to++] = picture.pixels[from];
+            picture.pixels[to++] = picture.pixels[from + 1];
+            picture.pixels[to++] = picture.pixels[from + 2];
+        }
+        picture.pixels.resize(to);
+        picture.channels = 3;
     }
-
-    int w = 0, h = 0, n = 0;
-    std::unique_ptr<stbi_uc, StbFree> decoded(stbi_load_from_memory(data, length, &w, &h, &n, channels));
-    if (!decoded) return Failure{std::string("picture decode: ") + stbi_failure_reason()};
-    if (w != width || h != height) return Failure{"picture decode: dimensions changed while decoding"};
-
-    Picture picture;
-    picture.width = w;
-    picture.height = h;
-    picture.channels = channels;
-    const std::size_t size = std::size_t(w) * std::size_t(h) * std::size_t(channels);
-    picture.pixels.assign(decoded.get(), decoded.get() + size);
     return picture;
 }
 

@@ -21,6 +21,9 @@ struct MeshData {
     std::array<float, 4> baseColor{1, 1, 1, 1};
     std::shared_ptr<const Picture> baseColorTexture;  // may be null
     std::string name;
+    // Large models only: a lighter copy of the geometry that the renderer draws in this one's
+    // place (the same surface within a small fraction of its size); null for most meshes.
+    std::shared_ptr<const MeshData> drawn;
 };
 
 // A model: its parts, each with a local offset, rotation (Euler degrees, Z then X then Y) and

@@ -31,6 +31,7 @@
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/EventSystem.h"
 #include "platform/widgets/InputField.h"
+#include "platform/widgets/RectMask.h"
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"
@@ -88,6 +89,22 @@ bool ScreenCentre(const GameObject* go, Vector2& out) {
 
 bool Related(const GameObject* a, const GameObject* b) {
     return a == b || a->transform()->IsChildOf(b->transform()) || b->transform()->IsChildOf(a->transform());
+}
+
+// The masked object whose rectangle leaves `screen` outside, when the target's own rectangle lies
+// in a subtree that a RectMask clips there.
+GameObject* ClippingMask(const GameObject* target, Vector2 screen) {
+    Canvas* canvas = RootCanvasOf(target);
+    if (!canvas) return nullptr;
+    const Vector2 p = canvas->ScreenToCanvas(screen);
+    for (const Transform* t = target->transform()->parent(); t; t = t->parent()) {
+        GameObject* go = t->gameObject();
+        auto* mask = go->GetComponent<RectMask>();
+        Rect r;
+        if (mask && mask->isActiveAndEnabled() && RectTransform::TryGetCanvasRect(go, r) && !r.Contains(p))
+            return go;
+    }
+    return nullptr;
 }
 
 std::string Quote(std::string_view s) {
@@ -206,15 +223,21 @@ AutomationResult AutomationDriver::TouchPoint(GameObject* target, std::string_vi
                                       " is not on a canvas: it has no rectangle to touch");
     EventSystem* events = EventSystem::current();
     if (!events) return AutomationResult::Fail("no event system routes touches in this scene");
-    auto hits = events->RaycastAll(centre);
-    if (hits.empty())
+    // Where the routing itself would put the touch (masks, groups and covers included), and
+    // whether its press reaches what a press on the target goes to.
+    const EventSystem::Landing landing = events->LandingAt(centre);
+    GameObject* top = landing.hit.Get();
+    GameObject* taker = EventSystem::PressTaker(target);
+    if (top && (taker ? landing.press.Get() == taker : Related(top, target))) return AutomationResult::Pass();
+    if (GameObject* mask = ClippingMask(target, centre))
+        return AutomationResult::Fail(std::string(path) +
+                                      " is clipped: its centre lies outside the mask of " + PathOf(mask) +
+                                      " (scroll it into view: scroll " + std::string(path) + ")");
+    if (!top)
         return AutomationResult::Fail("nothing catches touches at the centre of " + std::string(path) +
                                       " (no touch target there, or a group lets touches through)");
-    GameObject* top = hits.front().gameObject.Get();
-    if (!Related(top, target))
-        return AutomationResult::Fail(std::string(path) + " is covered: a touch at its centre lands on " +
-                                      PathOf(top));
-    return AutomationResult::Pass();
+    return AutomationResult::Fail(std::string(path) + " is covered: a touch at its centre lands on " +
+                                  PathOf(top));
 }
 
 AutomationResult AutomationDriver::TapObject(GameObject* target, std::string_view path) {
@@ -728,7 +751,8 @@ AutomationResult AutomationDriver::CameraTurn(float yaw, float pitch, double sec
     for (int i = 0; i < steps; ++i) {
         std::string error;
         const float share = 1.0f / static_cast<float>(steps);
-        if (!camera_->Turn(yaw * share, pitch * share, error)) return AutomationResult::Fail("camera turn: " + error);
+        if (!camera_->Turn(yaw * share, pitch * share, error))
+            return AutomationResult::Fail("camera turn: " + error);
         Step();
     }
     return AutomationResult::Pass();

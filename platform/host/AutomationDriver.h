@@ -77,6 +77,9 @@ public:
     AutomationResult SetToggle(std::string_view path, bool on);
     AutomationResult SetSlider(std::string_view path, float value);
     AutomationResult Drag(std::string_view path, float dx, float dy, double seconds = 0.25);
+    // Drags the scroll view the widget is in, with a finger as a user would, until the widget's
+    // centre lies in the view's viewport; passes when a tap would then reach it.
+    AutomationResult Scroll(std::string_view path);
     AutomationResult TouchDown(int fingerId, float x, float y);
     AutomationResult TouchMove(int fingerId, float x, float y);
     AutomationResult TouchUp(int fingerId);

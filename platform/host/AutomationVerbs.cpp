@@ -4,7 +4,7 @@ namespace platform {
 
 namespace verbs {
 using Fn = std::optional<AutomationResult>(AutomationDriver&, AutomationArgs&);
-Fn Tap, Hold, Type, Toggle, Slider, Drag, Touch;  // AutomationVerbsInput.cpp
+Fn Tap, Hold, Type, Toggle, Slider, Drag, Scroll, Touch;  // AutomationVerbsInput.cpp
 Fn Dialog, Pick, Camera, Room;                    // AutomationVerbsDevice.cpp
 Fn Frames, Wait;                                  // AutomationVerbsTime.cpp
 Fn Until;                                         // AutomationVerbsUntil.cpp
@@ -25,6 +25,7 @@ constexpr AutomationVerb kVerbs[] = {
     {"toggle", "toggle PATH on|off", "set a toggle as a tap would", verbs::Toggle},
     {"slider", "slider PATH VALUE", "set a slider's value", verbs::Slider},
     {"drag", "drag PATH DX DY [SECONDS]", "drag from the widget's centre by DX, DY pixels (0.25 s by default)", verbs::Drag},
+    {"scroll", "scroll PATH", "drag the list the widget is in, as a finger would, until the widget is in view and a tap would reach it", verbs::Scroll},
     {"touch", "touch down|move ID X Y\ntouch up ID", "a raw finger at screen pixels (y up); several IDs make a gesture", verbs::Touch},
     {"mouse", "mouse down|up left|right|middle X Y|OBJECT\nmouse move left|right|middle|none X Y|OBJECT [SECONDS]", "the desktop mouse at screen pixels or pointing at an object (a widget, or a scene object as the main camera sees it); a move glides there (0.25 s by default) with the named button held, feeding the mouse axes", verbs::Mouse},
     {"wheel", "wheel STEPS", "turn the mouse wheel (positive away from the user) for one frame", verbs::Wheel},

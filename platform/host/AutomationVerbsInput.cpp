@@ -44,6 +44,12 @@ std::optional<AutomationResult> Drag(AutomationDriver& d, AutomationArgs& args) 
     return d.Drag(path, dx, dy, seconds);
 }
 
+std::optional<AutomationResult> Scroll(AutomationDriver& d, AutomationArgs& args) {
+    std::string_view path = args.Word();
+    if (path.empty() || !args.Empty()) return std::nullopt;
+    return d.Scroll(path);
+}
+
 std::optional<AutomationResult> Touch(AutomationDriver& d, AutomationArgs& args) {
     std::string_view what = args.Word();
     int id = 0;

@@ -56,6 +56,7 @@ void HttpRequest::Complete(Outcome outcome) {
     body_ = std::move(outcome.body);
     error_ = std::move(outcome.error);
     errorKind_ = outcome.kind;
+    followUps_ = std::move(outcome.followUps);
     done_.store(true, std::memory_order_release);
     // Moved out so that a callback capturing this request does not keep it alive in a cycle.
     auto callback = std::move(onComplete_);

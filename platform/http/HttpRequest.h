@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/base/AsyncOperation.h"
 #include "platform/http/HttpError.h"
@@ -55,6 +56,10 @@ public:
     // Received over Content-Length, from 0 to 1; 0 while the length is unknown, 1 once done.
     float DownloadFraction() const;
 
+    // The requests its spec's followUps asked for, already sent (in flight or done): set once
+    // this one is done, in the order followUps returned them.
+    const std::vector<std::shared_ptr<HttpRequest>>& FollowUps() const { return followUps_; }
+
     // Runs `callback` on the main thread once the request is done, right after its fields are
     // set; at once if it is done already. A later call replaces an earlier callback.
     void OnComplete(CompletionCallback callback);
@@ -73,6 +78,7 @@ private:
         std::string body;
         std::string error;
         HttpErrorKind kind = HttpErrorKind::None;
+        std::vector<std::shared_ptr<HttpRequest>> followUps;
     };
 
     HttpRequest(std::string url, HttpMethod method, std::weak_ptr<HttpWorker> worker);
@@ -92,6 +98,7 @@ private:
     std::string body_;
     std::string error_;
     HttpErrorKind errorKind_ = HttpErrorKind::None;
+    std::vector<std::shared_ptr<HttpRequest>> followUps_;
     CompletionCallback onComplete_;
 
     std::atomic<bool> done_{false};

@@ -28,6 +28,8 @@ public:
 
     CURL* Handle() const { return easy_.get(); }
     const std::shared_ptr<HttpRequest>& Request() const { return request_; }
+    // The spec's followUps (once: it is moved out).
+    auto TakeFollowUps() { return std::move(spec_.followUps); }
 
     // Whether a transfer that libcurl ended with `result` should go again on a fresh
     // connection: it failed on a reused connection before any byte of its answer arrived, which

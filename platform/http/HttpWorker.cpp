@@ -113,7 +113,25 @@ void HttpWorker::CompleteFinished() {
         }
         std::unique_ptr<HttpTransfer> transfer = std::move(found->second);
         active_.erase(found);
-        Post(transfer->Request(), transfer->Finish(result));
+        HttpRequest::Outcome outcome = transfer->Finish(result);
+        SendFollowUps(*transfer, outcome);
+        Post(transfer->Request(), std::move(outcome));
+    }
+}
+
+void HttpWorker::SendFollowUps(HttpTransfer& transfer, HttpRequest::Outcome& outcome) {
+    auto followUps = transfer.TakeFollowUps();
+    if (!followUps) return;
+    std::vector<HttpRequestSpec> specs;
+    try {
+        specs = followUps(outcome.statusCode, outcome.body);
+    } catch (...) {
+        return;  // the caller's own handling of the answer sends what it needs
+    }
+    for (HttpRequestSpec& spec : specs) {
+        auto request = HttpRequest::Create(spec.url, spec.method, weak_from_this());
+        StartTransfer(std::make_unique<HttpTransfer>(request, std::move(spec)));
+        outcome.followUps.push_back(std::move(request));
     }
 }
 

@@ -18,7 +18,7 @@ namespace platform {
 
 // The thread behind an HttpClient: owns the multi handle and every transfer in flight. Other
 // threads talk to it only through Submit, Cancel and Stop, which queue a command and wake it.
-class HttpWorker {
+class HttpWorker : public std::enable_shared_from_this<HttpWorker> {
 public:
     HttpWorker(MainThreadQueue& queue, HttpClientOptions options);
     ~HttpWorker();
@@ -39,6 +39,8 @@ private:
     void CompleteFinished();
     void Remove(const HttpRequest* request, const std::string& error);
     void Post(const std::shared_ptr<HttpRequest>& request, HttpRequest::Outcome outcome);
+    // Sends what the finished transfer's followUps ask for and lists it in `outcome`.
+    void SendFollowUps(HttpTransfer& transfer, HttpRequest::Outcome& outcome);
 
     MainThreadQueue& queue_;
     const HttpClientOptions options_;

@@ -9,6 +9,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/ContactShadow.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneRenderSystem.h"
 
 namespace platform {
 
@@ -76,6 +77,15 @@ GameObject* ModelObject::CreateTemplate(std::shared_ptr<const ModelAsset> model)
     GameObject* root = Resources::Load(key);
     if (root) root->name = ModelName(*model);
     return root;
+}
+
+std::shared_ptr<AsyncOperation> ModelObject::PrepareForDrawing(
+    const std::shared_ptr<const ModelAsset>& model) {
+    std::vector<std::shared_ptr<const MeshData>> meshes;
+    if (model)
+        for (const ModelPart& part : model->data.parts)
+            meshes.emplace_back(model, &part.mesh);  // as Build hands them to the renderers
+    return SceneRenderSystem::PrepareMeshes(std::move(meshes));
 }
 
 GameObject* ModelObject::VisibleModel(const GameObject* root) {

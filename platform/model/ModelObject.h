@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/assets/ModelAsset.h"
+#include "platform/base/AsyncOperation.h"
 
 namespace platform {
 
@@ -22,6 +23,11 @@ public:
     // The same object as a template: kept inactive outside the scenes, never drawn or found;
     // Object::Instantiate makes independent copies of it that share its mesh data.
     static GameObject* CreateTemplate(std::shared_ptr<const ModelAsset> model);
+
+    // Puts the model's meshes on the GPU over the next frames, a slice a frame, as the objects made
+    // from it will draw them (SceneRenderSystem::PrepareMeshes): a caller that waits for this
+    // before showing the model shows it whole, without a frame that stalls on its upload.
+    static std::shared_ptr<AsyncOperation> PrepareForDrawing(const std::shared_ptr<const ModelAsset>& model);
 
     // The visible model of a model object (its first child); none for anything else.
     static GameObject* VisibleModel(const GameObject* root);

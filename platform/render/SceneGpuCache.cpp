@@ -1,5 +1,6 @@
 #include "platform/render/SceneGpuCache.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/engine/Debug.h"
@@ -22,11 +23,55 @@ SceneGpuCache::Entry<Source, Gpu>* SceneGpuCache::Find(
     return &found->second;
 }
 
+void SceneGpuCache::Continue(MeshEntry& entry, const MeshData& data, std::size_t& budget) {
+    std::string error;
+    if (entry.upload->Step(budget, error)) {
+        entry.gpu = entry.upload->Finish();
+        entry.upload.reset();
+    } else if (!error.empty()) {
+        Debug::LogError("mesh '" + data.name + "' cannot be drawn: " + error);
+        entry.upload.reset();
+    }
+}
+
+void SceneGpuCache::BeginUpload(const std::shared_ptr<const MeshData>& data) {
+    if (!data || Find(meshes_, data)) return;
+    std::string error;
+    auto upload = Mesh::Upload::Begin(data->drawn ? *data->drawn : *data, error);
+    if (!upload) Debug::LogError("mesh '" + data->name + "' cannot be drawn: " + error);
+    auto& entry = meshes_[data.get()];
+    entry.source = data;
+    entry.upload = std::move(upload);
+    if (entry.upload) uploading_.push_back(data.get());
+}
+
+std::size_t SceneGpuCache::UploadSlices(std::size_t budget) {
+    while (budget > 0 && !uploading_.empty()) {
+        auto found = meshes_.find(uploading_.front());
+        if (found == meshes_.end() || !found->second.upload || found->second.source.expired()) {
+            uploading_.pop_front();
+            continue;
+        }
+        Continue(found->second, *uploading_.front(), budget);
+        if (!found->second.upload) uploading_.pop_front();
+    }
+    return budget;
+}
+
+bool SceneGpuCache::Ready(const std::shared_ptr<const MeshData>& data) {
+    const MeshEntry* entry = data ? Find(meshes_, data) : nullptr;
+    return entry && !entry->upload;
+}
+
 const Mesh* SceneGpuCache::MeshFor(const std::shared_ptr<const MeshData>& data) {
     if (!data) return nullptr;
-    if (auto* entry = Find(meshes_, data)) return entry->gpu.get();
+    if (auto* entry = Find(meshes_, data)) {
+        std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+        if (entry->upload) Continue(*entry, *data, unlimited);
+        return entry->gpu.get();
+    }
     std::string error;
-    auto mesh = Mesh::Create(*data, error);
+    auto mesh = Mesh::Create(data->drawn ? *data->drawn : *data, error);
     if (!mesh) Debug::LogError("mesh '" + data->name + "' cannot be drawn: " + error);
     auto& entry = meshes_[data.get()];
     entry.source = data;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 
@@ -14,10 +15,18 @@ namespace platform {
 // GPU copies of the shared, immutable mesh data and pictures that scene components hold: made
 // on first use, shared by every holder of the same data, and freed once the data itself is
 // gone. The cache owns the GL objects, so they die with it, while its context is still alive.
+// A mesh with a lighter stand-in (MeshData::drawn, large models) goes to the GPU as that.
 class SceneGpuCache {
 public:
-    // Null when the data cannot be drawn; the reason is logged once per data.
+    // Null when the data cannot be drawn; the reason is logged once per data. A mesh whose upload
+    // was begun and is not done yet is finished at once.
     const Mesh* MeshFor(const std::shared_ptr<const MeshData>& data);
+    // Starts putting `data` on the GPU a slice at a time (Mesh::Upload); UploadSlices goes on with it.
+    void BeginUpload(const std::shared_ptr<const MeshData>& data);
+    // Spends up to `budget` bytes on the uploads begun, oldest first; returns what is left of it.
+    std::size_t UploadSlices(std::size_t budget);
+    // True once `data` has its GPU copy, or was refused.
+    bool Ready(const std::shared_ptr<const MeshData>& data);
     const Texture* TextureFor(const std::shared_ptr<const Picture>& picture);
     // Frees the copies whose data nobody holds any more.
     void Collect();
@@ -29,8 +38,13 @@ private:
     template <class Source, class Gpu>
     struct Entry {
         std::weak_ptr<const Source> source;
-        std::unique_ptr<Gpu> gpu;  // null: refused
+        std::unique_ptr<Gpu> gpu;              // null: refused, or still uploading
+        std::unique_ptr<Mesh::Upload> upload;  // meshes only: the slices still to send
     };
+    using MeshEntry = Entry<MeshData, Mesh>;
+
+    // Sends what is left of the entry's upload within `budget` and keeps the mesh when done.
+    static void Continue(MeshEntry& entry, const MeshData& data, std::size_t& budget);
 
     template <class Source, class Gpu>
     static Entry<Source, Gpu>* Find(std::unordered_map<const Source*, Entry<Source, Gpu>>& entries,
@@ -38,6 +52,7 @@ private:
 
     std::unordered_map<const MeshData*, Entry<MeshData, Mesh>> meshes_;
     std::unordered_map<const Picture*, Entry<Picture, Texture>> textures_;
+    std::deque<const MeshData*> uploading_;  // begun uploads, oldest first (entries may be gone)
 };
 
 }  // namespace platform

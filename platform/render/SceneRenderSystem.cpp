@@ -46,6 +46,47 @@ bool OutsideView(const Matrix4x4& clipFromLocal, const RenderBounds& b) {
 
 }  // namespace
 
+class SceneRenderSystem::Preparation final : public AsyncOperation {
+public:
+    explicit Preparation(std::vector<std::shared_ptr<const MeshData>> meshes) : meshes(std::move(meshes)) {}
+    bool IsDone() const override { return done; }
+    float Progress() const override { return done ? 1.0f : 0.0f; }
+
+    std::vector<std::shared_ptr<const MeshData>> meshes;  // held until they are on the GPU
+    bool begun = false;
+    bool done = false;
+};
+
+std::shared_ptr<AsyncOperation> SceneRenderSystem::PrepareMeshes(
+    std::vector<std::shared_ptr<const MeshData>> meshes) {
+    auto preparation = std::make_shared<Preparation>(std::move(meshes));
+    if (!uploader_) {
+        preparation->done = true;
+        return preparation;
+    }
+    uploader_->preparations_.push_back(preparation);
+    uploader_->UploadPrepared();
+    return preparation;
+}
+
+// Spends what is left of this frame's budget on the preparations, oldest first.
+void SceneRenderSystem::UploadPrepared() {
+    if (preparations_.empty()) return;
+    for (auto& preparation : preparations_) {
+        if (std::exchange(preparation->begun, true)) continue;
+        for (const auto& mesh : preparation->meshes)
+            cache_.BeginUpload(mesh);
+    }
+    uploadBudget_ = cache_.UploadSlices(uploadBudget_);
+    std::erase_if(preparations_, [this](const std::shared_ptr<Preparation>& preparation) {
+        for (const auto& mesh : preparation->meshes)
+            if (!cache_.Ready(mesh)) return false;
+        preparation->done = true;
+        preparation->meshes.clear();
+        return true;
+    });
+}
+
 SceneRenderSystem::SceneRenderSystem(Engine& engine, Renderer* renderer)
     : SceneRenderSystem(engine, renderer, Options{}) {}
 
@@ -54,11 +95,15 @@ SceneRenderSystem::SceneRenderSystem(Engine& engine, Renderer* renderer, Options
     if (!renderer_) return;
     systemIds_.push_back(engine_.AddSystem(SystemPhase::Render, [this] { RenderCameras(); }));
     systemIds_.push_back(engine_.AddSystem(SystemPhase::FrameEnd, [this] { FinishFrame(); }));
+    uploader_ = this;
 }
 
 SceneRenderSystem::~SceneRenderSystem() {
     for (int id : systemIds_)
         engine_.RemoveSystem(id);
+    if (uploader_ == this) uploader_ = nullptr;
+    for (auto& preparation : preparations_)
+        preparation->done = true;  // nothing is left to upload to
 }
 
 bool SceneRenderSystem::SceneChanged() {
@@ -77,6 +122,8 @@ void SceneRenderSystem::RenderCameras() {
     Input::State().SetScreenSize(context.Width(), context.Height());
     const bool prepared = std::exchange(preparedThisFrame_, false);
     const bool sceneSigned = std::exchange(pendingValid_, false);
+    UploadPrepared();
+    uploadBudget_ = UploadBytesPerFrame;  // for the next frame
     if (std::exchange(skipFrame_, false)) return;
     renderer_->BeginFrame(Color{0, 0, 0, 1});
     frameOpen_ = true;

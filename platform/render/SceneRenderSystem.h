@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/AsyncOperation.h"
+#include "platform/base/MeshData.h"
 #include "platform/render/FrameSignature.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneGpuCache.h"
@@ -55,7 +57,18 @@ public:
 
     const SceneGpuCache& gpuCache() const { return cache_; }
 
+    // The bytes of mesh data that PrepareMeshes puts on the GPU in one frame.
+    static constexpr std::size_t UploadBytesPerFrame = std::size_t(4) << 20;
+    // Puts `meshes` on the GPU of the scene renderer a slice at a time, within this budget a frame
+    // (what fits of it is sent at once, the rest in the next frames' Render steps, drawn or kept),
+    // so that a large model stalls no frame; done once all of them are there, or at once when
+    // nothing draws the scene. Their first draw then finds them ready.
+    static std::shared_ptr<AsyncOperation> PrepareMeshes(std::vector<std::shared_ptr<const MeshData>> meshes);
+
 private:
+    class Preparation;
+    void UploadPrepared();
+
     struct Prepared {
         MeshRenderer* renderer;
         int layer;
@@ -85,6 +98,9 @@ private:
     bool frameOpen_ = false;
     bool preparedThisFrame_ = false;
     bool skipFrame_ = false;
+    std::vector<std::shared_ptr<Preparation>> preparations_;
+    std::size_t uploadBudget_ = UploadBytesPerFrame;       // what is left of this frame's
+    static inline SceneRenderSystem* uploader_ = nullptr;  // the one that takes PrepareMeshes
     FrameSignature pending_, drawn_;
     bool pendingValid_ = false, drawnValid_ = false;
 };

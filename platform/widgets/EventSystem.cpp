@@ -107,6 +107,20 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPosition) const
     return hits;
 }
 
+GameObject* EventSystem::PressTaker(GameObject* go) {
+    GameObject* press = nullptr;
+    FindHandler<IPointerDownHandler>(go, &press);
+    if (!press) FindHandler<IPointerClickHandler>(go, &press);
+    return press;
+}
+
+EventSystem::Landing EventSystem::LandingAt(Vector2 screenPosition) const {
+    auto hits = RaycastAll(screenPosition);
+    if (hits.empty()) return {};
+    GameObject* hit = hits.front().gameObject.Get();
+    return {Ref<GameObject>(hit), Ref<GameObject>(PressTaker(hit))};
+}
+
 bool EventSystem::IsPointerOverGameObject(int fingerId) const {
     auto it = overThisFrame_.find(fingerId);
     return it != overThisFrame_.end() && it->second;
@@ -178,9 +192,7 @@ void EventSystem::PressBegan(PointerState& state, const Touch& touch) {
     if (selected_ && selected_.Get() != selectable) SetSelectedGameObject(nullptr);
     if (!hit) return;
 
-    GameObject* press = nullptr;
-    FindHandler<IPointerDownHandler>(hit, &press);
-    if (!press) FindHandler<IPointerClickHandler>(hit, &press);
+    GameObject* press = PressTaker(hit);
     GameObject* drag = nullptr;
     FindHandler<IDragHandler>(hit, &drag);
     d.pointerPress = press;

@@ -48,6 +48,17 @@ public:
     // Everything that catches touches at a screen point, topmost first.
     std::vector<RaycastResult> RaycastAll(Vector2 screenPosition) const;
 
+    // Where a finger put down at a screen point lands, as the routing decides it: the topmost
+    // hit (none when nothing catches touches there) and the object its press goes to (none when
+    // nothing from the hit upwards takes presses or clicks).
+    struct Landing {
+        Ref<GameObject> hit;
+        Ref<GameObject> press;
+    };
+    Landing LandingAt(Vector2 screenPosition) const;
+    // The object a press on `go` goes to: the first from it upwards that takes presses or clicks.
+    static GameObject* PressTaker(GameObject* go);
+
     // One frame of routing; the engine calls it in its input phase while this system is enabled.
     void Process(const std::vector<Touch>& touches);
 

@@ -1,5 +1,6 @@
 #include "server/DemoSeeder.h"
 #include "tests/server/ServiceTest.h"
+#include "tests/server/TestDatabase.h"
 
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,7 @@ TEST_F(AccountTest, CodeResendLimitAndWrongTries) {
 }
 
 TEST_F(AccountTest, CodesAreDeliveredToTheOutboxAndLogButStoredOnlyHashed) {
+    if (OnPostgresql()) GTEST_SKIP() << "reads the SQLite file";
     std::string phone = NewPhone();
     std::string code = SendCode(phone);
     bool logged = false;

@@ -1,6 +1,6 @@
 #include "tests/server/ServiceTest.h"
 
-#include "server/SqliteDatabase.h"
+#include "server/DatabasePool.h"
 
 #include <thread>
 
@@ -181,7 +181,8 @@ TEST_F(PlanTest, ParallelSubmissionsAreInTheDatabaseWhenAnsweredAndARefusedOneLe
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             HttpsClient client(endpoints_.CAFile);
-            SqliteDatabase db(dataDir_ + "/furnish.db");
+            auto pool = DatabasePool::Open(DatabaseLocation());
+            auto db = pool->Acquire();
             for (int round = 0; round < kRounds; ++round) {
                 const bool refused = (c + round) % 3 == 0;
                 HttpReply reply = client.Post(Ar("Api/ApiProgram/SubmitProgram?Token=" + token),
@@ -198,7 +199,7 @@ TEST_F(PlanTest, ParallelSubmissionsAreInTheDatabaseWhenAnsweredAndARefusedOneLe
                 }
                 // Answered: its rows are committed, seen by a connection of another process's kind.
                 std::string id = answer["Data"]["Id"];
-                Statement rows = db.Prepare(
+                Statement rows = db->Prepare(
                     "SELECT COUNT(*) FROM programs p JOIN program_models m ON m.program_id = p.id WHERE p.id "
                     "= ?1");
                 rows.Bind(1, static_cast<std::int64_t>(std::stoll(id)));
@@ -211,8 +212,9 @@ TEST_F(PlanTest, ParallelSubmissionsAreInTheDatabaseWhenAnsweredAndARefusedOneLe
         client.join();
     for (int c = 0; c < kClients; ++c)
         EXPECT_TRUE(faults[c].empty()) << c << ": " << faults[c].front();
-    SqliteDatabase db(dataDir_ + "/furnish.db");
-    Statement count = db.Prepare("SELECT COUNT(*) FROM program_models WHERE model_id = 'ghost'");
+    auto pool = DatabasePool::Open(DatabaseLocation());
+    auto db = pool->Acquire();
+    Statement count = db->Prepare("SELECT COUNT(*) FROM program_models WHERE model_id = 'ghost'");
     ASSERT_TRUE(count.Step());
     EXPECT_EQ(count.Int(0), 0);
     Json list = Get(Ar("Api/ApiProgram/GetProgramList?Token=" + token + "&PageIndex=1&PageSize=10"));

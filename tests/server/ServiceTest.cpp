@@ -1,6 +1,7 @@
 #include "tests/server/ServiceTest.h"
 
 #include "server/Crypto.h"
+#include "tests/server/TestDatabase.h"
 
 #include <stb_image_write.h>
 
@@ -11,6 +12,7 @@
 namespace furnish::server::test {
 
 void ServiceTest::SetUp() {
+    if (std::string missing = PostgresqlMissing(); !missing.empty()) GTEST_SKIP() << missing;
     char pattern[] = "/tmp/furnish-server-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dataDir_ = pattern;
@@ -18,6 +20,7 @@ void ServiceTest::SetUp() {
     options.dataDir = dataDir_;
     options.passwordIterations = 1000;
     options.clock = clock_;
+    options.database = database_ = NewTestDatabase();
     options.log = [this](std::string_view line) {
         std::lock_guard lock(logMutex_);
         log_.emplace_back(line);
@@ -34,7 +37,7 @@ void ServiceTest::TearDown() {
     client_.reset();
     if (service_) service_->Stop();
     std::error_code ec;
-    std::filesystem::remove_all(dataDir_, ec);
+    if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_, ec);
 }
 
 Json ServiceTest::Get(const std::string& url) {

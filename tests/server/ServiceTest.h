@@ -57,6 +57,11 @@ protected:
     static std::string Base64(const std::vector<unsigned char>& bytes);
 
     std::string dataDir_;
+    std::string database_;  // Options::database of the service (empty: SQLite in dataDir_)
+    // The database's location for DatabasePool::Open, whichever the backend.
+    std::string DatabaseLocation() const {
+        return database_.empty() ? "sqlite:" + dataDir_ + "/furnish.db" : database_;
+    }
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     std::unique_ptr<Service> service_;
     Endpoints endpoints_;

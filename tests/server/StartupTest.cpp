@@ -1,4 +1,5 @@
 #include "tests/server/ServiceTest.h"
+#include "tests/server/TestDatabase.h"
 
 #include <sys/stat.h>
 
@@ -38,6 +39,7 @@ TEST_F(StartupTest, ASecondServiceOnAPortInUseRefusesToStart) {
 // The data folder and the database's files are the owner's only, also where a folder was made
 // readable for everyone before.
 TEST_F(StartupTest, TheDataFolderAndTheDatabaseAreTheOwnersOnly) {
+    if (OnPostgresql()) GTEST_SKIP() << "the SQLite file's modes";
     Register(NewPhone());  // writes, so that the WAL file exists
     for (const char* name : {"", "/furnish.db", "/furnish.db-wal", "/furnish.db-shm"})
         EXPECT_EQ(Mode(dataDir_ + name) & 077, 0u) << dataDir_ + name;
@@ -52,6 +54,40 @@ TEST_F(StartupTest, TheDataFolderAndTheDatabaseAreTheOwnersOnly) {
     ASSERT_TRUE(again.Start().ok);
     EXPECT_EQ(Mode(dataDir_), 0700u);
     EXPECT_EQ(Mode(dataDir_ + "/furnish.db"), 0600u);
+}
+
+}  // namespace
+}  // namespace furnish::server::test
+
+namespace furnish::server::test {
+namespace {
+
+// A database the service cannot use stops the start with a reason, and never repeats the
+// location (a URI may carry a password).
+TEST(DatabaseLocationTest, AnUnusableDatabaseStopsTheStartWithTheReason) {
+    struct Case {
+        const char* location;
+        const char* reason;
+    } cases[] = {
+        {"mysql://furnish:secret@db/furnish", "unknown kind of database"},
+        {"furnish.db", "unknown kind of database"},
+        {"postgresql:///furnish?host=/nonexistent-socket-folder&password=secret", "postgresql: "},
+        {"sqlite:/nonexistent-folder/furnish.db", "/nonexistent-folder/furnish.db"},
+    };
+    for (const Case& c : cases) {
+        char pattern[] = "/tmp/furnish-server-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Options options;
+        options.dataDir = pattern;
+        options.database = c.location;
+        options.log = [](std::string_view) {};
+        Service service(options);
+        StartResult started = service.Start();
+        EXPECT_FALSE(started.ok) << c.location;
+        EXPECT_NE(started.error.find(c.reason), std::string::npos) << c.location << ": " << started.error;
+        EXPECT_EQ(started.error.find("secret"), std::string::npos) << started.error;
+        std::filesystem::remove_all(pattern);
+    }
 }
 
 }  // namespace

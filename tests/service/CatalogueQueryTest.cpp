@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "service/Category.h"
 #include "service/ModelInfo.h"
@@ -126,6 +128,44 @@ TEST_F(ServiceCatalogueQueryTest, TreeLoadFansOutToEveryBranchAndFillsTheRecords
     EXPECT_EQ(three.ServiceList[0]->Name, "免费安装");
 }
 
+// Each level's requests go out as soon as the level above has answered, with no frame in
+// between; the replies still come in frames, a level's callback before those of the level below.
+TEST_F(ServiceCatalogueQueryTest, TheLowerLevelsAreAskedWithoutWaitingForAFrame) {
+    ScriptTree();
+    std::vector<std::string> heard;  // in callback order
+    manager->GetARData(
+        [&](WebResponds, const std::string&) { heard.push_back("tree"); },
+        [&](WebResponds, const std::string& key, const auto&) { heard.push_back("level2 " + key); },
+        [&](WebResponds, const std::string& key, const auto&, const auto&, const auto&, const auto&) {
+            heard.push_back("base " + key);
+        });
+    // Not a frame runs while the whole tree is asked for.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto asked = [&] {
+        return RequestsTo("/ar/Api/VRModel/GetVRModelCategoryLevel2").size() +
+               RequestsTo("/ar/Api/BaseData/GetBaseDataByCategoryId").size();
+    };
+    while (asked() < 4 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(asked(), 4u);
+    EXPECT_TRUE(heard.empty());
+
+    ASSERT_TRUE(RunUntil([&] { return heard.size() == 5; }));
+    RunFrames(5);
+    ASSERT_EQ(heard.size(), 5u);
+    auto at = [&](const std::string& what) {
+        return std::find(heard.begin(), heard.end(), what) - heard.begin();
+    };
+    EXPECT_EQ(at("tree"), 0);
+    EXPECT_LT(at("level2 1"), at("base 11"));
+    EXPECT_LT(at("level2 1"), at("base 12"));
+    EXPECT_LT(at("level2 2"), 5);
+    // Each asked once: the routines took up the requests already sent.
+    EXPECT_EQ(RequestsTo("/ar/Api/VRModel/GetVRModelCategoryLevel2").size(), 2u);
+    EXPECT_EQ(RequestsTo("/ar/Api/BaseData/GetBaseDataByCategoryId").size(), 2u);
+    EXPECT_EQ(manager->CategorieList[0]->Category2List[0]->BrandList.size(), 1u);
+}
+
 TEST_F(ServiceCatalogueQueryTest, FailedBranchesReportEmptyListsAndTheOthersGoOn) {
     ScriptTree();
     level2Replies["2"] = Refusal;
@@ -149,16 +189,21 @@ TEST_F(ServiceCatalogueQueryTest, FailedBranchesReportEmptyListsAndTheOthersGoOn
     EXPECT_EQ(manager->CategorieList[0]->Category2List[0]->BrandList.size(), 1u);
 }
 
+// A refusal that still carries a list asks nothing below it either: the reply check refuses it.
 TEST_F(ServiceCatalogueQueryTest, FailedFirstLevelReportsOnceAndAsksNothingMore) {
-    SetReply("/ar/Api/VRModel/GetVRModelCategory", {200, Refusal});
-    TreeLoad load;
-    load.Start(*manager);
-    ASSERT_TRUE(RunUntil([&] { return load.calls == 1; }));
-    RunFrames(10);
-    EXPECT_EQ(load.result, WebResponds::Fail);
-    EXPECT_EQ(load.level2Calls, 0);
-    EXPECT_TRUE(manager->CategorieList.empty());
-    EXPECT_TRUE(RequestsTo("/ar/Api/VRModel/GetVRModelCategoryLevel2").empty());
+    for (const std::string& refusal :
+         {Refusal,
+          std::string(R"({"ReturnCode":1,"ErrorMessage":"x","Data":[{"Id":"1","CategoryName":"a"}]})")}) {
+        SetReply("/ar/Api/VRModel/GetVRModelCategory", {200, refusal});
+        TreeLoad load;
+        load.Start(*manager);
+        ASSERT_TRUE(RunUntil([&] { return load.calls == 1; })) << refusal;
+        RunFrames(10);
+        EXPECT_EQ(load.result, WebResponds::Fail) << refusal;
+        EXPECT_EQ(load.level2Calls, 0) << refusal;
+        EXPECT_TRUE(manager->CategorieList.empty()) << refusal;
+        EXPECT_TRUE(RequestsTo("/ar/Api/VRModel/GetVRModelCategoryLevel2").empty()) << refusal;
+    }
 }
 
 TEST_F(ServiceCatalogueQueryTest, ALaterLoadReplacesTheTree) {

@@ -1,7 +1,12 @@
 // Models loaded from a downloaded file or straight from memory, and the model cache.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/assets/BundleWriter.h"
+#include "platform/assets/GlbContainer.h"
+#include "platform/assets/GltfCompressor.h"
+#include "platform/assets/GltfModelWriter.h"
 #include "platform/engine/Object.h"
 #include "platform/model/ModelObject.h"
 #include "platform/physics/BoxCollider.h"
@@ -12,6 +17,25 @@
 
 namespace furnish::testing {
 namespace {
+
+// A bundle whose one model is a Draco-compressed triangle whose stream declares more vertices
+// than the glTF's POSITION accessor holds.
+std::vector<std::uint8_t> ModelClaimingMoreVerticesThanItHolds() {
+    platform::ModelData model;
+    platform::ModelPart part;
+    part.mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    part.mesh.indices = {0, 1, 2};
+    model.parts.push_back(part);
+    auto glb = platform::GltfCompressor::Compress(platform::GltfModelWriter::WriteBinary(model).Value(),
+                                                  platform::GltfCompressor::Method::Draco);
+    auto parts = platform::GlbContainer::Split(glb.Value()).Value();
+    nlohmann::json doc = nlohmann::json::parse(parts.json);
+    doc["accessors"][doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"].get<int>()]["count"] = 2;
+    parts.json = doc.dump();
+    platform::BundleWriter writer;
+    EXPECT_TRUE(writer.AddObject("m", platform::BundleObjectKind::Model, parts.Join()));
+    return writer.Build();
+}
 
 class ServiceModelLoadTest : public ServiceDownloadTest {
 protected:
@@ -83,6 +107,8 @@ TEST_F(ServiceModelLoadTest, UnreadableFilesFailWithTheNotice) {
         {"not a bundle", WriteDataFile("text.bundle", {bytes.begin(), bytes.end()})},
         {"missing", (DataFolder() / "missing.bundle").string()},
         {"empty bundle", WriteDataFile("empty.bundle", platform::BundleWriter().Build())},
+        {"a compressed model claiming more than it holds",
+         WriteDataFile("claims.bundle", ModelClaimingMoreVerticesThanItHolds())},
     };
     Screen* screen = MakeScreen();
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "platform/assets/AllocationBudget.h"
 #include "platform/assets/GlbContainer.h"
 #include "platform/assets/GltfCompressor.h"
 #include "platform/assets/GltfModelReader.h"
@@ -182,13 +183,19 @@ TEST(GltfCompression, HostileCompressedStreamsAreRefused) {
                      ["POSITION"] = 9;
                 }),
          "no POSITION attribute"},
-        {"Draco count that differs from the accessor",
+        {"Draco stream declaring more vertices than its accessor",
          Edited(draco,
                 [](json& d, std::vector<std::uint8_t>&) {
                     const int position = d["meshes"][0]["primitives"][0]["attributes"]["POSITION"].get<int>();
                     d["accessors"][position]["count"] = 3;
                 }),
-         "vertex count differs"},
+         "vertices, its accessor 3"},
+        {"Draco stream declaring more triangles than its index accessor",
+         Edited(draco,
+                [](json& d, std::vector<std::uint8_t>&) {
+                    d["accessors"][d["meshes"][0]["primitives"][0]["indices"].get<int>()]["count"] = 3;
+                }),
+         "indices, its accessor 3"},
         {"meshopt data overwritten",
          Edited(meshopt,
                 [&](json& d, std::vector<std::uint8_t>& bin) {
@@ -204,6 +211,25 @@ TEST(GltfCompression, HostileCompressedStreamsAreRefused) {
          Edited(meshopt,
                 [&](json& d, std::vector<std::uint8_t>&) { meshoptExt(d)["byteOffset"] = 1u << 30; }),
          "runs past the end"},
+        {"meshopt count that is not its view's length",
+         Edited(meshopt,
+                [&](json& d, std::vector<std::uint8_t>&) {
+                    json& e = meshoptExt(d);
+                    e["count"] = e["count"].get<std::size_t>() * 2;
+                }),
+         "do not make the view's byteLength"},
+        {"meshopt stride that is not its view's",
+         Edited(meshopt,
+                [&](json& d, std::vector<std::uint8_t>&) {
+                    for (json& v : d["bufferViews"])
+                        if (v.contains("extensions") && v.contains("byteStride")) {
+                            json& e = v["extensions"]["EXT_meshopt_compression"];
+                            e["byteStride"] = e["byteStride"].get<std::size_t>() * 2;
+                            e["count"] = e["count"].get<std::size_t>() / 2;
+                            return;
+                        }
+                }),
+         "byteStride differs"},
         {"meshopt unknown filter",
          Edited(meshopt, [&](json& d, std::vector<std::uint8_t>&) { meshoptExt(d)["filter"] = "WAVELET"; }),
          "unknown filter"},
@@ -213,6 +239,60 @@ TEST(GltfCompression, HostileCompressedStreamsAreRefused) {
         ASSERT_FALSE(model) << c.what;
         EXPECT_NE(model.Error().find(c.expected), std::string::npos) << c.what << ": " << model.Error();
     }
+}
+
+// A model whose compressed views agree with its accessors but claim more than the model may
+// have is refused by what it declares, before anything is decoded or allocated for it.
+TEST(GltfCompression, CompressedViewsOverTheVertexBudgetAreRefusedUndecoded) {
+    platform::GltfReadOptions few;
+    few.maxVertices = 100;  // the ellipsoid alone has 1,225
+    for (Method method : {Method::Draco, Method::Meshopt}) {
+        auto model =
+            GltfModelReader::ReadBinary(GltfCompressor::Compress(Written(), method).Value(), "m", few);
+        ASSERT_FALSE(model);
+        EXPECT_NE(model.Error().find(method == Method::Draco ? "the stream declares"
+                                                             : "more than the model may have"),
+                  std::string::npos)
+            << model.Error();
+    }
+}
+
+// A textured triangle whose Draco stream gets one huge 32-bit count written over each of its
+// offsets in turn. The library reads some such counts unchecked (the texture coordinates'
+// orientation bits took 2-6 s and up to 215 MB for a 1.4 KB file); every one is now refused or
+// read as the triangle it is, within the memory a triangle may take.
+TEST(GltfCompression, ADracoStreamClaimingHugeCountsInsideItsAttributesIsRefused) {
+    if (!platform::AllocationBudget::Enforced()) GTEST_SKIP() << "sanitizer builds keep their own allocator";
+    platform::ModelData model;
+    platform::ModelPart part;
+    part.mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    part.mesh.normals.assign(3, {0, 0, 1});
+    part.mesh.uvs = {{0, 0}, {1, 0}, {0, 1}};
+    part.mesh.indices = {0, 1, 2};
+    model.parts.push_back(part);
+    const auto draco =
+        GltfCompressor::Compress(platform::GltfModelWriter::WriteBinary(model).Value(), Method::Draco)
+            .Value();
+    const json doc = json::parse(platform::GlbContainer::Split(draco)->json);
+    const json& view =
+        doc["bufferViews"]
+           [doc["meshes"][0]["primitives"][0]["extensions"]["KHR_draco_mesh_compression"]["bufferView"]
+                .get<int>()];
+    const std::size_t start = view.value("byteOffset", std::size_t(0)), length = view["byteLength"];
+    int overBudget = 0;
+    for (std::size_t at = 14; at + 4 <= length; ++at) {
+        const auto hostile = Edited(draco, [&](json&, std::vector<std::uint8_t>& bin) {
+            for (int k = 0; k < 4; ++k)
+                bin[start + at + k] = k == 3 ? 0x7F : 0xFF;
+        });
+        auto read = GltfModelReader::ReadBinary(hostile, "m");
+        if (read) {
+            EXPECT_EQ(read->triangleCount, 1u) << "at " << at;
+        } else if (read.Error().find("needs more memory") != std::string::npos) {
+            ++overBudget;
+        }
+    }
+    EXPECT_GT(overBudget, 0) << "no offset reached a count the library trusts";
 }
 
 TEST(GltfCompression, OptionalExtensionsTheReaderDoesNotKnowAreIgnored) {

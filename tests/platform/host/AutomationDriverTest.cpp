@@ -33,7 +33,9 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/InputField.h"
 #include "platform/widgets/PointerEventData.h"
+#include "platform/widgets/RectMask.h"
 #include "platform/widgets/RectTransform.h"
+#include "platform/widgets/ScrollRect.h"
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
@@ -209,6 +211,54 @@ TEST_F(AutomationDriverTest, TapsGoThroughTheRealRoutingAndReportWhatCoversTheTa
     cover->SetActive(false);
     EXPECT_TRUE(
         Run("touch down 3 100 530\ntouch down 4 600 10\ntouch up 4\ntouch up 3\nexpect log 登录：").ok);
+}
+
+// A list of ten 100-unit rows in a 300-unit masked scroll view, over a panel that catches
+// touches: rows 0-2 show, the others are clipped away (some over the panel, some off screen).
+class AutomationScrollTest : public AutomationDriverTest {
+protected:
+    AutomationScrollTest() {
+        auto* panel = Element("ListPanel", 0, 0, 720, 1280, GameObject::Find("Canvas"));
+        panel->AddComponent<Image>();
+        auto* listGo = Element("List", 32, 600, 656, 300, panel);
+        listGo->AddComponent<Image>();
+        listGo->AddComponent<RectMask>();
+        auto* content = Element("Content", 0, -700, 656, 1000, listGo);
+        list = listGo->AddComponent<ScrollRect>();
+        list->viewport = listGo->GetComponent<RectTransform>();
+        list->content = content->GetComponent<RectTransform>();
+        for (int i = 0; i < 10; ++i) {
+            auto* row = Element("Row" + std::to_string(i), 0, 900 - 100.0f * i, 656, 100, content);
+            row->AddComponent<Image>();
+            row->AddComponent<Button>()->onClick.AddListener([i] { Debug::Log("row " + std::to_string(i)); });
+        }
+        engine->RunFrame();
+    }
+    ScrollRect* list = nullptr;
+};
+
+TEST_F(AutomationScrollTest, ATapOnARowClippedByItsListsMaskFailsAsTheRealTouchWould) {
+    // Row 5's centre lies over the panel, where a real touch lands on the panel and not on the row.
+    auto clipped = Run("tap Row5");
+    ASSERT_FALSE(clipped.ok);
+    EXPECT_NE(
+        clipped.message.find("Row5 is clipped: its centre lies outside the mask of Canvas/ListPanel/List"),
+        std::string::npos)
+        << clipped.message;
+    EXPECT_FALSE(Run("tap Row5\nexpect log \"row 5\"").ok) << "nothing was pressed";
+    auto visible = Run("tap Row1\nexpect log \"row 1\"");
+    EXPECT_TRUE(visible.ok) << visible.message;
+}
+
+TEST_F(AutomationScrollTest, ScrollDragsTheListUntilTheRowCanBeTapped) {
+    for (const char* row : {"Row5", "Row9", "Row0"}) {
+        auto result =
+            Run(std::string("scroll ") + row + "\ntap " + row + "\nexpect log \"row " + (row + 3) + "\"");
+        EXPECT_TRUE(result.ok) << row << ": " << result.message;
+        EXPECT_FALSE(list->isDragging());
+    }
+    auto outside = Run("scroll LoginBt");
+    EXPECT_NE(outside.message.find("LoginBt is in no scroll view"), std::string::npos) << outside.message;
 }
 
 TEST_F(AutomationDriverTest, DialogToastAndPickGoToTheDeviceService) {

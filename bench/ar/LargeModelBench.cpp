@@ -1,0 +1,288 @@
+// Main-thread frames while a large model loads and is placed, against the 16.7 ms frame of 60
+// frames/s: a model of about 2M triangles (generated here, written as a bundle to a temporary
+// folder) is placed through the catalogue's call (SlamControl::LoadARContent) in the AR scene,
+// drawn headless at 720 x 1280, and every frame from the call until the piece has grown in is
+// timed on the main thread (its CPU time, and its wall time with the GPU's work finished). Then
+// the placed piece's ordinary frames are timed apart: they are the renderer's drawing cost, not
+// the placement's. The engine runs its test clock (1/60 s of game time a frame), so the piece's
+// growth takes 60 frames however long each one is; the load itself runs on the worker in real time.
+// Usage: large_model_bench [--triangles N] [--parts P] [--rounds R] [--frames 1 (print every frame)]
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/SlamScene.h"
+#include "ar/SlamControl.h"
+#include "bench/support/CommandTiming.h"
+#include "platform/assets/BundleWriter.h"
+#include "platform/assets/GltfModelReader.h"
+#include "platform/assets/GltfModelWriter.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/host/EglGpuContext.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SceneRenderSystem.h"
+#include "service/ModelInfo.h"
+#include "service/WebParameter.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using benchsupport::Clock;
+using benchsupport::Median;
+using benchsupport::Seconds;
+using platform::GameObject;
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A rounded sofa-sized body of `triangles` triangles in `parts` pieces, one quad strip grid each
+// (positions, normals, uvs), like a scanned or finely modelled piece of furniture.
+platform::ModelData LargeModel(std::size_t triangles, int parts) {
+    platform::ModelData model;
+    model.name = "large-model";
+    const std::size_t perPart = triangles / std::size_t(parts);
+    const auto side = static_cast<std::uint32_t>(std::sqrt(double(perPart) / 2.0));
+    for (int part = 0; part < parts; ++part) {
+        platform::MeshData mesh;
+        mesh.name = "part" + std::to_string(part);
+        mesh.baseColor = {0.45f, 0.5f, 0.55f, 1.0f};
+        const float x0 = -1.0f + 2.0f * float(part) / float(parts), width = 2.0f / float(parts);
+        for (std::uint32_t j = 0; j <= side; ++j) {
+            for (std::uint32_t i = 0; i <= side; ++i) {
+                const float u = float(i) / float(side), v = float(j) / float(side);
+                const float angle = v * 3.14159265f;
+                mesh.positions.push_back({x0 + u * width,
+                                          0.45f + 0.4f * std::sin(angle) + 0.01f * std::sin(u * 400.0f),
+                                          0.45f * std::cos(angle)});
+                mesh.normals.push_back({0.0f, std::sin(angle), std::cos(angle)});
+                mesh.uvs.push_back({u, v});
+            }
+        }
+        for (std::uint32_t j = 0; j < side; ++j) {
+            for (std::uint32_t i = 0; i < side; ++i) {
+                const std::uint32_t a = j * (side + 1) + i, b = a + 1, c = a + side + 1, d = c + 1;
+                mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
+            }
+        }
+        model.parts.push_back({std::move(mesh)});
+    }
+    return model;
+}
+
+struct Frame {
+    double cpuMs = 0;   // the main thread's CPU time in the frame
+    double wallMs = 0;  // the frame's wall time, the GPU's work for it finished
+};
+
+struct Round {
+    std::vector<Frame> placing;  // from the call until the piece stands grown in
+    std::vector<Frame> placed;   // the placed piece's ordinary frames afterwards
+    std::size_t shown = 0;       // the frame in which the piece was first there
+    double seconds = 0;          // call to placed
+    bool ok = false;
+};
+
+class Host {
+public:
+    bool Open(std::string& error) {
+        context_ = platform::EglGpuContext::Create(720, 1280, error);
+        if (!context_) return false;
+        renderer_ = platform::Renderer::Create(*context_, nullptr, error);
+        if (!renderer_) return false;
+        system_ = std::make_unique<platform::SceneRenderSystem>(engine_, renderer_.get());
+        furnish::SlamScene::Build();
+        control_ = furnish::SlamControl::Instance();
+        control_->ARCamera->transform()->SetPosition({0.0f, 1.4f, -2.0f});
+        control_->ARCamera->transform()->SetEulerAngles({25.0f, 0.0f, 0.0f});
+        control_->SetPlane({0.0f, 0.0f, 0.0f});
+        placer_ = GameObject::Create("Item")->AddComponent<Placer>();
+        for (int i = 0; i < 10; ++i)
+            TimedFrame();
+        return true;
+    }
+
+    ~Host() {
+        system_.reset();
+        renderer_.reset();
+        context_.reset();
+    }
+
+    Round Place(const std::string& bundle) {
+        Round round;
+        furnish::WebParameter::ModelAssetDict.clear();
+        auto info = std::make_shared<furnish::ModelInfo>();
+        info->ID = "large";
+        info->Name = "large-model";
+        info->LocalModelPath = bundle;
+        info->isLocal = true;
+        const std::size_t before = control_->arObjectList.size();
+        const auto start = Clock::now();
+        const auto limit = start + std::chrono::seconds(120);
+        placer_->StartRoutine(control_->LoadARContent(info, {0.0f, 0.0f, 0.0f}));
+        // Placed once the piece is in the list and has grown to its full size.
+        while (Clock::now() < limit) {
+            round.placing.push_back(TimedFrame());
+            if (control_->arObjectList.size() > before) {
+                if (!round.shown) round.shown = round.placing.size() - 1;
+                furnish::ARObject* piece = control_->arObjectList.back().Get();
+                if (piece && piece->transform()->localScale().x >= 0.999f) break;
+            }
+        }
+        round.seconds = Seconds(Clock::now() - start);
+        round.ok = control_->arObjectList.size() > before;
+        for (int i = 0; i < 30; ++i)
+            round.placed.push_back(TimedFrame());
+        control_->ClearModel();
+        TimedFrame();
+        return round;
+    }
+
+private:
+    class Placer : public platform::Component {};
+
+    Frame TimedFrame() {
+        const auto wall = Clock::now();
+        const double cpu = ThreadCpuMs();
+        engine_.RunFrame();
+        glFinish();
+        return {ThreadCpuMs() - cpu, Seconds(Clock::now() - wall) * 1e3};
+    }
+
+    platform::Engine engine_;
+    std::unique_ptr<platform::GpuContext> context_;
+    std::unique_ptr<platform::Renderer> renderer_;
+    std::unique_ptr<platform::SceneRenderSystem> system_;
+    furnish::SlamControl* control_ = nullptr;
+    platform::Component* placer_ = nullptr;
+};
+
+double Max(const std::vector<Frame>& frames, double Frame::*field) {
+    double most = 0;
+    for (const Frame& f : frames)
+        most = std::max(most, f.*field);
+    return most;
+}
+
+int Over(const std::vector<Frame>& frames, double Frame::*field) {
+    return int(
+        std::count_if(frames.begin(), frames.end(), [&](const Frame& f) { return f.*field > kFrameMs; }));
+}
+
+std::string Worst(const std::vector<Frame>& frames, double Frame::*field, int count) {
+    std::vector<double> values;
+    for (const Frame& f : frames)
+        values.push_back(f.*field);
+    std::vector<double> sorted = values;
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::string out;
+    for (int i = 0; i < count && i < int(sorted.size()); ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%.1f", i ? ", " : "", sorted[std::size_t(i)]);
+        out += text;
+    }
+    return out;
+}
+
+double MedianOf(const std::vector<Frame>& frames, double Frame::*field) {
+    std::vector<double> values;
+    for (const Frame& f : frames)
+        values.push_back(f.*field);
+    return values.empty() ? 0 : Median(values);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::size_t triangles = 2'000'000;
+    int parts = 1, rounds = 3;
+    bool printFrames = false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--triangles") == 0)
+            triangles = std::size_t(std::max(2, std::atoi(argv[i + 1])));
+        if (std::strcmp(argv[i], "--parts") == 0) parts = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--frames") == 0) printFrames = std::atoi(argv[i + 1]) != 0;
+    }
+    testsupport::TempDir folder;
+    const std::string bundle = (folder.Path() / "large.bundle").string();
+    {
+        platform::ModelData model = LargeModel(triangles, parts);
+        std::size_t made = 0;
+        for (const auto& part : model.parts)
+            made += part.mesh.indices.size() / 3;
+        auto glb = platform::GltfModelWriter::WriteBinary(model);
+        platform::BundleWriter writer;
+        if (!glb || !writer.AddObject(model.name, platform::BundleObjectKind::Model, glb.Value()) ||
+            !writer.WriteFile(bundle)) {
+            std::fprintf(stderr, "the model bundle could not be written\n");
+            return 1;
+        }
+        std::size_t drawn = 0;
+        if (auto read = platform::GltfModelReader::ReadBinary(glb.Value(), model.name))
+            for (const auto& part : read->data.parts)
+                drawn += (part.mesh.drawn ? part.mesh.drawn->indices.size() : part.mesh.indices.size()) / 3;
+        std::printf("model: %zu triangles in %d part(s), bundle %.1f MB; drawn as %zu triangles\n", made,
+                    parts, double(std::filesystem::file_size(bundle)) / 1e6, drawn);
+    }
+    std::string error;
+    Host host;
+    if (!host.Open(error)) {
+        std::fprintf(stderr, "no headless renderer: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("peer: the 16.7 ms frame of 60 frames/s; frames in ms of the main thread\n");
+    std::vector<double> worstCpu, worstWall, drawCpu, drawWall;
+    for (int r = 0; r < rounds; ++r) {
+        Round round = host.Place(bundle);
+        if (!round.ok) {
+            std::fprintf(stderr, "round %d: nothing was placed\n", r + 1);
+            return 1;
+        }
+        if (printFrames)
+            for (std::size_t i = 0; i < round.placing.size(); ++i)
+                std::printf("  frame %zu: CPU %.1f, wall %.1f\n", i, round.placing[i].cpuMs,
+                            round.placing[i].wallMs);
+        const double cpu = Max(round.placing, &Frame::cpuMs), wall = Max(round.placing, &Frame::wallMs);
+        worstCpu.push_back(cpu);
+        worstWall.push_back(wall);
+        drawCpu.push_back(MedianOf(round.placed, &Frame::cpuMs));
+        drawWall.push_back(MedianOf(round.placed, &Frame::wallMs));
+        std::printf("round %d: placed in %.2f s over %zu frames; over 16.7 ms: %d (CPU), %d (wall)\n", r + 1,
+                    round.seconds, round.placing.size(), Over(round.placing, &Frame::cpuMs),
+                    Over(round.placing, &Frame::wallMs));
+        const std::vector<Frame> loading(round.placing.begin(), round.placing.begin() + long(round.shown));
+        std::printf(
+            "  loading, until the piece is there (%zu frames): worst CPU %.1f, wall %.1f; the frame it "
+            "appears in: CPU %.1f, wall %.1f\n",
+            loading.size(), Max(loading, &Frame::cpuMs), Max(loading, &Frame::wallMs),
+            round.placing[round.shown].cpuMs, round.placing[round.shown].wallMs);
+        std::printf("  worst frames CPU %s; wall %s\n", Worst(round.placing, &Frame::cpuMs, 5).c_str(),
+                    Worst(round.placing, &Frame::wallMs, 5).c_str());
+        std::printf("  placed piece, ordinary frame: CPU %.1f, wall %.1f\n", drawCpu.back(), drawWall.back());
+    }
+    const double c = Median(worstCpu), w = Median(worstWall);
+    std::printf(
+        "median of %d rounds: worst placing frame CPU %.1f ms = %.2f of a 16.7 ms frame; wall %.1f ms = "
+        "%.2f\n",
+        rounds, c, c / kFrameMs, w, w / kFrameMs);
+    std::printf(
+        "  drawing the placed piece afterwards (the renderer's cost): CPU %.1f ms = %.2f, wall %.1f ms = "
+        "%.2f\n",
+        Median(drawCpu), Median(drawCpu) / kFrameMs, Median(drawWall), Median(drawWall) / kFrameMs);
+    return 0;
+}

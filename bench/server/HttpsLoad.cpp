@@ -1,0 +1,104 @@
+#include "bench/server/HttpsLoad.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace furnish::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+size_t Append(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+}  // namespace
+
+LoadResult RunLoad(const std::string& caFile, const std::vector<Request>& perClient, int clients,
+                   std::chrono::milliseconds duration) {
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    std::atomic<long> failures{0};
+    std::atomic<bool> go{false};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    Clock::time_point end;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            CURL* curl = curl_easy_init();
+            curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json;charset=UTF-8");
+            std::string body;
+            const Request& request = perClient[static_cast<std::size_t>(c) % perClient.size()];
+            auto once = [&] {
+                body.clear();
+                curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+                curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
+                curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+                if (!request.body.empty()) {
+                    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+                    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+                }
+                long status = 0;
+                bool ok = curl_easy_perform(curl) == CURLE_OK &&
+                          curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                          status == 200 && body.find("\"ReturnCode\":0") != std::string::npos;
+                if (!ok) ++failures;
+            };
+            once();  // connects and warms the TLS session outside the measurement
+            ++ready;
+            while (!go)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            while (Clock::now() < end) {
+                auto start = Clock::now();
+                once();
+                latencies[static_cast<std::size_t>(c)].push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            }
+            curl_slist_free_all(headers);
+            curl_easy_cleanup(curl);
+        });
+    }
+    while (ready < clients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto start = Clock::now();
+    end = start + duration;
+    go = true;
+    for (auto& thread : threads)
+        thread.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (auto& list : latencies)
+        all.insert(all.end(), list.begin(), list.end());
+    std::sort(all.begin(), all.end());
+    LoadResult result;
+    result.failures = failures;
+    if (all.empty()) return result;
+    result.perSecond = static_cast<double>(all.size()) / seconds;
+    result.p50Ms = all[all.size() / 2];
+    result.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    return result;
+}
+
+std::string Fetch(const std::string& caFile, const Request& request) {
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json;charset=UTF-8");
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    if (!request.body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+    }
+    curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return body;
+}
+
+}  // namespace furnish::bench

@@ -1,0 +1,62 @@
+#include "platform/assets/DrawingStandIn.h"
+
+#include <meshoptimizer.h>
+
+#include <limits>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// A stand-in that keeps more than this share of the triangles is not worth a second upload.
+constexpr double kWorthwhile = 0.8;
+
+}  // namespace
+
+void DrawingStandIn::Add(ModelData& model, std::size_t budget) {
+    if (budget == 0) return;
+    std::size_t total = 0;
+    for (const ModelPart& part : model.parts)
+        total += part.mesh.indices.size() / 3;
+    if (total <= budget) return;
+    for (ModelPart& part : model.parts) {
+        const std::size_t triangles = part.mesh.indices.size() / 3;
+        const std::size_t share = std::max<std::size_t>(1, triangles * budget / total);
+        part.mesh.drawn = Simplify(part.mesh, share);
+    }
+}
+
+std::shared_ptr<const MeshData> DrawingStandIn::Simplify(const MeshData& mesh, std::size_t triangles) {
+    const std::size_t count = mesh.positions.size();
+    if (count == 0 || mesh.indices.size() < 3 || mesh.indices.size() % 3 != 0) return nullptr;
+    for (std::uint32_t index : mesh.indices)
+        if (index >= count) return nullptr;  // the renderer refuses the mesh itself
+    std::vector<unsigned int> kept(mesh.indices.size());
+    const std::size_t size =
+        meshopt_simplify(kept.data(), mesh.indices.data(), mesh.indices.size(), mesh.positions.data()->data(),
+                         count, sizeof(mesh.positions[0]), triangles * 3, MaxError);
+    if (size < 3 || double(size) > kWorthwhile * double(mesh.indices.size())) return nullptr;
+    kept.resize(size);
+    // Ordered for the vertex cache, so each vertex is shaded about once.
+    meshopt_optimizeVertexCache(kept.data(), kept.data(), kept.size(), count);
+
+    // Only the vertices the kept triangles use, in the order they are first used.
+    auto lighter = std::make_shared<MeshData>();
+    lighter->name = mesh.name;
+    std::vector<std::uint32_t> remap(count, std::numeric_limits<std::uint32_t>::max());
+    lighter->indices.reserve(size);
+    for (unsigned int index : kept) {
+        std::uint32_t& to = remap[index];
+        if (to == std::numeric_limits<std::uint32_t>::max()) {
+            to = static_cast<std::uint32_t>(lighter->positions.size());
+            lighter->positions.push_back(mesh.positions[index]);
+            if (!mesh.normals.empty()) lighter->normals.push_back(mesh.normals[index]);
+            if (!mesh.uvs.empty()) lighter->uvs.push_back(mesh.uvs[index]);
+        }
+        lighter->indices.push_back(to);
+    }
+    return lighter;
+}
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+// Meshes put on the GPU a slice a frame: they draw exactly as meshes uploaded at once.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/MemoryLogSink.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "tests/platform/render/SceneTestSupport.h"
+
+namespace platform {
+namespace {
+
+// A rippled, textured square of side² quads facing the camera: normals and uvs matter to its
+// picture, and at 400 a side it is several frames' worth of upload.
+MeshData Ripples(std::uint32_t side) {
+    MeshData mesh;
+    mesh.name = "ripples";
+    for (std::uint32_t j = 0; j <= side; ++j) {
+        for (std::uint32_t i = 0; i <= side; ++i) {
+            const float u = float(i) / float(side), v = float(j) / float(side);
+            const float wave = std::sin(u * 40.0f) * std::cos(v * 30.0f);
+            mesh.positions.push_back({u * 2 - 1, v * 2 - 1, 0.05f * wave});
+            mesh.normals.push_back({0.6f * std::cos(u * 40.0f), 0.4f * std::sin(v * 30.0f), -1.0f});
+            mesh.uvs.push_back({u, v});
+        }
+    }
+    for (std::uint32_t j = 0; j < side; ++j) {
+        for (std::uint32_t i = 0; i < side; ++i) {
+            const std::uint32_t a = j * (side + 1) + i, b = a + 1, c = a + side + 1, d = c + 1;
+            mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
+        }
+    }
+    return mesh;
+}
+
+class MeshUpload : public test::SceneRenderTest {
+protected:
+    void SetUp() override {
+        test::SceneRenderTest::SetUp();
+        if (!system) return;
+        GameObject* eye = GameObject::Create("Camera");
+        eye->tag = "MainCamera";
+        eye->transform()->SetPosition({0, 0, -2.6f});
+        eye->AddComponent<Camera>()->backgroundColor = {0.2f, 0.3f, 0.6f, 1};
+        GameObject* sun = GameObject::Create("Sun");
+        sun->transform()->SetEulerAngles({30, 20, 0});
+        sun->AddComponent<Light>()->intensity = 0.8f;
+        material = std::make_shared<Material>();
+        material->baseColor = {0.9f, 0.6f, 0.3f, 1};
+        std::vector<std::uint8_t> checker = {255, 255, 255, 255, 40,  40,  40,  255,
+                                             40,  40,  40,  255, 255, 255, 255, 255};
+        material->baseColorPicture = std::make_shared<const Picture>(Picture{2, 2, 4, checker});
+    }
+
+    MeshRenderer* Show(std::shared_ptr<const MeshData> mesh) {
+        return GameObject::Create("Piece")->AddComponent<MeshRenderer>(std::move(mesh), material);
+    }
+
+    std::shared_ptr<Material> material;
+};
+
+TEST_F(MeshUpload, APreparedMeshGoesUpOverSeveralFramesAndDrawsAsIfSentAtOnce) {
+    if (!system) GTEST_SKIP();
+    auto sliced = std::make_shared<const MeshData>(Ripples(400));
+    auto whole = std::make_shared<const MeshData>(*sliced);
+    ASSERT_GT(sliced->positions.size() * 32 + sliced->indices.size() * 4,
+              2 * SceneRenderSystem::UploadBytesPerFrame);
+
+    auto prepared = SceneRenderSystem::PrepareMeshes({sliced});
+    EXPECT_FALSE(prepared->IsDone());  // only this frame's share went at once
+    int frames = 0;
+    while (!prepared->IsDone() && frames < 20) {
+        engine->RunFrame();
+        ++frames;
+    }
+    EXPECT_TRUE(prepared->IsDone());
+    EXPECT_GE(frames, 2);
+    EXPECT_LE(frames, 3);
+    EXPECT_EQ(system->gpuCache().MeshCount(), 1u);
+
+    // Shown after its upload: whole in its first frame, the same pixels as the copy sent at once.
+    MeshRenderer* piece = Show(sliced);
+    const Picture first = Frame();
+    piece->sharedMesh = whole;
+    const Picture reference = Frame();
+    EXPECT_EQ(system->gpuCache().MeshCount(), 2u);
+    ASSERT_EQ(first.pixels.size(), reference.pixels.size());
+    EXPECT_TRUE(first.pixels == reference.pixels);
+    EXPECT_NE(test::PixelAt(first, kWidth / 2, kHeight / 2), test::PixelAt(first, 2, 2));  // drawn at all
+}
+
+// A mesh that turns out broken half-way through its upload is refused once, and its preparation
+// still ends; one drawn before its upload ended is finished at once for that draw.
+TEST_F(MeshUpload, ABadIndexLateInTheUploadRefusesTheMeshAndADrawFinishesAnUnfinishedOne) {
+    if (!system) GTEST_SKIP();
+    auto log = std::make_shared<MemoryLogSink>();
+    Debug::AddSink(log);
+    MeshData broken = Ripples(400);
+    broken.indices.back() = static_cast<std::uint32_t>(broken.positions.size());
+    auto bad = std::make_shared<const MeshData>(std::move(broken));
+    auto good = std::make_shared<const MeshData>(Ripples(400));
+    auto preparedBad = SceneRenderSystem::PrepareMeshes({bad});
+    auto preparedGood = SceneRenderSystem::PrepareMeshes({good});
+    Show(good);  // asked for before its turn
+    const Picture drawn = Frame();
+    EXPECT_NE(test::PixelAt(drawn, kWidth / 2, kHeight / 2), test::PixelAt(drawn, 2, 2));
+    for (int i = 0; i < 20 && !(preparedBad->IsDone() && preparedGood->IsDone()); ++i)
+        engine->RunFrame();
+    EXPECT_TRUE(preparedBad->IsDone());
+    EXPECT_TRUE(preparedGood->IsDone());
+    EXPECT_EQ(log->Count("mesh 'ripples' cannot be drawn: mesh 'ripples' has an index past its positions"),
+              1);
+    Debug::RemoveSink(log);
+}
+
+TEST(MeshUploadNoGpu, APreparationIsDoneAtOnceWhenNothingDraws) {
+    Engine engine;
+    SceneRenderSystem system(engine, nullptr);
+    EXPECT_TRUE(SceneRenderSystem::PrepareMeshes({std::make_shared<const MeshData>(Ripples(4))})->IsDone());
+}
+
+}  // namespace
+}  // namespace platform
