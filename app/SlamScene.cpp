@@ -6,6 +6,7 @@
 #include "app/UiStyle.h"
 #include "ar/EstimatedLighting.h"
 #include "ar/FitCheck.h"
+#include "ar/OcclusionSwitch.h"
 #include "ar/SlamControl.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/LayerMask.h"
@@ -21,6 +22,7 @@
 #include "platform/render/RenderMath.h"
 #include "platform/widgets/Text.h"
 #include "platform/xr/ARLightEstimator.h"
+#include "platform/xr/AROcclusionManager.h"
 #include "platform/xr/ARPlaneManager.h"
 #include "platform/xr/ARPointCloudManager.h"
 #include "platform/xr/ARPoseDriver.h"
@@ -190,6 +192,10 @@ void SlamScene::Build() {
     origin->AddComponent<platform::ARPointCloudManager>();
     if (auto* estimated = sun->GetComponent<EstimatedLighting>())
         estimated->Estimator = origin->AddComponent<platform::ARLightEstimator>();
+    // The room's depth hides the pieces that stand behind its walls and furniture.
+    auto* occlusion = origin->AddComponent<platform::AROcclusionManager>();
+    occlusion->targetCamera = cam;
+    origin->AddComponent<OcclusionSwitch>()->Manager = occlusion;
     auto* control = origin->AddComponent<SlamControl>();
     control->ARCamera = cam;
     control->ARMovePlane = movePlane;

@@ -3,6 +3,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/render/NeutralLighting.h"
+#include "ui/FeatureSwitches.h"
 
 namespace furnish {
 
@@ -13,7 +14,7 @@ void EstimatedLighting::LateUpdate() {
     platform::Light* fill = AmbientLight.Get();
     const platform::ARLightEstimator* estimator = Estimator.Get();
     // Created after the key light's camera follower, so an estimate's direction replaces its turn.
-    if (estimator && estimator->hasEstimate()) {
+    if (estimator && estimator->hasEstimate() && FeatureSwitches::LightEstimation.On()) {
         const platform::XrLightEstimate& e = estimator->estimate();
         if (main) {
             main->transform()->SetRotation(platform::Quaternion::LookRotation(e.mainLightDirection));

@@ -11,8 +11,8 @@ namespace furnish {
 // the main light's direction, colour and intensity, and the fill's colour and strength. The
 // estimate of the bright studio gives the neutral light the catalogue's pictures are made in;
 // a dimmer room gives less. `Brightness` (the toolbar's slider, 1 = as estimated) scales both.
-// Without an estimate the light is the neutral one (turned over the camera's shoulder by the
-// light's KeyLightFollowsCamera).
+// Without an estimate, or with the customer's switch (FeatureSwitches::LightEstimation) off, the
+// light is the neutral one (turned over the camera's shoulder by the light's KeyLightFollowsCamera).
 class EstimatedLighting : public platform::Component {
 public:
     // The estimate that maps to the neutral light (the studio's).

@@ -30,9 +30,16 @@ inline constexpr FeatureSwitch FitAndClearance{"FitCheckBt", "FitCheckText", "�
 inline constexpr FeatureSwitch ScanCoach{"ScanCoachBt", "ScanCoachText", "找不到地面时提示原因",
                                          "ShowScanCoach"};
 
+// Pieces hidden where they stand behind the room's walls and furniture (the AR depth image).
+inline constexpr FeatureSwitch Occlusion{"OcclusionBt", "OcclusionText", "家具被房间遮挡", "RoomOcclusion"};
+
+// Pieces lit by the room's light as the AR framework estimates it; off, the neutral light.
+inline constexpr FeatureSwitch LightEstimation{"LightEstimationBt", "LightEstimationText",
+                                               "按房间光线照亮家具", "LightEstimation"};
+
 // Every switch, in the settings page's order. A new addition adds its constant above and its
 // entry here; the page builds a row for each.
-inline constexpr FeatureSwitch All[] = {TrueSize, FitAndClearance, ScanCoach};
+inline constexpr FeatureSwitch All[] = {TrueSize, FitAndClearance, ScanCoach, Occlusion, LightEstimation};
 
 }  // namespace FeatureSwitches
 

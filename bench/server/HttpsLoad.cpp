@@ -1,6 +1,7 @@
 #include "bench/server/HttpsLoad.h"
 
 #include <curl/curl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,13 @@ using Clock = std::chrono::steady_clock;
 size_t Append(char* data, size_t size, size_t count, void* out) {
     static_cast<std::string*>(out)->append(data, size * count);
     return size * count;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace
@@ -65,11 +73,13 @@ LoadResult RunLoad(const std::string& caFile, const std::vector<Request>& perCli
     while (ready < clients)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
     end = start + duration;
     go = true;
     for (auto& thread : threads)
         thread.join();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuStart;
     std::vector<double> all;
     for (auto& list : latencies)
         all.insert(all.end(), list.begin(), list.end());
@@ -78,6 +88,7 @@ LoadResult RunLoad(const std::string& caFile, const std::vector<Request>& perCli
     result.failures = failures;
     if (all.empty()) return result;
     result.perSecond = static_cast<double>(all.size()) / seconds;
+    result.cpuUs = cpu * 1e6 / static_cast<double>(all.size());
     result.p50Ms = all[all.size() / 2];
     result.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
     return result;

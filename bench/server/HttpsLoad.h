@@ -16,6 +16,9 @@ struct LoadResult {
     double p50Ms = 0;
     double p99Ms = 0;
     long failures = 0;
+    // CPU time of the whole process (server and clients) per request: the server's share is the
+    // difference to a peer's run, and holds up better than rates on a busy machine.
+    double cpuUs = 0;
 };
 
 // `clients` threads, each with its own keep-alive HTTPS connection (verified against caFile),

@@ -3,6 +3,7 @@
 // TLS handler that answers the same requests with a fixed reply of the same size.
 //
 //   build/release/bench/server/server_bench          FURNISH_BENCH_CLIENTS=1,8,64 (the default)
+#include "bench/server/HttpsLoad.h"
 #include "server/Crypto.h"
 #include "server/Service.h"
 
@@ -27,122 +28,17 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-using Clock = std::chrono::steady_clock;
 
 int kClients = 64;  // the count of the round being run
 constexpr auto kDuration = std::chrono::seconds(3);
 
-size_t Append(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
-struct Request {
-    std::string url;
-    std::string body;  // POST when not empty
-};
-
-struct Result {
-    double perSecond = 0;
-    double p50Ms = 0;
-    double p99Ms = 0;
-    long failures = 0;
-    // CPU time of the whole process (server and clients) per request: the server's share is the
-    // difference to the peer's run, and holds up better than rates on a busy machine.
-    double cpuUs = 0;
-};
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using furnish::bench::Fetch;
+using furnish::bench::Request;
+using Result = furnish::bench::LoadResult;
 
 // Runs kClients threads, each with its own keep-alive connection, for kDuration.
 Result Run(const std::string& caFile, const std::vector<Request>& perClient) {
-    std::vector<std::vector<double>> latencies(kClients);
-    std::atomic<long> failures{0};
-    std::atomic<bool> go{false};
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    Clock::time_point end;
-    for (int c = 0; c < kClients; ++c) {
-        threads.emplace_back([&, c] {
-            CURL* curl = curl_easy_init();
-            curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json;charset=UTF-8");
-            std::string body;
-            const Request& request = perClient[static_cast<std::size_t>(c) % perClient.size()];
-            auto once = [&] {
-                body.clear();
-                curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-                curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
-                curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-                if (!request.body.empty()) {
-                    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-                    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
-                }
-                long status = 0;
-                bool ok = curl_easy_perform(curl) == CURLE_OK &&
-                          curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
-                          status == 200 && body.find("\"ReturnCode\":0") != std::string::npos;
-                if (!ok) ++failures;
-            };
-            once();  // connects and warms the TLS session outside the measurement
-            ++ready;
-            while (!go)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            while (Clock::now() < end) {
-                auto start = Clock::now();
-                once();
-                latencies[static_cast<std::size_t>(c)].push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            }
-            curl_slist_free_all(headers);
-            curl_easy_cleanup(curl);
-        });
-    }
-    while (ready < kClients)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    auto start = Clock::now();
-    const double cpuStart = CpuSeconds();
-    end = start + kDuration;
-    go = true;
-    for (auto& thread : threads)
-        thread.join();
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = CpuSeconds() - cpuStart;
-    std::vector<double> all;
-    for (auto& list : latencies)
-        all.insert(all.end(), list.begin(), list.end());
-    std::sort(all.begin(), all.end());
-    Result result;
-    result.failures = failures;
-    if (all.empty()) return result;
-    result.perSecond = static_cast<double>(all.size()) / seconds;
-    result.cpuUs = cpu * 1e6 / static_cast<double>(all.size());
-    result.p50Ms = all[all.size() / 2];
-    result.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-    return result;
-}
-
-std::string Fetch(const std::string& caFile, const Request& request) {
-    CURL* curl = curl_easy_init();
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json;charset=UTF-8");
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    if (!request.body.empty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
-    }
-    curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return body;
+    return furnish::bench::RunLoad(caFile, perClient, kClients, kDuration);
 }
 
 void Print(const char* name, const Result& service, const Result& peer) {

@@ -8,6 +8,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Vector3.h"
+#include "platform/render/DepthImage.h"
 #include "platform/render/Ray.h"
 #include "platform/render/RenderCamera.h"
 
@@ -34,6 +35,11 @@ public:
     // Drawn behind everything, filling the view and cropped to keep its aspect (the AR camera
     // picture). Pictures are immutable once shared: a new frame is a new picture.
     std::shared_ptr<const Picture> backgroundPicture;
+    // The real room's depth as the AR framework measured it for the picture (none: nothing is
+    // hidden). What this camera draws behind the room is hidden, with a soft edge fading over
+    // `occlusionFade` metres. Immutable once shared, like the picture: a new one is a new image.
+    std::shared_ptr<const DepthImage> occlusionDepth;
+    float occlusionFade = 0.05f;
     int cullingMask = LayerMask::Everything();  // layers whose renderers this camera draws
     float depth = 0.0f;                         // drawing order; higher draws later, on top
 

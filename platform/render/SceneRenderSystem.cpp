@@ -159,6 +159,8 @@ void SceneRenderSystem::Sign(const std::vector<Camera*>& cameras, FrameSignature
         signature.Add(camera->clearFlags);
         signature.Add(camera->backgroundColor);
         signature.Hold(camera->backgroundPicture);
+        signature.Hold(camera->occlusionDepth);
+        if (camera->occlusionDepth) signature.Add(camera->occlusionFade);
         signature.Add(camera->cullingMask);
         const BlurEffect* blur = camera->GetComponent<BlurEffect>();
         signature.Add(blur && blur->enabled());
@@ -257,6 +259,22 @@ const Texture* SceneRenderSystem::BackgroundOf(const Camera& camera) {
     return background.texture.get();
 }
 
+const DepthTexture* SceneRenderSystem::OcclusionOf(const Camera& camera) {
+    if (!camera.occlusionDepth || camera.occlusionDepth->Empty()) return nullptr;
+    Occlusion& occlusion = occlusions_[camera.GetInstanceID()];
+    if (occlusion.shown.lock() != camera.occlusionDepth || !occlusion.texture) {
+        bool ok = occlusion.texture
+                      ? occlusion.texture->Update(*camera.occlusionDepth)
+                      : (occlusion.texture = DepthTexture::Create(*camera.occlusionDepth)) != nullptr;
+        if (!ok) {
+            occlusion.texture.reset();
+            return nullptr;
+        }
+        occlusion.shown = camera.occlusionDepth;
+    }
+    return occlusion.texture.get();
+}
+
 void SceneRenderSystem::DrawCamera(const Camera& camera) {
     SceneView view;
     view.camera = camera.Describe();
@@ -266,6 +284,8 @@ void SceneRenderSystem::DrawCamera(const Camera& camera) {
         view.clearColor.reset();
     }
     view.background = BackgroundOf(camera);
+    view.occlusion = OcclusionOf(camera);
+    view.occlusionFade = camera.occlusionFade;
     if (const BlurEffect* blur = camera.GetComponent<BlurEffect>(); blur && blur->enabled()) {
         view.blurEnabled = true;
         view.blurSpread = blur->clampedSpread();

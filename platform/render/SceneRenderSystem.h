@@ -78,11 +78,16 @@ private:
         std::weak_ptr<const Picture> shown;
         std::unique_ptr<Texture> texture;
     };
+    struct Occlusion {
+        std::weak_ptr<const DepthImage> shown;
+        std::unique_ptr<DepthTexture> texture;
+    };
 
     void Prepare();
     void Sign(const std::vector<Camera*>& cameras, FrameSignature& signature) const;
     void DrawCamera(const Camera& camera);
     const Texture* BackgroundOf(const Camera& camera);
+    const DepthTexture* OcclusionOf(const Camera& camera);
 
     Engine& engine_;
     Renderer* renderer_;
@@ -90,6 +95,7 @@ private:
     std::vector<int> systemIds_;
     SceneGpuCache cache_;
     std::unordered_map<int, Background> backgrounds_;  // by camera instance id
+    std::unordered_map<int, Occlusion> occlusions_;    // by camera instance id
     std::vector<Prepared> prepared_;
     std::vector<MeshDraw> draws_;
     std::vector<RenderBounds> shadows_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/render/OcclusionShader.h"
 #include "platform/render/Shaders.h"
 
 namespace platform {
@@ -37,7 +38,8 @@ bool SceneRenderer::Init(bool es, std::string& error) {
             for (int normals = 0; normals < 2; ++normals) {
                 const std::string fragment = "#define KIND " + std::to_string(kind) + "\n#define TEXTURED " +
                                              std::to_string(textured) + "\n#define NORMALS " +
-                                             std::to_string(normals) + "\n" + shaders::kMeshFragment;
+                                             std::to_string(normals) + "\n" + shaders::kOcclusionFunctions +
+                                             shaders::kMeshFragment;
                 if (!meshPrograms_[kind][textured][normals].program.Build(shaders::kMeshVertex, fragment, es,
                                                                           error)) {
                     error = "scene shaders: " + error;
@@ -46,7 +48,8 @@ bool SceneRenderer::Init(bool es, std::string& error) {
             }
         }
     }
-    if (!shadowProgram_.Build(shaders::kShadowVertex, shaders::kShadowFragment, es, error) ||
+    const std::string shadowFragment = std::string(shaders::kOcclusionFunctions) + shaders::kShadowFragment;
+    if (!shadowProgram_.Build(shaders::kShadowVertex, shadowFragment, es, error) ||
         !blitProgram_.Build(shaders::kFullScreenVertex, shaders::kBlitFragment, es, error) ||
         !blurProgram_.Build(shaders::kFullScreenVertex, shaders::kBlurFragment, es, error) ||
         !dilateProgram_.Build(shaders::kFullScreenVertex, shaders::kDilateFragment, es, error) ||
@@ -89,11 +92,14 @@ void SceneRenderer::Draw(const SceneView& view, std::span<const MeshDraw> draws,
         glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    viewportWidth_ = width;
+    viewportHeight_ = height;
     if (view.background != nullptr) DrawBackground(view, width, height);
     DrawMeshes(view, draws, aspect);
     DrawShadows(view, draws, aspect);
     DrawOutlines(view, draws, target, width, height);
     if (blur) Blur(view, framebuffer, width, height);
+    meshView_ = nullptr;
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -158,6 +164,7 @@ ShaderProgram& SceneRenderer::UseMeshProgram(int kind, bool textured, bool norma
         program.Set("uLightColor", v.lightColor);
         program.Set("uAmbient", v.ambient);
         program.Set("uTexture", 0);
+        if (meshView_) SetOcclusionUniforms(program, *meshView_, viewportWidth_, viewportHeight_);
         chosen.viewSet = true;
     }
     return program;
@@ -186,6 +193,7 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color color
 }
 
 void SceneRenderer::BeginMeshView(const SceneView& view, float aspect) {
+    meshView_ = &view;
     ViewUniforms& v = viewUniforms_;
     v.viewProjection = view.camera.ViewProjection(aspect);
     v.cameraPosition = view.camera.position;
@@ -206,7 +214,13 @@ void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);  // model files do not agree on winding; see docs/render.md
-    glDisable(GL_BLEND);
+    // Behind the room's soft edge even opaque meshes blend (their output is premultiplied).
+    if (view.occlusion) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
     glDepthMask(GL_TRUE);
     order_.clear();
     for (std::size_t i = 0; i < draws.size(); ++i) {
@@ -247,6 +261,7 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
     });
     if (!any || view.shadowStrength <= 0.0f) return;
     shadowProgram_.Use();
+    SetOcclusionUniforms(shadowProgram_, view, viewportWidth_, viewportHeight_);
     shadowProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
     shadowProgram_.Set("uStrength", std::min(view.shadowStrength, 1.0f));
     glEnable(GL_DEPTH_TEST);

@@ -62,6 +62,9 @@ private:
     RenderTarget growTarget_{false};
     RenderTarget grownTarget_{false};
     std::vector<std::size_t> order_;
+    const SceneView* meshView_ = nullptr;  // the view being drawn (for its occlusion)
+    int viewportWidth_ = 0;
+    int viewportHeight_ = 0;
 };
 
 }  // namespace platform

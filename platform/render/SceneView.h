@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/render/DepthTexture.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderCamera.h"
@@ -39,6 +40,10 @@ struct SceneView {
     // Contact shadows under whole objects (world bounds), besides those of single draws; the
     // bounds only need to live through the DrawScene call.
     std::span<const RenderBounds> contactShadows;
+    // The real room's depth (the AR depth image): meshes and contact shadows behind the room are
+    // hidden, fading out over `occlusionFade` metres past the image's error. None hides nothing.
+    const DepthTexture* occlusion = nullptr;
+    float occlusionFade = 0.05f;
 };
 
 // One mesh drawn in a view; the pointers only need to live through the DrawScene call.

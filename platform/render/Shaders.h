@@ -27,6 +27,7 @@ void main() {
 }
 )";
 
+// Prepended by kOcclusionFunctions (OcclusionShader.h), as is kShadowFragment.
 // One program per kind of surface, picked by the lines SceneRenderer puts first: KIND 0 lit,
 // 1 unlit, 2 fill level, 3 see-through, 4 flat mask colour (outline pass); TEXTURED 1 samples
 // uTexture; NORMALS 0 shades facets facing the viewer. Each variant does only its own work: the
@@ -61,6 +62,8 @@ void main() {
 #if KIND == 4
     fragColor = uBaseColor;
 #else
+    float visible = RoomVisibility(vWorld);
+    if (visible <= 0.0) discard;
 #if TEXTURED
     vec4 color = uBaseColor * texture(uTexture, vUv);
 #else
@@ -82,7 +85,7 @@ void main() {
     float rim = 1.0 - abs(dot(n, toCamera));
     color.a = clamp(color.a + (1.0 - color.a) * 0.6 * rim * rim, 0.0, 1.0);
 #endif
-    fragColor = vec4(color.rgb * color.a, color.a);
+    fragColor = vec4(color.rgb * color.a, color.a) * visible;
 #endif
 }
 )";
@@ -94,14 +97,17 @@ uniform mat4 uViewProjection;
 uniform vec3 uCenter;
 uniform vec2 uHalfSize;
 out vec2 vLocal;
+out vec3 vWorld;
 void main() {
     vLocal = aCorner * uHalfSize;
-    gl_Position = uViewProjection * vec4(uCenter.x + vLocal.x, uCenter.y, uCenter.z + vLocal.y, 1.0);
+    vWorld = vec3(uCenter.x + vLocal.x, uCenter.y, uCenter.z + vLocal.y);
+    gl_Position = uViewProjection * vec4(vWorld, 1.0);
 }
 )";
 
 inline constexpr const char* kShadowFragment = R"(
 in vec2 vLocal;
+in vec3 vWorld;
 uniform vec2 uCoreHalfSize;
 uniform float uSoftness;
 uniform float uStrength;
@@ -110,7 +116,7 @@ void main() {
     float radius = min(min(uCoreHalfSize.x, uCoreHalfSize.y), uSoftness);
     vec2 q = abs(vLocal) - uCoreHalfSize + radius;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-    float a = uStrength * (1.0 - smoothstep(0.0, uSoftness, d));
+    float a = uStrength * (1.0 - smoothstep(0.0, uSoftness, d)) * RoomVisibility(vWorld);
     fragColor = vec4(0.0, 0.0, 0.0, a);
 }
 )";

@@ -118,7 +118,7 @@ TEST_F(AppImageCloud, ACardIsFoundItsModelStandsOnItAndTheBackButtonReturnsOnce)
     LookAtTheCard();
     ASSERT_TRUE(StepUntil([&] { return Images() && !Images()->trackables().empty(); }, 30));
     EXPECT_LT(platform::Time::timeAsDouble() - entered, 2.0);
-    d.Frames(1);
+    StepUntil([] { return false; }, 1);
     EXPECT_FALSE(HintShown());
     platform::ARTrackedImage* card = Images()->trackables().front();
     EXPECT_EQ(card->referenceImage().name, "card-armchair-wing");
@@ -127,7 +127,9 @@ TEST_F(AppImageCloud, ACardIsFoundItsModelStandsOnItAndTheBackButtonReturnsOnce)
     EXPECT_TRUE(model->gameObject()->ActiveInHierarchy());
     EXPECT_GT(model->up().y, 0.999f) << "upright";
     EXPECT_NEAR(model->position().y, 1.45f - 0.297f / 2, 0.03f) << "standing at the card's lower edge";
-    d.Frames(10);
+    // Every frame while the card is in view waits for the recognition of its picture: frames
+    // racing ahead of a loaded recognition thread would count as time the card went unseen.
+    StepUntil([] { return false; }, 10);
     ASSERT_TRUE(d.Screenshot("image-cloud-recognised.png").ok);
 
     // Past the 6 s: still found, the hint stays away; looking away loses the card and the hint
@@ -139,7 +141,7 @@ TEST_F(AppImageCloud, ACardIsFoundItsModelStandsOnItAndTheBackButtonReturnsOnce)
     EXPECT_FALSE(HintShown());
     ASSERT_TRUE(d.CameraPose(-0.9f, 1.45f, 1.2f, 180.0f, 0.0f).ok);
     ASSERT_TRUE(StepUntil([&] { return Images()->trackables().empty(); }, 60));
-    d.Frames(1);
+    StepUntil([] { return false; }, 1);
     EXPECT_TRUE(HintShown());
 
     // Back: one return to "Slam" and the scan panel, however often the hidden button is pressed.

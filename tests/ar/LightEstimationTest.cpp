@@ -5,6 +5,7 @@
 #include "plans/MainWindow.h"
 #include "platform/render/NeutralLighting.h"
 #include "tests/ar/ArSceneFixture.h"
+#include "ui/FeatureSwitches.h"
 
 namespace furnish::test {
 namespace {
@@ -69,6 +70,34 @@ TEST_P(ArRoomLight, TheSceneLightFollowsTheEstimateAndTheBrightnessScalesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, ArRoomLight, ::testing::Values("studio", "bedroom", "living-room"));
+
+// The customer's switch off: the dim bedroom's pieces keep the neutral light (the slider still
+// scales it); on again, the estimate returns.
+class ArBedroomLight : public ArSceneFixture {
+protected:
+    ArBedroomLight() { roomName = "bedroom"; }
+};
+
+TEST_F(ArBedroomLight, WithTheSwitchOffPiecesKeepTheNeutralLight) {
+    platform::Light* light = control->EnvironmentLight.Get();
+    ASSERT_NE(light, nullptr);
+    auto* estimated = light->GetComponent<EstimatedLighting>();
+    ASSERT_NE(estimated, nullptr);
+    FeatureSwitches::LightEstimation.Set(false);
+    Frame(3);
+    EXPECT_FLOAT_EQ(light->intensity, platform::NeutralLighting::KeyIntensity * estimated->Brightness);
+    EXPECT_FLOAT_EQ(light->color.b, 1.0f);
+    EXPECT_FLOAT_EQ(estimated->AmbientLight->intensity,
+                    platform::NeutralLighting::AmbientIntensity * estimated->Brightness);
+    FeatureSwitches::LightEstimation.Set(true);
+    Frame(2);
+    ASSERT_TRUE(estimated->Estimator && estimated->Estimator->hasEstimate());
+    EXPECT_NEAR(light->intensity,
+                platform::NeutralLighting::KeyIntensity *
+                    estimated->Estimator->estimate().mainLightIntensity / EstimatedLighting::ReferenceMain *
+                    estimated->Brightness,
+                1e-5f);
+}
 
 }  // namespace
 }  // namespace furnish::test

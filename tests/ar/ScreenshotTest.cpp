@@ -126,9 +126,10 @@ TEST_F(ArSceneFixture, APlacedPieceShowsItsCatalogueColourFromEverySide) {
     const Vector3 spot{0.3f, 0.0f, 0.3f};
     for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
         SCOPED_TRACE(yaw);
-        // The camera 1.8 m from the spot, looking at it; the new piece turns its front to it.
+        // The camera 1.5 m from the spot, looking at it; the new piece turns its front to it. The
+        // camera stays inside the room's walls: from behind one the room's depth hides the piece.
         const float r = yaw * 3.14159265f / 180.0f;
-        Pose(spot.x - 1.8f * std::sin(r), 1.45f, spot.z - 1.8f * std::cos(r), yaw, 30.0f);
+        Pose(spot.x - 1.5f * std::sin(r), 1.45f, spot.z - 1.5f * std::cos(r), yaw, 30.0f);
         ASSERT_TRUE(driver->CameraLook(spot.x, 0.3f, spot.z).ok);
         Frame();
         ARObject* piece = PlaceFromCatalogue(info, spot);

@@ -213,11 +213,17 @@ TEST_F(ShareManagerTest, AReplyAfterTheSpinnersTimeOutStillOpensTheSheet) {
     auto gate = std::make_shared<testsupport::Gate>();
     Script({200, kParametersOk}, {200, kUploadOk}, {200, kCardOk, gate});
     manager->SharePlan("12");
-    ASSERT_TRUE(RunUntil([&] { return RequestsTo(kCard).size() == 1; }));
-    // 16 s of the test clock: the spinner gives up with its toast.
-    RunFrames(16 * 60);
-    EXPECT_FALSE(SpinnerOpen());
-    ASSERT_TRUE(device->ShownToast());
+    // Frames on the test clock until the card has been asked for and the spinner has given up
+    // while its reply is held; the toast must come with the time-out. Each frame is looked at,
+    // so that a loaded machine, which takes more frames to answer, cannot let the toast pass
+    // unseen.
+    bool toastAfterTheSpinner = false;
+    ASSERT_TRUE(RunUntil([&] {
+        toastAfterTheSpinner = toastAfterTheSpinner || (!SpinnerOpen() && device->ShownToast());
+        return RequestsTo(kCard).size() == 1 && !SpinnerOpen() && toastAfterTheSpinner;
+    })) << "card requested "
+        << RequestsTo(kCard).size() << ", spinner open " << SpinnerOpen();
+    EXPECT_EQ(FailureDialogs(), 0);
     gate->Open();
     ASSERT_TRUE(RunUntil([&] { return SheetOpen(); }));
     EXPECT_EQ(FailureDialogs(), 0);

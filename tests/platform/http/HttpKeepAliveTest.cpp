@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -27,6 +29,23 @@ void PrintTo(const IdleCase& idle, std::ostream* out) {
 
 class HttpIdleServerTest : public HttpClientTest, public ::testing::WithParamInterface<IdleCase> {};
 
+// Whether the server listening on loopback `port` still holds a connection open on its side
+// (established, or closed by the client only), as the kernel lists it in /proc/net/tcp.
+bool ServerHoldsAConnection(int port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the column names
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        const auto colon = local.find(':');
+        if (colon == std::string::npos || std::stoi(local.substr(colon + 1), nullptr, 16) != port) continue;
+        if (state == "01" || state == "08") return true;
+    }
+    return false;
+}
+
 // A server that closes idle keep-alive connections (here after 0 s and after 1 s) must not
 // fail the request that follows a pause: the client's reused connection is already closed on
 // the server's side, so the request goes again on a fresh connection.
@@ -50,8 +69,15 @@ TEST_P(HttpIdleServerTest, RequestAfterAPauseIsAnswered) {
         Await(*request);
         EXPECT_EQ(request->StatusCode(), 200) << "round " << round << ": " << request->Error();
         EXPECT_EQ(request->Text(), "page");
-        // Past the server's idle time, so that it has closed the connection the client keeps.
-        std::this_thread::sleep_for(std::chrono::milliseconds(idle.serverIdleSeconds * 1000 + 300));
+        // The server's idle time, and then until the server has closed the connection the client
+        // keeps: the next request always meets a connection closed on the other side, however
+        // slowly a loaded machine lets the server get round to closing it.
+        std::this_thread::sleep_for(std::chrono::seconds(idle.serverIdleSeconds));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (ServerHoldsAConnection(server->Port()) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(ServerHoldsAConnection(server->Port()))
+            << "round " << round << ": the server kept it open";
     }
     EXPECT_EQ(server->Requests().size(), 3u);
 }

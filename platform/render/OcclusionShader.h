@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/render/SceneView.h"
+#include "platform/render/ShaderProgram.h"
+
+namespace platform {
+
+// Hiding meshes behind the real room: GLSL prepended to the fragment shaders that draw into the
+// camera picture. RoomVisibility(world) is the share of a fragment the room's depth image leaves
+// visible: 1 where the room is farther (or unknown: holes hide nothing), 0 where it is nearer by
+// more than four times the image's error at that distance plus the fade, and in between a soft
+// edge over the fade. The image's four nearest texels are weighed bilinearly, so the edge of
+// the room's furniture is soft across a depth texel too.
+namespace shaders {
+inline constexpr const char* kOcclusionFunctions = R"(
+uniform int uOcclusion;
+uniform highp sampler2D uOcclusionDepth;
+uniform vec4 uOcclusionUv;
+uniform vec3 uOcclusionError;
+uniform vec3 uOcclusionEye;
+uniform vec3 uOcclusionForward;
+uniform vec2 uOcclusionViewport;
+
+float HiddenBy(float room, float depth) {
+    float margin = 4.0 * (uOcclusionError.x + uOcclusionError.y * room * room);
+    return smoothstep(margin, margin + uOcclusionError.z, depth - room);
+}
+
+float RoomVisibility(vec3 world) {
+    if (uOcclusion == 0) return 1.0;
+    float depth = dot(world - uOcclusionEye, uOcclusionForward);
+    ivec2 size = textureSize(uOcclusionDepth, 0);
+    vec2 uv = uOcclusionUv.xy + gl_FragCoord.xy / uOcclusionViewport * uOcclusionUv.zw;
+    vec2 p = vec2(uv.x, 1.0 - uv.y) * vec2(size) - 0.5;
+    vec2 cell = floor(p);
+    vec2 f = p - cell;
+    float hidden = 0.0;
+    float weight = 0.0;
+    for (int j = 0; j < 2; ++j) {
+        for (int i = 0; i < 2; ++i) {
+            ivec2 t = clamp(ivec2(cell) + ivec2(i, j), ivec2(0), size - 1);
+            float room = texelFetch(uOcclusionDepth, t, 0).r;
+            if (room <= 0.0) continue;
+            float w = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
+            hidden += w * HiddenBy(room, depth);
+            weight += w;
+        }
+    }
+    return weight > 1e-4 ? 1.0 - hidden / weight : 1.0;
+}
+)";
+}  // namespace shaders
+
+// The texture unit the depth image is bound to.
+inline constexpr int kOcclusionTextureUnit = 2;
+
+// Sets a program's occlusion uniforms for a view drawn at width x height (and binds the depth
+// image); with no depth image in the view it switches occlusion off.
+void SetOcclusionUniforms(ShaderProgram& program, const SceneView& view, int width, int height);
+
+}  // namespace platform
