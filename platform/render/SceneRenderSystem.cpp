@@ -48,18 +48,22 @@ bool OutsideView(const Matrix4x4& clipFromLocal, const RenderBounds& b) {
 
 class SceneRenderSystem::Preparation final : public AsyncOperation {
 public:
-    explicit Preparation(std::vector<std::shared_ptr<const MeshData>> meshes) : meshes(std::move(meshes)) {}
+    Preparation(std::vector<std::shared_ptr<const MeshData>> meshes,
+                std::vector<std::shared_ptr<const Picture>> pictures)
+        : meshes(std::move(meshes)), pictures(std::move(pictures)) {}
     bool IsDone() const override { return done; }
     float Progress() const override { return done ? 1.0f : 0.0f; }
 
     std::vector<std::shared_ptr<const MeshData>> meshes;  // held until they are on the GPU
+    std::vector<std::shared_ptr<const Picture>> pictures;
     bool begun = false;
     bool done = false;
 };
 
 std::shared_ptr<AsyncOperation> SceneRenderSystem::PrepareMeshes(
-    std::vector<std::shared_ptr<const MeshData>> meshes) {
-    auto preparation = std::make_shared<Preparation>(std::move(meshes));
+    std::vector<std::shared_ptr<const MeshData>> meshes,
+    std::vector<std::shared_ptr<const Picture>> pictures) {
+    auto preparation = std::make_shared<Preparation>(std::move(meshes), std::move(pictures));
     if (!uploader_) {
         preparation->done = true;
         return preparation;
@@ -78,11 +82,24 @@ void SceneRenderSystem::UploadPrepared() {
             cache_.BeginUpload(mesh);
     }
     uploadBudget_ = cache_.UploadSlices(uploadBudget_);
+    // Pictures go up whole, from what is left of the share: one larger than it takes a frame.
+    for (auto& preparation : preparations_) {
+        for (const auto& picture : preparation->pictures) {
+            if (uploadBudget_ == 0) break;
+            if (!picture || cache_.HasTexture(picture)) continue;
+            cache_.TextureFor(picture);
+            const std::size_t bytes = std::size_t(picture->width) * std::size_t(picture->height) * 4;
+            uploadBudget_ -= std::min(uploadBudget_, bytes);
+        }
+    }
     std::erase_if(preparations_, [this](const std::shared_ptr<Preparation>& preparation) {
         for (const auto& mesh : preparation->meshes)
             if (!cache_.Ready(mesh)) return false;
+        for (const auto& picture : preparation->pictures)
+            if (picture && !cache_.HasTexture(picture)) return false;
         preparation->done = true;
         preparation->meshes.clear();
+        preparation->pictures.clear();
         return true;
     });
 }
