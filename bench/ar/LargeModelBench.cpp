@@ -6,7 +6,8 @@
 // the placed piece's ordinary frames are timed apart: they are the renderer's drawing cost, not
 // the placement's. The engine runs its test clock (1/60 s of game time a frame), so the piece's
 // growth takes 60 frames however long each one is; the load itself runs on the worker in real time.
-// Usage: large_model_bench [--triangles N] [--parts P] [--rounds R] [--frames 1 (print every frame)]
+// Usage: large_model_bench [--triangles N] [--parts P] [--texture SIDE (a SIDE² picture on every part)]
+//                          [--rounds R] [--frames 1 (print every frame)]
 #include <time.h>
 
 #include <algorithm>
@@ -52,15 +53,31 @@ double ThreadCpuMs() {
 
 // A rounded sofa-sized body of `triangles` triangles in `parts` pieces, one quad strip grid each
 // (positions, normals, uvs), like a scanned or finely modelled piece of furniture.
-platform::ModelData LargeModel(std::size_t triangles, int parts) {
+platform::ModelData LargeModel(std::size_t triangles, int parts, int textureSide) {
     platform::ModelData model;
     model.name = "large-model";
+    std::shared_ptr<const platform::Picture> texture;
+    if (textureSide > 0) {
+        // A fabric-like weave, so that the file's PNG is not trivially small.
+        platform::Picture picture{textureSide, textureSide, 4, {}};
+        picture.pixels.resize(std::size_t(textureSide) * std::size_t(textureSide) * 4);
+        for (int y = 0; y < textureSide; ++y)
+            for (int x = 0; x < textureSide; ++x) {
+                std::uint8_t* p =
+                    &picture.pixels[(std::size_t(y) * std::size_t(textureSide) + std::size_t(x)) * 4];
+                const auto weave = std::uint8_t(((x / 3 + y / 3) % 2) * 40 + (x * 7 + y * 13) % 23);
+                p[0] = std::uint8_t(150 + weave), p[1] = std::uint8_t(140 + weave / 2), p[2] = 120,
+                p[3] = 255;
+            }
+        texture = std::make_shared<const platform::Picture>(std::move(picture));
+    }
     const std::size_t perPart = triangles / std::size_t(parts);
     const auto side = static_cast<std::uint32_t>(std::sqrt(double(perPart) / 2.0));
     for (int part = 0; part < parts; ++part) {
         platform::MeshData mesh;
         mesh.name = "part" + std::to_string(part);
         mesh.baseColor = {0.45f, 0.5f, 0.55f, 1.0f};
+        mesh.baseColorTexture = texture;
         const float x0 = -1.0f + 2.0f * float(part) / float(parts), width = 2.0f / float(parts);
         for (std::uint32_t j = 0; j <= side; ++j) {
             for (std::uint32_t i = 0; i <= side; ++i) {
@@ -209,19 +226,20 @@ double MedianOf(const std::vector<Frame>& frames, double Frame::*field) {
 
 int main(int argc, char** argv) {
     std::size_t triangles = 2'000'000;
-    int parts = 1, rounds = 3;
+    int parts = 1, rounds = 3, textureSide = 0;
     bool printFrames = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--triangles") == 0)
             triangles = std::size_t(std::max(2, std::atoi(argv[i + 1])));
         if (std::strcmp(argv[i], "--parts") == 0) parts = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--texture") == 0) textureSide = std::max(0, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--frames") == 0) printFrames = std::atoi(argv[i + 1]) != 0;
     }
     testsupport::TempDir folder;
     const std::string bundle = (folder.Path() / "large.bundle").string();
     {
-        platform::ModelData model = LargeModel(triangles, parts);
+        platform::ModelData model = LargeModel(triangles, parts, textureSide);
         std::size_t made = 0;
         for (const auto& part : model.parts)
             made += part.mesh.indices.size() / 3;
@@ -236,8 +254,9 @@ int main(int argc, char** argv) {
         if (auto read = platform::GltfModelReader::ReadBinary(glb.Value(), model.name))
             for (const auto& part : read->data.parts)
                 drawn += (part.mesh.drawn ? part.mesh.drawn->indices.size() : part.mesh.indices.size()) / 3;
-        std::printf("model: %zu triangles in %d part(s), bundle %.1f MB; drawn as %zu triangles\n", made,
-                    parts, double(std::filesystem::file_size(bundle)) / 1e6, drawn);
+        std::printf(
+            "model: %zu triangles in %d part(s), texture %d², bundle %.1f MB; drawn as %zu triangles\n", made,
+            parts, textureSide, double(std::filesystem::file_size(bundle)) / 1e6, drawn);
     }
     std::string error;
     Host host;

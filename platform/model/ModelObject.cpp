@@ -82,10 +82,13 @@ GameObject* ModelObject::CreateTemplate(std::shared_ptr<const ModelAsset> model)
 std::shared_ptr<AsyncOperation> ModelObject::PrepareForDrawing(
     const std::shared_ptr<const ModelAsset>& model) {
     std::vector<std::shared_ptr<const MeshData>> meshes;
+    std::vector<std::shared_ptr<const Picture>> pictures;
     if (model)
-        for (const ModelPart& part : model->data.parts)
+        for (const ModelPart& part : model->data.parts) {
             meshes.emplace_back(model, &part.mesh);  // as Build hands them to the renderers
-    return SceneRenderSystem::PrepareMeshes(std::move(meshes));
+            if (part.mesh.baseColorTexture) pictures.push_back(part.mesh.baseColorTexture);
+        }
+    return SceneRenderSystem::PrepareMeshes(std::move(meshes), std::move(pictures));
 }
 
 GameObject* ModelObject::VisibleModel(const GameObject* root) {

@@ -24,9 +24,9 @@ public:
     // Object::Instantiate makes independent copies of it that share its mesh data.
     static GameObject* CreateTemplate(std::shared_ptr<const ModelAsset> model);
 
-    // Puts the model's meshes on the GPU over the next frames, a slice a frame, as the objects made
-    // from it will draw them (SceneRenderSystem::PrepareMeshes): a caller that waits for this
-    // before showing the model shows it whole, without a frame that stalls on its upload.
+    // Puts the model's meshes and pictures on the GPU over the next frames, a slice a frame, as the objects
+    // made from it will draw them (SceneRenderSystem::PrepareMeshes): a caller that waits for this before
+    // showing the model shows it whole, without a frame that stalls on its upload.
     static std::shared_ptr<AsyncOperation> PrepareForDrawing(const std::shared_ptr<const ModelAsset>& model);
 
     // The visible model of a model object (its first child); none for anything else.

@@ -79,6 +79,10 @@ const Mesh* SceneGpuCache::MeshFor(const std::shared_ptr<const MeshData>& data) 
     return entry.gpu.get();
 }
 
+bool SceneGpuCache::HasTexture(const std::shared_ptr<const Picture>& picture) {
+    return picture && Find(textures_, picture) != nullptr;
+}
+
 const Texture* SceneGpuCache::TextureFor(const std::shared_ptr<const Picture>& picture) {
     if (!picture) return nullptr;
     if (auto* entry = Find(textures_, picture)) return entry->gpu.get();

@@ -28,6 +28,8 @@ public:
     // True once `data` has its GPU copy, or was refused.
     bool Ready(const std::shared_ptr<const MeshData>& data);
     const Texture* TextureFor(const std::shared_ptr<const Picture>& picture);
+    // True once `picture` has its GPU copy, or was refused.
+    bool HasTexture(const std::shared_ptr<const Picture>& picture);
     // Frees the copies whose data nobody holds any more.
     void Collect();
 

@@ -59,11 +59,13 @@ public:
 
     // The bytes of mesh data that PrepareMeshes puts on the GPU in one frame.
     static constexpr std::size_t UploadBytesPerFrame = std::size_t(4) << 20;
-    // Puts `meshes` on the GPU of the scene renderer a slice at a time, within this budget a frame
-    // (what fits of it is sent at once, the rest in the next frames' Render steps, drawn or kept),
-    // so that a large model stalls no frame; done once all of them are there, or at once when
+    // Puts `meshes` (and `pictures`, each whole) on the GPU of the scene renderer a slice at a time, within
+    // this budget a frame (what fits of it is sent at once, the rest in the next frames' Render steps, drawn
+    // or kept), so that a large model stalls no frame; done once all of them are there, or at once when
     // nothing draws the scene. Their first draw then finds them ready.
-    static std::shared_ptr<AsyncOperation> PrepareMeshes(std::vector<std::shared_ptr<const MeshData>> meshes);
+    static std::shared_ptr<AsyncOperation> PrepareMeshes(
+        std::vector<std::shared_ptr<const MeshData>> meshes,
+        std::vector<std::shared_ptr<const Picture>> pictures = {});
 
 private:
     class Preparation;

@@ -1,4 +1,4 @@
-// Meshes put on the GPU a slice a frame: they draw exactly as meshes uploaded at once.
+// Meshes (and their pictures) put on the GPU a slice a frame: they draw exactly as meshes uploaded at once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,7 +71,7 @@ TEST_F(MeshUpload, APreparedMeshGoesUpOverSeveralFramesAndDrawsAsIfSentAtOnce) {
     ASSERT_GT(sliced->positions.size() * 32 + sliced->indices.size() * 4,
               2 * SceneRenderSystem::UploadBytesPerFrame);
 
-    auto prepared = SceneRenderSystem::PrepareMeshes({sliced});
+    auto prepared = SceneRenderSystem::PrepareMeshes({sliced}, {material->baseColorPicture});
     EXPECT_FALSE(prepared->IsDone());  // only this frame's share went at once
     int frames = 0;
     while (!prepared->IsDone() && frames < 20) {
@@ -80,8 +80,9 @@ TEST_F(MeshUpload, APreparedMeshGoesUpOverSeveralFramesAndDrawsAsIfSentAtOnce) {
     }
     EXPECT_TRUE(prepared->IsDone());
     EXPECT_GE(frames, 2);
-    EXPECT_LE(frames, 3);
+    EXPECT_LE(frames, 4);
     EXPECT_EQ(system->gpuCache().MeshCount(), 1u);
+    EXPECT_EQ(system->gpuCache().TextureCount(), 1u);  // its picture went up too, before any draw
 
     // Shown after its upload: whole in its first frame, the same pixels as the copy sent at once.
     MeshRenderer* piece = Show(sliced);
