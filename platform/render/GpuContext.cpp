@@ -17,6 +17,8 @@ bool GpuContext::InitTarget(int width, int height, std::string& error) {
 }
 
 void GpuContext::ReleaseTarget() {
+    if (previousFrame_) glDeleteSync(previousFrame_);
+    previousFrame_ = nullptr;
     depthBuffer_.Reset();
     colorBuffer_.Reset();
     framebuffer_.Reset();
@@ -30,7 +32,15 @@ bool GpuContext::Resize(int width, int height) {
 }
 
 void GpuContext::Present() {
+    GLsync frame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
+    // At most one frame in flight: a software rasteriser queues whatever it is handed, and the
+    // queue (with the memory its binned triangles hold) would grow with the machine's load.
+    if (previousFrame_) {
+        glClientWaitSync(previousFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+        glDeleteSync(previousFrame_);
+    }
+    previousFrame_ = frame;
 }
 
 bool GpuContext::CreateOffscreenTarget(int width, int height, std::string& error) {

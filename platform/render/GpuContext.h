@@ -25,7 +25,8 @@ public:
     int Height() const { return height_; }
     // A new offscreen size; false (and the old size kept) for a bad size.
     bool Resize(int width, int height);
-    // Finishes the frame's commands.
+    // Hands the frame's commands over, then waits until the frame before it is done, so that at
+    // most one frame is in flight.
     void Present();
 
     bool IsEs() const { return es_; }
@@ -55,6 +56,8 @@ private:
     GlFramebuffer framebuffer_;
     GlRenderbuffer colorBuffer_;
     GlRenderbuffer depthBuffer_;
+    GLsync previousFrame_ = nullptr;
+    static constexpr GLuint64 kFrameWaitNs = 2'000'000'000;
 };
 
 }  // namespace platform

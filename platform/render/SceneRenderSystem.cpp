@@ -24,6 +24,26 @@ bool Culled(const Camera& camera, int layer) {
     return (camera.cullingMask & LayerMask::Of(layer)) == 0;
 }
 
+// Whether the box (local bounds under `clipFromLocal`) lies wholly beyond one plane of the view
+// volume, so that no part of it can show. Boxes that straddle a plane stay: the test never drops
+// anything visible.
+bool OutsideView(const Matrix4x4& clipFromLocal, const RenderBounds& b) {
+    int beyond[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        const Vector4 c = clipFromLocal * Vector4{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
+                                                  (i & 4) ? b.max.z : b.min.z, 1.0f};
+        beyond[0] += c.x < -c.w;
+        beyond[1] += c.x > c.w;
+        beyond[2] += c.y < -c.w;
+        beyond[3] += c.y > c.w;
+        beyond[4] += c.z < -c.w;
+        beyond[5] += c.z > c.w;
+    }
+    for (int n : beyond)
+        if (n == 8) return true;
+    return false;
+}
+
 }  // namespace
 
 class SceneRenderSystem::Preparation final : public AsyncOperation {
@@ -313,11 +333,20 @@ void SceneRenderSystem::DrawCamera(const Camera& camera) {
     view.ambientColor = anyAmbient ? ambient : kDefaultAmbient;
     view.ambientIntensity = anyAmbient ? 1.0f : kDefaultAmbientIntensity;
 
+    // Meshes wholly out of the camera's view are left out before the GPU transforms their
+    // vertices; outlined ones and those with a shadow of their own stay (both reach past the mesh).
+    const GpuContext& target = renderer_->Context();
+    const float aspect =
+        static_cast<float>(target.Width()) / static_cast<float>(std::max(target.Height(), 1));
+    const Matrix4x4 viewProjection = view.camera.ViewProjection(aspect);
     draws_.clear();
     for (const Prepared& item : prepared_) {
         if (Culled(camera, item.layer)) continue;
         const Mesh* mesh = cache_.MeshFor(item.renderer->sharedMesh);
         if (!mesh) continue;
+        if (!item.renderer->outline && !item.renderer->contactShadow &&
+            OutsideView(viewProjection * item.world, mesh->LocalBounds()))
+            continue;
         const auto& materials = item.renderer->sharedMaterials();
         for (std::size_t m = 0; m < materials.size(); ++m) {
             const auto& material = materials[m];

@@ -192,6 +192,33 @@ TEST_F(SceneRender, CamerasDrawTheirLayersInDepthOrder) {
     }
 }
 
+// Meshes wholly out of view are left out before drawing; one that reaches into the view from
+// beside it, above it or from behind the camera still shows its part.
+TEST_F(SceneRender, MeshesReachingIntoTheViewFromOutsideItStillShow) {
+    MakeLight(LightType::Ambient, 1.0f);
+    Camera* main = MakeCamera({0, 0, -6}, {});
+    main->backgroundColor = kSky;
+    const Color red{0.8f, 0.2f, 0.2f, 1};
+    // The view's edges 5.5 m ahead, where the boxes' near faces are.
+    const float halfHeight = 5.5f * std::tan(main->fieldOfView * 0.5f * 3.14159265f / 180.0f);
+    const float halfWidth = halfHeight * kWidth / kHeight;
+    MakeBox({-halfWidth - 0.4f, 0, 0}, Colored(red));  // centre beyond the left edge
+    MakeBox({0, halfHeight + 0.4f, 0}, Colored(red));  // centre above the top edge
+    // A long beam from behind the camera into the lower right of the view.
+    MakeBox({1.0f, -1.0f, -6.0f}, Colored(red), 0,
+            std::make_shared<const MeshData>(primitives::Box(1, 1, 10)));
+    MakeBox({-halfWidth - 3, 0, 0}, Colored(Color::white()));  // wholly out of view
+    Picture frame = Frame();
+    EXPECT_TRUE(Near(test::PixelAt(frame, 1, kHeight / 2), Display(red), 2)) << "left edge";
+    EXPECT_TRUE(Near(test::PixelAt(frame, kWidth / 2, 1), Display(red), 2)) << "top edge";
+    int beam = 0;
+    for (int y = kHeight / 2 + 20; y < kHeight; ++y)
+        for (int x = kWidth / 2 + 20; x < kWidth; ++x)
+            beam += Near(test::PixelAt(frame, x, y), Display(red), 2);
+    EXPECT_GT(beam, 100) << "the beam from behind the camera";
+    EXPECT_TRUE(Near(test::PixelAt(frame, kWidth / 2, kHeight / 2), Display(kSky), 2)) << "open sky";
+}
+
 TEST_F(SceneRender, DirectionalLightShadesByFacingAndObjectsCastOneContactShadow) {
     Camera* camera = MakeCamera({0, 2.2f, -4}, {25, 0, 0});
     camera->backgroundColor = kSky;
