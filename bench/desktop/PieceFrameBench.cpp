@@ -9,7 +9,11 @@
 // Each run's peak resident memory (max RSS) is reported per round, to show whether it is the
 // same each time; the peer is the same script with --no-gpu (no drawing at all).
 //
+// --fit-check off turns the fit-and-clearance check off (its preference in the run's data folder),
+// to show what its warning outlines cost.
+//
 // Usage: piece_frame_bench [--app PATH] [--rounds N] [--frames F] [--pieces 0,10,20,50] [--no-memory]
+//                          [--fit-check on|off]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,13 +96,17 @@ std::string Script(int pieces, bool catalogueOpen, int frames, const fs::path& d
     return s.str();
 }
 
-Run RunApp(const std::string& app, int pieces, bool catalogueOpen, int frames, bool noGpu) {
+Run RunApp(const std::string& app, int pieces, bool catalogueOpen, int frames, bool noGpu, bool fitCheck) {
     Run run;
     char pattern[] = "/tmp/furnish-pieces-XXXXXX";
     if (!mkdtemp(pattern)) return run;
     const fs::path dir = pattern;
     const fs::path script = dir / "script.txt";
     std::ofstream(script) << Script(pieces, catalogueOpen, frames, dir);
+    if (!fitCheck) {
+        fs::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "prefs.json") << "{\"CheckFit\": \"0\"}\n";
+    }
     std::fflush(stdout);
     pid_t child = fork();
     if (child < 0) return run;
@@ -157,7 +165,7 @@ std::vector<int> ParseCounts(const char* text) {
 int main(int argc, char** argv) {
     std::string app = FURNISH_APP_PATH;
     int rounds = 3, frames = 120;
-    bool memory = true;
+    bool memory = true, fitCheck = true;
     std::vector<int> counts = {0, 10, 20, 50};
     for (int i = 1; i < argc; ++i) {
         const bool value = i + 1 < argc;
@@ -171,6 +179,8 @@ int main(int argc, char** argv) {
             counts = ParseCounts(argv[++i]);
         else if (!std::strcmp(argv[i], "--no-memory"))
             memory = false;
+        else if (!std::strcmp(argv[i], "--fit-check") && value)
+            fitCheck = std::strcmp(argv[++i], "off") != 0;
     }
     struct Row {
         int pieces;
@@ -183,7 +193,7 @@ int main(int argc, char** argv) {
         for (bool open : {false, true}) {
             std::vector<double> main, total, wall, rss;
             for (int round = 0; round < rounds; ++round) {
-                const Run run = RunApp(app, pieces, open, frames, false);
+                const Run run = RunApp(app, pieces, open, frames, false, fitCheck);
                 if (!run.ok) return 1;
                 main.push_back(run.mainMsPerFrame);
                 total.push_back(run.totalMsPerFrame);
@@ -231,7 +241,7 @@ int main(int argc, char** argv) {
         for (const Row& r : rows)
             if (r.open && r.pieces == pieces) drawn = r.rss;
         for (int round = 0; round < rounds; ++round) {
-            const Run run = RunApp(app, pieces, true, frames, true);
+            const Run run = RunApp(app, pieces, true, frames, true, fitCheck);
             if (!run.ok) return 1;
             noGpu.push_back(run.maxRssMb);
         }

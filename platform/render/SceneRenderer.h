@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -32,6 +33,18 @@ private:
     // The mesh program of one kind of surface, in use and holding this view's camera and lights.
     ShaderProgram& UseMeshProgram(int kind, bool textured, bool normals);
     void DrawShadows(const SceneView& view, std::span<const MeshDraw> draws, float aspect);
+    // A rectangle of pixels [x0, x1) × [y0, y1), bottom-left origin.
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        // Grown by gx across and gy up and down, kept within a width × height target.
+        PixelRect Grown(int gx, int gy, int width, int height) const {
+            const int nx0 = std::clamp(x0 - gx, 0, width), nx1 = std::clamp(x1 + gx, nx0, width);
+            const int ny0 = std::clamp(y0 - gy, 0, height), ny1 = std::clamp(y1 + gy, ny0, height);
+            return {nx0, ny0, nx1, ny1};
+        }
+    };
+    static PixelRect OutlinedScreenRect(const SceneView& view, std::span<const MeshDraw> draws, int width,
+                                        int height);
     void DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer, int width,
                       int height);
     void Blur(const SceneView& view, GLuint framebuffer, int width, int height);

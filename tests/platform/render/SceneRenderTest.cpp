@@ -216,6 +216,61 @@ TEST_F(RenderScene, OutlineIsDrawnAroundTheHighlightedObjectOnly) {
     EXPECT_TRUE(Near(PixelOf(faded, view.camera, {-0.1f + 3 * pixel, 1.0f, -0.5f}), {128, 128, 0}, 2));
 }
 
+// The outline passes cover only the outlined meshes' screen rectangle. Whatever they leave
+// undrawn, the picture is still exactly the silhouette grown by the outline width: a tilted cube
+// in perspective, half off the right edge, after a frame that outlined another cube elsewhere.
+TEST_F(RenderScene, OutlineIsTheSilhouetteGrownByItsWidthWhereverTheLastOneWas) {
+    Open(180, 320);
+    auto cube = MakeMesh(primitives::Box(1, 1, 1));
+    Material grey;
+    grey.kind = MaterialKind::Unlit;
+    grey.baseColor = {0.5f, 0.5f, 0.5f, 1};
+    SceneView view;
+    view.camera.position = {0, 0, -6};
+    view.clearColor = Color{0, 0, 0, 1};
+    view.outlineWidth = 12;  // 3 pixels at 320 tall
+    const int radius = 3;
+    const Color yellow{1, 1, 0, 1};
+    const Matrix4x4 tilted = Matrix4x4::TRS({1.3f, -0.8f, 0}, Quaternion::Euler({30, 40, 10}), {1, 1, 1});
+    auto draw = [&](const std::vector<MeshDraw>& draws) {
+        renderer->BeginFrame();
+        renderer->DrawScene(view, draws);
+        renderer->EndFrame();
+        return renderer->CaptureScreen();
+    };
+    const Picture plain = draw({{cube.get(), &grey, tilted, {}, false}});
+    draw({{cube.get(), &grey, Matrix4x4::Translate({-0.8f, 1.5f, 0}), yellow, false}});
+    draw({{cube.get(), &grey, tilted, yellow, false}});
+    const Picture outlined = CaptureAndSave();
+
+    auto inSilhouette = [&](int x, int y) { return PixelAt(plain, x, y)[0] > 0; };
+    int silhouette = 0, wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < plain.height; ++y) {
+        for (int x = 0; x < plain.width; ++x) {
+            Rgb expected{0, 0, 0};
+            if (inSilhouette(x, y)) {
+                expected = PixelAt(plain, x, y), ++silhouette;
+            } else {
+                for (int dy = -radius; dy <= radius && expected[0] == 0; ++dy) {
+                    for (int dx = -radius; dx <= radius; ++dx) {
+                        const int sx = std::clamp(x + dx, 0, plain.width - 1);
+                        const int sy = std::clamp(y + dy, 0, plain.height - 1);
+                        if (inSilhouette(sx, sy)) {
+                            expected = {255, 255, 0};
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!Near(PixelAt(outlined, x, y), expected, 1) && wrong++ == 0) firstX = x, firstY = y;
+        }
+    }
+    EXPECT_GT(silhouette, 500);
+    EXPECT_TRUE(inSilhouette(plain.width - 1, plain.height * 6 / 10)) << "the cube should reach off the edge";
+    EXPECT_EQ(wrong, 0) << "first at " << firstX << "," << firstY << ": "
+                        << ToString(PixelAt(outlined, firstX, firstY));
+}
+
 // The loading marker's fill level follows its "_Hight2" property from the bottom up.
 TEST_F(RenderScene, FillLevelMaterialFillsFromTheBottom) {
     auto marker = MakeMesh(primitives::Box(1, 2, 1));
