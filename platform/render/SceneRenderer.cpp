@@ -293,37 +293,46 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
     glDepthMask(GL_TRUE);
 }
 
-// The pixels the outlined meshes can cover: the box around their bounds' projected corners, one
-// pixel wider for rasterisation; the whole target when a box reaches behind the camera.
-SceneRenderer::PixelRect SceneRenderer::OutlinedScreenRect(const SceneView& view,
-                                                           std::span<const MeshDraw> draws, int width,
-                                                           int height) {
+// The pixels each outlined mesh can cover: the box around its bounds' projected corners, one pixel
+// wider for rasterisation. One rectangle around them all when that is less to cover than the
+// rectangles one by one, and the whole target when a box reaches behind the camera.
+std::vector<SceneRenderer::PixelRect> SceneRenderer::OutlinedScreenRects(const SceneView& view,
+                                                                         std::span<const MeshDraw> draws,
+                                                                         int width, int height) {
     const PixelRect whole{0, 0, width, height};
     const Matrix4x4 viewProjection =
         view.camera.ViewProjection(static_cast<float>(width) / static_cast<float>(height));
-    float minX = 1, minY = 1, maxX = -1, maxY = -1;
-    for (const MeshDraw& draw : draws) {
-        if (!draw.outline || draw.outline->a <= 0.0f || !draw.mesh || !draw.material) continue;
-        const Matrix4x4 clipFromLocal = viewProjection * draw.world;
-        const RenderBounds& b = draw.mesh->LocalBounds();
-        for (int i = 0; i < 8; ++i) {
-            const Vector4 c =
-                clipFromLocal * Vector4{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
-                                        (i & 4) ? b.max.z : b.min.z, 1.0f};
-            if (!(c.w > 1e-6f)) return whole;
-            minX = std::min(minX, c.x / c.w), maxX = std::max(maxX, c.x / c.w);
-            minY = std::min(minY, c.y / c.w), maxY = std::max(maxY, c.y / c.w);
-        }
-    }
-    if (minX > maxX) return PixelRect{0, 0, 0, 0};
     const auto toPixel = [](float ndc, int size) { return (ndc * 0.5f + 0.5f) * static_cast<float>(size); };
     const auto clampTo = [](float v, int size) {
         return static_cast<int>(std::clamp(v, -1.0f, static_cast<float>(size) + 1.0f));
     };
-    return PixelRect{clampTo(std::floor(toPixel(minX, width)) - 1, width),
-                     clampTo(std::floor(toPixel(minY, height)) - 1, height),
-                     clampTo(std::ceil(toPixel(maxX, width)) + 1, width),
-                     clampTo(std::ceil(toPixel(maxY, height)) + 1, height)};
+    std::vector<PixelRect> rects;
+    PixelRect all{width, height, 0, 0};
+    long long area = 0;
+    for (const MeshDraw& draw : draws) {
+        if (!draw.outline || draw.outline->a <= 0.0f || !draw.mesh || !draw.material) continue;
+        const Matrix4x4 clipFromLocal = viewProjection * draw.world;
+        const RenderBounds& b = draw.mesh->LocalBounds();
+        float minX = 1, minY = 1, maxX = -1, maxY = -1;
+        for (int i = 0; i < 8; ++i) {
+            const Vector4 c =
+                clipFromLocal * Vector4{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
+                                        (i & 4) ? b.max.z : b.min.z, 1.0f};
+            if (!(c.w > 1e-6f)) return {whole};
+            minX = std::min(minX, c.x / c.w), maxX = std::max(maxX, c.x / c.w);
+            minY = std::min(minY, c.y / c.w), maxY = std::max(maxY, c.y / c.w);
+        }
+        const PixelRect r{clampTo(std::floor(toPixel(minX, width)) - 1, width),
+                          clampTo(std::floor(toPixel(minY, height)) - 1, height),
+                          clampTo(std::ceil(toPixel(maxX, width)) + 1, width),
+                          clampTo(std::ceil(toPixel(maxY, height)) + 1, height)};
+        rects.push_back(r);
+        area += static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0);
+        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+               std::max(all.y1, r.y1)};
+    }
+    if (rects.size() > 1 && area >= static_cast<long long>(all.x1 - all.x0) * (all.y1 - all.y0)) return {all};
+    return rects;
 }
 
 void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer,
@@ -338,23 +347,32 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
     }
     const int radius =
         std::max(1, static_cast<int>(std::lround(view.outlineWidth * height / kReferenceHeight)));
-    // Each pass covers only what it can change: the silhouettes' screen rectangle, grown by what
-    // the passes after it read. The mask is cleared (and drawn) within two radii, the horizontal
-    // pass is right within one radius across and two up and down, the vertical pass and the blend
-    // within one radius; nothing outside those is ever read, so the image is what full-screen
-    // passes give.
-    const PixelRect silhouettes = OutlinedScreenRect(view, draws, width, height);
-    const auto scissor = [&](int growX, int growY) {
-        const PixelRect r = silhouettes.Grown(growX, growY, width, height);
+    // Each pass covers only what it can change: the silhouettes' screen rectangles, grown by what
+    // the passes after them read. The mask is cleared within two radii of each, the horizontal
+    // pass is right within one radius across and two up and down, the vertical pass within one
+    // radius, and the blend covers the box around those (the grown mask is cleared there first).
+    // Nothing outside is ever read, so the image is what full-screen passes give.
+    const std::vector<PixelRect> rects = OutlinedScreenRects(view, draws, width, height);
+    const auto scissor = [&](const PixelRect& silhouette, int growX, int growY) {
+        const PixelRect r = silhouette.Grown(growX, growY, width, height);
         glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     };
+    PixelRect blended{width, height, 0, 0};
+    for (const PixelRect& r : rects) {
+        const PixelRect g = r.Grown(radius, radius, width, height);
+        blended = {std::min(blended.x0, g.x0), std::min(blended.y0, g.y0), std::max(blended.x1, g.x1),
+                   std::max(blended.y1, g.y1)};
+    }
     glEnable(GL_SCISSOR_TEST);
     // The silhouettes in their outline colours, ignoring depth so that a highlight stays visible
     // behind other furniture.
     maskTarget_.Bind();
-    scissor(2 * radius, 2 * radius);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    for (const PixelRect& r : rects) {
+        scissor(r, 2 * radius, 2 * radius);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     for (const MeshDraw& draw : draws) {
@@ -362,23 +380,31 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
             DrawMesh(draw, kMaskKind, *draw.outline);
         }
     }
+    glEnable(GL_SCISSOR_TEST);
     dilateProgram_.Use();
     dilateProgram_.Set("uSource", 0);
     dilateProgram_.Set("uRadius", radius);
     glActiveTexture(GL_TEXTURE0);
     growTarget_.Bind();
-    scissor(radius, 2 * radius);
     glBindTexture(GL_TEXTURE_2D, maskTarget_.ColorTexture());
     dilateProgram_.Set("uStep", Vector2{1.0f / static_cast<float>(width), 0});
-    FullScreen(dilateProgram_);
+    for (const PixelRect& r : rects) {
+        scissor(r, radius, 2 * radius);
+        FullScreen(dilateProgram_);
+    }
     grownTarget_.Bind();
-    scissor(radius, radius);
+    scissor(blended, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
     glBindTexture(GL_TEXTURE_2D, growTarget_.ColorTexture());
     dilateProgram_.Set("uStep", Vector2{0, 1.0f / static_cast<float>(height)});
-    FullScreen(dilateProgram_);
+    for (const PixelRect& r : rects) {
+        scissor(r, radius, radius);
+        FullScreen(dilateProgram_);
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
+    scissor(blended, 0, 0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     outlineProgram_.Use();

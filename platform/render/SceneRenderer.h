@@ -43,8 +43,8 @@ private:
             return {nx0, ny0, nx1, ny1};
         }
     };
-    static PixelRect OutlinedScreenRect(const SceneView& view, std::span<const MeshDraw> draws, int width,
-                                        int height);
+    static std::vector<PixelRect> OutlinedScreenRects(const SceneView& view, std::span<const MeshDraw> draws,
+                                                      int width, int height);
     void DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer, int width,
                       int height);
     void Blur(const SceneView& view, GLuint framebuffer, int width, int height);

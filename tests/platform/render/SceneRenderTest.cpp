@@ -218,7 +218,8 @@ TEST_F(RenderScene, OutlineIsDrawnAroundTheHighlightedObjectOnly) {
 
 // The outline passes cover only the outlined meshes' screen rectangle. Whatever they leave
 // undrawn, the picture is still exactly the silhouette grown by the outline width: a tilted cube
-// in perspective, half off the right edge, after a frame that outlined another cube elsewhere.
+// in perspective, half off the right edge, and a cube far from it, after a frame that outlined
+// another cube elsewhere.
 TEST_F(RenderScene, OutlineIsTheSilhouetteGrownByItsWidthWhereverTheLastOneWas) {
     Open(180, 320);
     auto cube = MakeMesh(primitives::Box(1, 1, 1));
@@ -238,9 +239,11 @@ TEST_F(RenderScene, OutlineIsTheSilhouetteGrownByItsWidthWhereverTheLastOneWas) 
         renderer->EndFrame();
         return renderer->CaptureScreen();
     };
-    const Picture plain = draw({{cube.get(), &grey, tilted, {}, false}});
-    draw({{cube.get(), &grey, Matrix4x4::Translate({-0.8f, 1.5f, 0}), yellow, false}});
-    draw({{cube.get(), &grey, tilted, yellow, false}});
+    const Matrix4x4 upLeft = Matrix4x4::Translate({-1.2f, 1.8f, 0});
+    const Picture plain =
+        draw({{cube.get(), &grey, tilted, {}, false}, {cube.get(), &grey, upLeft, {}, false}});
+    draw({{cube.get(), &grey, Matrix4x4::Translate({-0.5f, -2.0f, 0}), yellow, false}});
+    draw({{cube.get(), &grey, tilted, yellow, false}, {cube.get(), &grey, upLeft, yellow, false}});
     const Picture outlined = CaptureAndSave();
 
     auto inSilhouette = [&](int x, int y) { return PixelAt(plain, x, y)[0] > 0; };
