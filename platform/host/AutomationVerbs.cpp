@@ -5,14 +5,14 @@ namespace platform {
 namespace verbs {
 using Fn = std::optional<AutomationResult>(AutomationDriver&, AutomationArgs&);
 Fn Tap, Hold, Type, Toggle, Slider, Drag, Scroll, Touch;  // AutomationVerbsInput.cpp
-Fn Dialog, Pick, Camera, Room;                    // AutomationVerbsDevice.cpp
-Fn Frames, Wait;                                  // AutomationVerbsTime.cpp
-Fn Until;                                         // AutomationVerbsUntil.cpp
-Fn Expect;                                        // AutomationVerbsExpect.cpp
-Fn Dump, Screenshot;                              // AutomationVerbsCapture.cpp
-Fn Mouse, Wheel, Key;                             // AutomationVerbsMouse.cpp
-Fn Social;                                        // AutomationVerbsSocial.cpp
-Fn Place;                                         // AutomationVerbsScene.cpp
+Fn Dialog, Pick, Camera, Room;                            // AutomationVerbsDevice.cpp
+Fn Frames, Wait;                                          // AutomationVerbsTime.cpp
+Fn Until;                                                 // AutomationVerbsUntil.cpp
+Fn Expect;                                                // AutomationVerbsExpect.cpp
+Fn Dump, Screenshot;                                      // AutomationVerbsCapture.cpp
+Fn Mouse, Wheel, Key;                                     // AutomationVerbsMouse.cpp
+Fn Social;                                                // AutomationVerbsSocial.cpp
+Fn Place;                                                 // AutomationVerbsScene.cpp
 }  // namespace verbs
 
 namespace {

@@ -56,7 +56,7 @@ public:
     // Received over Content-Length, from 0 to 1; 0 while the length is unknown, 1 once done.
     float DownloadFraction() const;
 
-    // The requests its spec's followUps asked for, already sent (in flight or done): set once
+    // The requests its follow-up function asked for, already sent (in flight or done): set once
     // this one is done, in the order followUps returned them.
     const std::vector<std::shared_ptr<HttpRequest>>& FollowUps() const { return followUps_; }
 

@@ -28,7 +28,7 @@ public:
 
     CURL* Handle() const { return easy_.get(); }
     const std::shared_ptr<HttpRequest>& Request() const { return request_; }
-    // The spec's followUps (once: it is moved out).
+    // The request's follow-up function, handed over once (it is moved out).
     auto TakeFollowUps() { return std::move(spec_.followUps); }
 
     // Whether a transfer that libcurl ended with `result` should go again on a fresh

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/platform/http/HttpClientFixture.h"
+#include "tests/support/ScriptedTlsServer.h"
 
 namespace {
 
@@ -133,6 +134,69 @@ TEST_F(HttpClientTest, FollowUpsHearTheStatusAndNeverHoldUpTheAnswer) {
             Await(*next);
             EXPECT_EQ(next->StatusCode(), 0) << c.what;
             EXPECT_EQ(next->ErrorKind(), platform::HttpErrorKind::Refused) << c.what;
+        }
+    }
+}
+
+// A list cut anywhere in its headers or body is no answer: its follow-ups hear status 0 and
+// nothing goes out for a list nobody received whole.
+TEST_F(HttpClientTest, AListCutAnywhereStartsNoFollowUps) {
+    const std::string whole = testsupport::HttpAnswer("a,b,c", 200, "");
+    const std::size_t headerEnd = whole.find("\r\n\r\n") + 4;
+    std::size_t cut = 0;
+    testsupport::ScriptedTlsServer cutting(
+        ca.IssueServerCertificate("cutting"),
+        [&](const std::string&, int) { return testsupport::ScriptedAnswer{whole.substr(0, cut)}; });
+    StartServer();
+    for (cut = 1; cut < whole.size(); ++cut) {
+        int heard = -1;
+        HttpRequestSpec spec;
+        spec.url = cutting.Url("/list");
+        spec.followUps = [&heard, &cutting](int status, const std::string& body) {
+            heard = status;
+            return EachName(cutting.Url("/item/"))(status, body);
+        };
+        auto list = client->Send(std::move(spec));
+        Await(*list);
+        EXPECT_EQ(list->StatusCode(), 0) << "cut at " << cut << (cut < headerEnd ? " (headers)" : " (body)");
+        EXPECT_EQ(heard, 0) << "cut at " << cut;
+        EXPECT_TRUE(list->FollowUps().empty()) << "cut at " << cut;
+    }
+}
+
+// Follow-ups sent over connections a server closes when idle (at once, and after 1 s) are
+// answered: each level meets a connection the server may already have closed.
+TEST_F(HttpClientTest, FollowUpsAreAnsweredByAServerThatClosesIdleConnections) {
+    bool started = false;
+    for (const std::time_t idleSeconds : {0, 1}) {
+        testsupport::LoopbackHttpsServer::Options options;
+        options.keepAliveTimeoutSeconds = idleSeconds;
+        client.reset();
+        if (started) server->Stop();
+        started = true;
+        server =
+            std::make_unique<testsupport::LoopbackHttpsServer>(ca.IssueServerCertificate("idle"), options);
+        server->Get("/list", [](const auto&, auto& response) { response.set_content("a,b", "text/plain"); });
+        server->Get(R"(/item/(\w+))", [](const httplib::Request& request, auto& response) {
+            response.set_content("item " + request.matches[1].str(), "text/plain");
+        });
+        StartServer();
+        for (int round = 0; round < 2; ++round) {
+            HttpRequestSpec spec;
+            spec.url = server->Url("/list");
+            spec.followUps = EachName(server->Url("/item/"));
+            auto list = client->Send(std::move(spec));
+            Await(*list);
+            ASSERT_EQ(list->StatusCode(), 200)
+                << idleSeconds << " s, round " << round << ": " << list->Error();
+            ASSERT_EQ(list->FollowUps().size(), 2u);
+            for (const auto& item : list->FollowUps()) {
+                Await(*item);
+                EXPECT_EQ(item->StatusCode(), 200)
+                    << idleSeconds << " s, round " << round << ": " << item->Error();
+            }
+            EXPECT_EQ(list->FollowUps()[1]->Text(), "item b");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100 * idleSeconds + 50));
         }
     }
 }
