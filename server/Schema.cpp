@@ -106,6 +106,11 @@ CREATE TABLE shares(
         R"sql(
 ALTER TABLE pictures ADD COLUMN data BLOB;
 )sql",
+        // The categories below one: a page of a first-level category starts from them and then
+        // takes each one's models from models_category2, instead of walking every model.
+        R"sql(
+CREATE INDEX categories_parent ON categories(parent, sort);
+)sql",
     };
     return migrations;
 }
