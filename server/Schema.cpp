@@ -111,6 +111,14 @@ ALTER TABLE pictures ADD COLUMN data BLOB;
         R"sql(
 CREATE INDEX categories_parent ON categories(parent, sort);
 )sql",
+        // Raised by every seeding of the catalogue, in its transaction: answers kept from the
+        // catalogue (AnswerCache) hold while it stays the same.
+        R"sql(
+CREATE TABLE catalogue_version(
+  id INTEGER PRIMARY KEY,
+  version INTEGER NOT NULL);
+INSERT INTO catalogue_version(id, version) VALUES(1, 1);
+)sql",
     };
     return migrations;
 }

@@ -1,0 +1,31 @@
+#include "server/AnswerCache.h"
+
+#include <mutex>
+
+namespace furnish::server {
+
+std::optional<std::string> AnswerCache::Find(std::int64_t version, const std::string& key) const {
+    std::shared_lock lock(mutex_);
+    if (version != version_) return std::nullopt;
+    auto found = answers_.find(key);
+    if (found == answers_.end()) return std::nullopt;
+    return found->second;
+}
+
+void AnswerCache::Keep(std::int64_t version, const std::string& key, std::string answer) {
+    std::unique_lock lock(mutex_);
+    // An answer is built after its version was read, so it is at least as new as that version.
+    if (version != version_ || answers_.size() >= maxEntries_) {
+        answers_.clear();
+        version_ = version;
+    }
+    answers_.insert_or_assign(key, std::move(answer));
+}
+
+void AnswerCache::AddKeyPart(std::string& key, std::string_view part) {
+    key += std::to_string(part.size());
+    key += ':';
+    key += part;
+}
+
+}  // namespace furnish::server
