@@ -13,13 +13,16 @@ std::optional<std::string> AnswerCache::Find(std::int64_t version, const std::st
 }
 
 void AnswerCache::Keep(std::int64_t version, const std::string& key, std::string answer) {
+    const std::size_t size = key.size() + answer.size();
+    if (size > maxBytes_) return;
     std::unique_lock lock(mutex_);
     // An answer is built after its version was read, so it is at least as new as that version.
-    if (version != version_ || answers_.size() >= maxEntries_) {
+    if (version != version_ || bytes_ + size > maxBytes_) {
         answers_.clear();
+        bytes_ = 0;
         version_ = version;
     }
-    answers_.insert_or_assign(key, std::move(answer));
+    if (answers_.try_emplace(key, std::move(answer)).second) bytes_ += size;
 }
 
 void AnswerCache::AddKeyPart(std::string& key, std::string_view part) {
