@@ -24,6 +24,9 @@ struct MeshData {
     // Large models only: a lighter copy of the geometry that the renderer draws in this one's
     // place (the same surface within a small fraction of its size); null for most meshes.
     std::shared_ptr<const MeshData> drawn;
+    // The closed surface of a solid, every triangle facing out (SolidSurface in platform/assets,
+    // checked as a model is read): the renderer leaves out the faces turned away from the camera.
+    bool solid = false;
 };
 
 // A model: its parts, each with a local offset, rotation (Euler degrees, Z then X then Y) and
