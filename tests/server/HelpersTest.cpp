@@ -1,11 +1,36 @@
 #include "server/Crypto.h"
 #include "server/QueryParams.h"
+#include "server/TokenCache.h"
 #include "server/Validation.h"
 
 #include <gtest/gtest.h>
 
 namespace furnish::server {
 namespace {
+
+TEST(TokenCacheTest, KeepsAnEntryForItsTimeAndNothingReadBeforeTheUserWasForgotten) {
+    using std::chrono::milliseconds;
+    TokenCache cache;
+    const TokenCache::TimePoint t0{std::chrono::hours(1000)};
+    const milliseconds keep{1000};
+    cache.Put("a", {7, "hash-a", 99}, t0, cache.Generation(), keep);
+    ASSERT_TRUE(cache.Find("a", t0 + milliseconds(999), keep));
+    EXPECT_EQ(cache.Find("a", t0, keep)->tokenHash, "hash-a");
+    EXPECT_FALSE(cache.Find("a", t0 - milliseconds(1), keep)) << "a clock set back";
+    EXPECT_FALSE(cache.Find("a", t0 + keep, keep));
+    cache.Put("b", {8, "hash-b", 99}, t0, cache.Generation(), milliseconds(0));
+    EXPECT_FALSE(cache.Find("b", t0, keep)) << "no time, nothing kept";
+
+    // A check that read the database before the user's tokens changed must not be kept after.
+    cache.Put("a", {7, "hash-a", 99}, t0, cache.Generation(), keep);
+    cache.Put("c", {8, "hash-c", 99}, t0, cache.Generation(), keep);
+    const std::uint64_t before = cache.Generation();
+    cache.ForgetUser(7);
+    EXPECT_FALSE(cache.Find("a", t0, keep));
+    EXPECT_TRUE(cache.Find("c", t0, keep)) << "another user's sign-in stays";
+    cache.Put("a", {7, "hash-a", 99}, t0, before, keep);
+    EXPECT_FALSE(cache.Find("a", t0, keep));
+}
 
 // Reference values computed independently (Python hmac/hashlib) for the default key text.
 TEST(PasswordDigestTest, MatchesHmacSha1KeyedWithSha1OfKeyText) {
