@@ -5,6 +5,7 @@
 #include "server/ServiceContext.h"
 #include "server/Validation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -84,33 +85,78 @@ std::optional<std::int64_t> ParseId(const std::string& text) {
     return value;
 }
 
-// Writes one checked submission (inside the caller's transaction) and returns the plan's id.
-std::int64_t Save(Database& db, const ServiceContext& context, std::int64_t userId, const std::string& name,
-                  const std::string& idText, const std::vector<SubmittedModel>& models) {
-    for (const SubmittedModel& model : models) {
-        Statement exists = db.Prepare("SELECT 1 FROM models WHERE code = ?1");
-        exists.Bind(1, model.modelId);
-        if (!exists.Step()) throw Refused(Refusal::NotFound, "模型不存在：" + model.modelId);
+// Rows a statement names at most: longer lists go in pieces, so that a handful of statement texts
+// serve every plan (each is prepared once per connection).
+constexpr std::size_t kRowsAStatement = 8;
+
+// "(?1, ?2), (?3, ?4)" for `rows` rows of `columns` parameters.
+std::string Placeholders(std::size_t rows, std::size_t columns) {
+    std::string text;
+    for (std::size_t row = 0, n = 1; row < rows; ++row) {
+        text += row ? ", (" : "(";
+        for (std::size_t column = 0; column < columns; ++column, ++n)
+            text += (column ? ", ?" : "?") + std::to_string(n);
+        text += ")";
     }
-    std::int64_t now = context.Now();
+    return text;
+}
+
+// Refuses the first of `models` the catalogue does not know.
+void CheckModelsExist(Database& db, const std::vector<SubmittedModel>& models) {
+    std::vector<std::string_view> codes;
+    for (const SubmittedModel& model : models)
+        if (std::find(codes.begin(), codes.end(), model.modelId) == codes.end())
+            codes.push_back(model.modelId);
+    for (std::size_t first = 0; first < codes.size(); first += kRowsAStatement) {
+        const std::size_t count = std::min(kRowsAStatement, codes.size() - first);
+        Statement known = db.Prepare("SELECT COUNT(*) FROM models WHERE code IN " + Placeholders(1, count));
+        for (std::size_t i = 0; i < count; ++i)
+            known.Bind(static_cast<int>(i + 1), codes[first + i]);
+        known.Step();
+        if (known.Int(0) == static_cast<std::int64_t>(count)) continue;
+        known.Reset();
+        for (std::size_t i = 0; i < count; ++i) {
+            Statement exists = db.Prepare("SELECT 1 FROM models WHERE code = ?1");
+            exists.Bind(1, codes[first + i]);
+            if (!exists.Step())
+                throw Refused(Refusal::NotFound, "模型不存在：" + std::string(codes[first + i]));
+        }
+    }
+}
+
+// What Save writes, checked and timed on the request's thread.
+struct Submission {
+    std::int64_t userId = 0;
+    std::string name;
+    std::string idText;
+    std::vector<SubmittedModel> models;
+    std::int64_t now = 0;
+    std::string nowText;
+};
+
+// Writes one checked submission (inside the caller's transaction) and returns the plan's id.
+std::int64_t Save(Database& db, const Submission& submission) {
+    const std::vector<SubmittedModel>& models = submission.models;
+    CheckModelsExist(db, models);
     std::int64_t planId = 0;
     std::map<std::string, std::string> previousConfigs;
-    if (idText.empty() || idText == "0") {
+    if (submission.idText.empty() || submission.idText == "0") {
         db.Prepare(
               "INSERT INTO programs(user_id, name, create_time, created_at, updated_at) VALUES(?1, ?2, ?3, "
               "?4, ?4)")
-            .Bind(1, userId)
-            .Bind(2, name)
-            .Bind(3, context.NowText())
-            .Bind(4, now)
+            .Bind(1, submission.userId)
+            .Bind(2, submission.name)
+            .Bind(3, submission.nowText)
+            .Bind(4, submission.now)
             .Run();
         planId = db.LastInsertId();
     } else {
         // Two updates of one plan at once (through two services) replace its models one after
         // the other.
-        db.LockKey("program:" + std::to_string(ParseId(idText).value_or(0)));
+        const std::int64_t id = ParseId(submission.idText).value_or(0);
+        db.LockKey("program:" + std::to_string(id));
         Statement owned = db.Prepare("SELECT id FROM programs WHERE id = ?1 AND user_id = ?2");
-        owned.Bind(1, ParseId(idText).value_or(0)).Bind(2, userId);
+        owned.Bind(1, id).Bind(2, submission.userId);
         if (!owned.Step()) throw Refused(Refusal::NotFound, "方案不存在");
         planId = owned.Int(0);
         owned.Reset();
@@ -120,24 +166,33 @@ std::int64_t Save(Database& db, const ServiceContext& context, std::int64_t user
             previousConfigs.emplace(previous.Text(0), previous.Text(1));
         db.Prepare("UPDATE programs SET name = ?2, updated_at = ?3 WHERE id = ?1")
             .Bind(1, planId)
-            .Bind(2, name)
-            .Bind(3, now)
+            .Bind(2, submission.name)
+            .Bind(3, submission.now)
             .Run();
         db.Prepare("DELETE FROM program_models WHERE program_id = ?1").Bind(1, planId).Run();
     }
-    Statement insert = db.Prepare(
-        "INSERT INTO program_models(program_id, position, model_id, config) VALUES(?1, ?2, ?3, ?4)");
-    for (std::size_t i = 0; i < models.size(); ++i) {
-        // The update form names models without their copies: those keep what they had.
-        auto previous = previousConfigs.find(models[i].modelId);
-        std::string config = models[i].config ? *models[i].config
-                                              : (previous != previousConfigs.end() ? previous->second : "[]");
-        insert.Reset();
-        insert.Bind(1, planId)
-            .Bind(2, static_cast<std::int64_t>(i))
-            .Bind(3, models[i].modelId)
-            .Bind(4, config)
-            .Run();
+    for (std::size_t first = 0; first < models.size(); first += kRowsAStatement) {
+        const std::size_t count = std::min(kRowsAStatement, models.size() - first);
+        Statement insert =
+            db.Prepare("INSERT INTO program_models(program_id, position, model_id, config) VALUES " +
+                       Placeholders(count, 4));
+        for (std::size_t row = 0; row < count; ++row) {
+            const SubmittedModel& model = models[first + row];
+            // The update form names models without their copies: those keep what they had.
+            auto previous = previousConfigs.find(model.modelId);
+            // Bound texts are read when the statement runs: each must outlive the loop.
+            std::string_view config = "[]";
+            if (model.config)
+                config = *model.config;
+            else if (previous != previousConfigs.end())
+                config = previous->second;
+            const int n = static_cast<int>(row * 4);
+            insert.Bind(n + 1, planId)
+                .Bind(n + 2, static_cast<std::int64_t>(first + row))
+                .Bind(n + 3, model.modelId)
+                .Bind(n + 4, config);
+        }
+        insert.Run();
     }
     return planId;
 }
@@ -229,14 +284,13 @@ void PlanHandlers::Submit(const Call& call, httplib::Response& res) {
     if (name.empty()) name = "未命名方案";
     if (Utf8Length(name).value_or(kMaxNameLength + 1) > kMaxNameLength)
         throw Refused(Refusal::Invalid, "方案名称不能超过64个字符");
-    std::string idText = TextMember(body, "Id");
-    std::vector<SubmittedModel> models = ReadModels(body);
+    Submission submission{caller.userId,    std::move(name), TextMember(body, "Id"),
+                          ReadModels(body), context_.Now(),  context_.NowText()};
 
     // Checked above on this thread; written together with other submissions, and answered only
     // once their transaction has committed.
     std::int64_t planId = 0;
-    context_.writes->Run(
-        [&](Database& db) { planId = Save(db, context_, caller.userId, name, idText, models); });
+    context_.writes->Run([&](Database& db) { planId = Save(db, submission); });
     Json data;
     data["Id"] = std::to_string(planId);
     SendData(res, std::move(data));

@@ -155,7 +155,7 @@ app() {
     ((spreadto == 3)) || fail "the app's requests went to $spreadto instances"
     for k in 1 2 3; do
         echo "app: instance $k logged $(grep -c ' 200$' "$c/instance-$k.log" || true) answers, for instance:"
-        grep -E 'ApiProgram|Models/Android|Login' "$c/instance-$k.log" | tail -2 | sed 's/^/    /'
+        { grep -E 'ApiProgram|Models/Android|Login' "$c/instance-$k.log" || true; } | tail -2 | sed 's/^/    /'
     done
     local plans
     plans=$(sql "SELECT COUNT(*) FROM programs p JOIN users u ON u.id = p.user_id WHERE u.phone = '13800138000' AND p.name NOT LIKE 'failover-%'")
