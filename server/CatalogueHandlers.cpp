@@ -1,6 +1,7 @@
 #include "server/CatalogueHandlers.h"
 
 #include "server/FileReply.h"
+#include "server/JsonWriter.h"
 #include "server/Reply.h"
 #include "server/ServiceContext.h"
 #include "server/Validation.h"
@@ -13,31 +14,39 @@ namespace {
 constexpr const char* kModelColumns =
     "m.code, m.name, m.picture_name, m.last_edit, m.category2, c.parent, m.brand, m.style, m.color";
 
-Json ModelRecord(const Statement& row) {
-    Json model;
-    model["Id"] = row.Text(0);
-    model["ModelName"] = row.Text(1);
-    model["AndroidModelPath"] = CatalogueHandlers::ModelPath(row.Text(0));
-    model["PictureName"] = row.Text(2);
-    model["LastEditDate"] = row.Text(3);
-    model["CategoryId"] = row.Text(4);
-    model["PCategoryId"] = row.Text(5);
-    model["BrandId"] = row.Text(6);
-    model["StyleId"] = row.Text(7);
-    model["ColorId"] = row.Text(8);
-    return model;
+// The members every model answer starts with, from a row of kModelColumns.
+void ModelRecord(JsonWriter& out, const Statement& row) {
+    const std::string code = row.Text(0);
+    out.Member("Id", code);
+    out.Member("ModelName", row.Text(1));
+    out.Member("AndroidModelPath", CatalogueHandlers::ModelPath(code));
+    out.Member("PictureName", row.Text(2));
+    out.Member("LastEditDate", row.Text(3));
+    out.Member("CategoryId", row.Text(4));
+    out.Member("PCategoryId", row.Text(5));
+    out.Member("BrandId", row.Text(6));
+    out.Member("StyleId", row.Text(7));
+    out.Member("ColorId", row.Text(8));
 }
 
-Json CategoryList(Statement& stmt) {
-    Json list = Json::array();
-    while (stmt.Step()) {
-        Json item;
-        item["Id"] = stmt.Text(0);
-        item["CategoryName"] = stmt.Text(1);
-        item["Sort"] = stmt.Int(2);
-        list.push_back(std::move(item));
-    }
-    return list;
+// The piece's real size from three columns, so a client can show it before the model has arrived.
+void Size(JsonWriter& out, const Statement& row, int first) {
+    out.Key("Size").BeginArray();
+    for (int i = first; i < first + 3; ++i)
+        out.Double(row.Double(i));
+    out.EndArray();
+}
+
+// Rows of (id, name, sort) as a list of {"Id", nameMember, "Sort"}.
+void IdNameSortList(JsonWriter& out, Statement& stmt, std::string_view nameMember) {
+    out.BeginArray();
+    while (stmt.Step())
+        out.BeginObject()
+            .Member("Id", stmt.Text(0))
+            .Member(nameMember, stmt.Text(1))
+            .Member("Sort", stmt.Int(2))
+            .EndObject();
+    out.EndArray();
 }
 
 }  // namespace
@@ -61,7 +70,9 @@ void CatalogueHandlers::Categories(const Call& call, httplib::Response& res) {
     sessions_.Authorize(*db, call.query.Get("Token"), false);
     Statement stmt =
         db->Prepare("SELECT id, name, sort FROM categories WHERE parent IS NULL ORDER BY sort, id");
-    SendData(res, CategoryList(stmt));
+    JsonWriter out;
+    IdNameSortList(out, stmt, "CategoryName");
+    SendData(res, out);
 }
 
 void CatalogueHandlers::CategoriesLevel2(const Call& call, httplib::Response& res) {
@@ -74,7 +85,9 @@ void CatalogueHandlers::CategoriesLevel2(const Call& call, httplib::Response& re
     if (!exists.Step()) throw Refused(Refusal::NotFound, "分类不存在");
     Statement stmt = db->Prepare("SELECT id, name, sort FROM categories WHERE parent = ?1 ORDER BY sort, id");
     stmt.Bind(1, parent);
-    SendData(res, CategoryList(stmt));
+    JsonWriter out;
+    IdNameSortList(out, stmt, "CategoryName");
+    SendData(res, out);
 }
 
 void CatalogueHandlers::BaseData(const Call& call, httplib::Response& res) {
@@ -99,23 +112,18 @@ void CatalogueHandlers::BaseData(const Call& call, httplib::Response& res) {
         {"listService", "service",
          "SELECT s.service FROM model_services s JOIN models m ON m.code = s.model WHERE m.category2 = ?1"},
     };
-    Json data;
+    JsonWriter out;
+    out.BeginObject();
     for (const Kind& kind : kinds) {
         Statement stmt =
             db->Prepare(std::string("SELECT id, name, sort FROM filter_values WHERE kind = ?2 AND id IN (") +
                         kind.models + ") ORDER BY sort, id");
         stmt.Bind(1, category).Bind(2, kind.kind);
-        Json list = Json::array();
-        while (stmt.Step()) {
-            Json item;
-            item["Id"] = stmt.Text(0);
-            item["DataValue"] = stmt.Text(1);
-            item["Sort"] = stmt.Int(2);
-            list.push_back(std::move(item));
-        }
-        data[kind.member] = std::move(list);
+        out.Key(kind.member);
+        IdNameSortList(out, stmt, "DataValue");
     }
-    SendData(res, std::move(data));
+    out.EndObject();
+    SendData(res, out);
 }
 
 void CatalogueHandlers::ModelPage(const Call& call, httplib::Response& res) {
@@ -163,20 +171,20 @@ void CatalogueHandlers::ModelPage(const Call& call, httplib::Response& res) {
     bindFilters(page);
     page.Bind(static_cast<int>(values.size() + 1), static_cast<std::int64_t>(*pageSize))
         .Bind(static_cast<int>(values.size() + 2), static_cast<std::int64_t>((*pageIndex - 1) * *pageSize));
-    Json models = Json::array();
+    JsonWriter out;
+    out.BeginObject().Key("Data").BeginArray();
     while (page.Step()) {
-        // The piece's real size, so a client can show it before the model has arrived.
-        Json model = ModelRecord(page);
-        model["Size"] = Json::array({page.Double(9), page.Double(10), page.Double(11)});
-        models.push_back(std::move(model));
+        out.BeginObject();
+        ModelRecord(out, page);
+        Size(out, page, 9);
+        out.EndObject();
     }
-
-    Json data;
-    data["Data"] = std::move(models);
-    data["PageIndex"] = *pageIndex;
-    data["PageSize"] = *pageSize;
-    data["Total"] = count.Int(0);
-    SendData(res, std::move(data));
+    out.EndArray();
+    out.Member("PageIndex", static_cast<std::int64_t>(*pageIndex));
+    out.Member("PageSize", static_cast<std::int64_t>(*pageSize));
+    out.Member("Total", count.Int(0));
+    out.EndObject();
+    SendData(res, out);
 }
 
 void CatalogueHandlers::ModelDetail(const Call& call, httplib::Response& res) {
@@ -189,17 +197,19 @@ void CatalogueHandlers::ModelDetail(const Call& call, httplib::Response& res) {
                                  " FROM models m JOIN categories c ON c.id = m.category2 WHERE m.code = ?1");
     stmt.Bind(1, id);
     if (!stmt.Step()) throw Refused(Refusal::NotFound, "模型不存在");
-    Json model = ModelRecord(stmt);
-    model["Kind"] = stmt.Text(9);
-    model["Size"] = Json::array({stmt.Double(10), stmt.Double(11), stmt.Double(12)});
-    model["Rgb"] = stmt.Text(13);
+    JsonWriter out;
+    out.BeginObject();
+    ModelRecord(out, stmt);
+    out.Member("Kind", stmt.Text(9));
+    Size(out, stmt, 10);
+    out.Member("Rgb", stmt.Text(13));
     Statement services = db->Prepare("SELECT service FROM model_services WHERE model = ?1 ORDER BY service");
     services.Bind(1, id);
-    Json serviceIds = Json::array();
+    out.Key("ServiceIds").BeginArray();
     while (services.Step())
-        serviceIds.push_back(services.Text(0));
-    model["ServiceIds"] = std::move(serviceIds);
-    SendData(res, std::move(model));
+        out.String(services.Text(0));
+    out.EndArray().EndObject();
+    SendData(res, out);
 }
 
 void CatalogueHandlers::ModelBundle(const Call& call, httplib::Response& res) {

@@ -48,8 +48,8 @@ void Connections::enqueue(std::function<void()> task) {
         task();
         return;
     }
-    connections_.push_back(
-        Connection{-1, 0, Phase::WaitingForRequest, std::chrono::steady_clock::now(), false});
+    connections_.push_back(Connection{});
+    connections_.back().since = std::chrono::steady_clock::now();
     auto connection = std::prev(connections_.end());
     std::thread([this, connection, task = std::move(task)]() mutable {
         Run(connection, std::move(task));
@@ -80,6 +80,13 @@ void Connections::RequestArrived() {
     auto* connection = static_cast<Connection*>(current.connection);
     connection->phase = Phase::Answering;
     connection->since = std::chrono::steady_clock::now();
+    connection->answered = 0;
+}
+
+void Connections::AnswerProgress(std::size_t bytes) {
+    if (!current.owner) return;
+    std::lock_guard lock(current.owner->mutex_);
+    static_cast<Connection*>(current.connection)->answered += bytes;
 }
 
 void Connections::AnswerWritten() {
@@ -99,17 +106,22 @@ void Connections::Close(Connection& connection) {
     ::shutdown(connection.socket, SHUT_RDWR);
 }
 
+std::chrono::steady_clock::duration Connections::Allowed(const Connection& connection) const {
+    if (connection.phase == Phase::WaitingForRequest) return limits_.requestTime;
+    const auto earned =
+        std::chrono::duration<double>(static_cast<double>(connection.answered) /
+                                      static_cast<double>(std::max<std::size_t>(1, limits_.minAnswerRate)));
+    return limits_.answerTime + std::chrono::duration_cast<std::chrono::steady_clock::duration>(earned);
+}
+
 void Connections::Watch() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         changed_.wait_for(lock, kWatchInterval);
         if (stopping_) break;
         const auto now = std::chrono::steady_clock::now();
-        for (Connection& connection : connections_) {
-            const auto limit =
-                connection.phase == Phase::Answering ? limits_.answerTime : limits_.requestTime;
-            if (now - connection.since > limit) Close(connection);
-        }
+        for (Connection& connection : connections_)
+            if (now - connection.since > Allowed(connection)) Close(connection);
         // At the limit, the connections waiting longest for a request make room for new ones.
         if (connections_.size() >= limits_.maxConnections) {
             std::vector<Connection*> waiting;

@@ -19,8 +19,12 @@ struct ConnectionLimits {
     // From a connection's start, or the end of its last answer, until the next request has arrived
     // whole (TLS handshake, headers and body): a client that sends a byte now and then is cut off.
     std::chrono::milliseconds requestTime{std::chrono::seconds(60)};
-    // From a request's arrival until its answer has been written.
+    // From a request's arrival until its answer has been written, plus, for answers that report
+    // their progress (files), one second for every minAnswerRate bytes written so far: a large
+    // model to a slow phone goes on for as long as it keeps moving, a client that takes it more
+    // slowly than that is cut off. (A client that takes nothing meets the socket's write time-out.)
     std::chrono::milliseconds answerTime{std::chrono::seconds(120)};
+    std::size_t minAnswerRate = 16 * 1024;  // bytes a second
 };
 
 // How the service's connections are run. cpp-httplib serves a connection (its TLS handshake, every
@@ -49,6 +53,8 @@ public:
     // The request of this thread's connection has arrived whole / its answer has been written.
     static void RequestArrived();
     static void AnswerWritten();
+    // `bytes` more of this thread's answer have been handed to the connection.
+    static void AnswerProgress(std::size_t bytes);
 
     std::size_t Open() const;
 
@@ -59,9 +65,12 @@ private:
         std::uint64_t cookie = 0;  // the kernel's id of the socket, as the descriptor is reused
         Phase phase = Phase::WaitingForRequest;
         std::chrono::steady_clock::time_point since;
+        std::uint64_t answered = 0;  // bytes of the current answer reported written
         bool closed = false;
     };
 
+    // How long the connection may stay in its phase.
+    std::chrono::steady_clock::duration Allowed(const Connection& connection) const;
     void Watch();
     void Close(Connection& connection);
     void Run(std::list<Connection>::iterator connection, std::function<void()> task);

@@ -1,5 +1,7 @@
 #include "server/FileReply.h"
 
+#include "server/Connections.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,7 +51,10 @@ bool SendFile(httplib::Response& res, const std::string& path, const std::string
             // A file cut short since it was opened ends the answer early: the client sees fewer
             // bytes than the announced length, never a different file's bytes.
             if (got <= 0) return false;
-            return sink.write(buffer.data(), static_cast<std::size_t>(got));
+            if (!sink.write(buffer.data(), static_cast<std::size_t>(got))) return false;
+            // A long answer that keeps moving is given the time it needs (Connections.h).
+            Connections::AnswerProgress(static_cast<std::size_t>(got));
+            return true;
         });
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/JsonWriter.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -33,6 +35,8 @@ private:
 };
 
 void SendData(httplib::Response& res, Json data);
+// The same envelope around data written directly (JsonWriter.h): one value, usually an object.
+void SendData(httplib::Response& res, const JsonWriter& data);
 void SendRefusal(httplib::Response& res, Refusal code, const std::string& message, int status = 200);
 
 }  // namespace furnish::server

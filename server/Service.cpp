@@ -251,6 +251,8 @@ StartResult Service::Impl::Start() {
     ConnectionLimits limits;
     limits.maxConnections = static_cast<std::size_t>(std::max(1, options.maxConnections));
     limits.requestTime = options.requestTime;
+    limits.answerTime = options.answerTime;
+    limits.minAnswerRate = options.minAnswerRate;
     server->new_task_queue = [limits] { return new Connections(limits); };
     server->set_socket_options(ListenerOptions);
     server->set_payload_max_length(kMaxPayload);

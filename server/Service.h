@@ -31,6 +31,10 @@ struct Options {
     // A request (TLS handshake, headers and body) must arrive whole within this time of the
     // connection's start or of the last answer on it; a client that trickles is cut off.
     std::chrono::milliseconds requestTime{std::chrono::seconds(60)};
+    // An answer must be written within this time of its request, plus a second for every
+    // minAnswerRate bytes of a file answer written so far (a large model to a slow phone).
+    std::chrono::milliseconds answerTime{std::chrono::seconds(120)};
+    std::size_t minAnswerRate = 16 * 1024;
     std::chrono::seconds tokenLifetime{std::chrono::hours(24 * 7)};
     // How long a token found valid is taken on trust before it is read from the database again.
     // A refresh or password change through this service ends it here at once; through another

@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "bench/support/CommandTiming.h"
+#include "platform/assets/BundleWriter.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -165,13 +167,25 @@ void TreeBench(const char* title, const std::string& catalogueFile, const fs::pa
 void DownloadBench(const fs::path& root, std::size_t megabytes, int rounds) {
     testsupport::TestCertificateAuthority ca(root, "bench");
     testsupport::LoopbackHttpsServer server(ca.IssueServerCertificate("server"));
-    const std::size_t size = megabytes << 20;
-    const std::string chunk(1 << 20, 'b');
+    // A real bundle (1 MB objects of random bytes): the client checks what it downloaded before
+    // keeping it, and refused anything else.
+    platform::BundleWriter writer;
+    std::mt19937 random(5);
+    for (std::size_t i = 0; i < megabytes; ++i) {
+        std::vector<std::uint8_t> bytes(1 << 20);
+        for (auto& byte : bytes)
+            byte = static_cast<std::uint8_t>(random());
+        (void)writer.AddObject("part-" + std::to_string(i), platform::BundleObjectKind::Raw,
+                               std::move(bytes));
+    }
+    const std::vector<std::uint8_t> bundle = writer.Build();
+    const std::size_t size = bundle.size();
     server.Http().Get("/ar/Models/Android/big.bundle", [&](const auto&, httplib::Response& response) {
         response.set_content_provider(
             size, "application/octet-stream",
             [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                return sink.write(chunk.data(), std::min({length, chunk.size(), size - offset}));
+                const std::size_t piece = std::min<std::size_t>({length, 1 << 20, size - offset});
+                return sink.write(reinterpret_cast<const char*>(bundle.data()) + offset, piece);
             });
     });
     server.Start();

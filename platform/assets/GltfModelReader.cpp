@@ -596,6 +596,7 @@ private:
             }
             asset_.bounds.Add(keep ? TransformPoint(engineWorld, out.positions[i]) : out.positions[i]);
         }
+        out.SetExtent();
         if (normals) {
             out.normals.resize(vertexCount);
             for (std::size_t i = 0; i < vertexCount; ++i) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,24 @@ struct MeshData {
     // Large models only: a lighter copy of the geometry that the renderer draws in this one's
     // place (the same surface within a small fraction of its size); null for most meshes.
     std::shared_ptr<const MeshData> drawn;
+    // The box around `positions` ({min, max}), computed with them where the mesh was made (the
+    // model reader does it on the loader's worker), so that nobody walks a large mesh's vertices
+    // again on the main thread; unset, the renderer computes it once when first asked. Whoever
+    // changes `positions` afterwards sets it again (SetExtent) or resets it.
+    std::optional<std::array<std::array<float, 3>, 2>> extent;
+
+    // Computes `extent` over every position (unset for none).
+    void SetExtent() {
+        extent.reset();
+        if (positions.empty()) return;
+        std::array<std::array<float, 3>, 2> box{positions.front(), positions.front()};
+        for (const auto& p : positions)
+            for (int i = 0; i < 3; ++i) {
+                box[0][i] = p[i] < box[0][i] ? p[i] : box[0][i];
+                box[1][i] = p[i] > box[1][i] ? p[i] : box[1][i];
+            }
+        extent = box;
+    }
 };
 
 // A model: its parts, each with a local offset, rotation (Euler degrees, Z then X then Y) and

@@ -64,6 +64,12 @@ const std::vector<std::shared_ptr<Material>>& MeshRenderer::materials() {
 
 bool MeshRenderer::GetLocalBounds(RenderBounds& bounds) const {
     if (!sharedMesh || sharedMesh->positions.empty()) return false;
+    if (const auto& extent = sharedMesh->extent) {
+        // Computed with the mesh, off the main thread.
+        bounds = {{(*extent)[0][0], (*extent)[0][1], (*extent)[0][2]},
+                  {(*extent)[1][0], (*extent)[1][1], (*extent)[1][2]}};
+        return true;
+    }
     if (boundsOf_ != sharedMesh) {
         RenderBounds local{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
         for (const auto& p : sharedMesh->positions) {

@@ -43,7 +43,8 @@ public:
 
     // The mesh's bounds in world space; false without a mesh (or with an empty one).
     bool GetWorldBounds(Vector3& min, Vector3& max) const;
-    // The mesh's own bounds (computed once per mesh); false without a mesh or an empty one.
+    // The mesh's own bounds (MeshData::extent, or computed once per mesh); false without a mesh or
+    // an empty one.
     bool GetLocalBounds(RenderBounds& bounds) const;
 
 private:

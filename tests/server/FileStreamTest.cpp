@@ -3,6 +3,7 @@
 #include "tests/server/ServiceTest.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -64,6 +65,7 @@ struct Download {
     std::function<bool(std::size_t)> onPiece;
     long status = 0;
     CURLcode result = CURLE_OK;
+    int receiveBuffer = 0;  // SO_RCVBUF, so that little waits in the kernel; 0: the system's
 
     bool Exact() const { return same && received == expected->size(); }
 
@@ -86,6 +88,14 @@ struct Download {
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
         if (bytesPerSecond > 0) curl_easy_setopt(curl, CURLOPT_MAX_RECV_SPEED_LARGE, bytesPerSecond);
+        if (receiveBuffer > 0) {
+            curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &receiveBuffer);
+            curl_easy_setopt(
+                curl, CURLOPT_SOCKOPTFUNCTION, +[](void* size, curl_socket_t socket, curlsocktype) {
+                    ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, size, sizeof(int));
+                    return static_cast<int>(CURL_SOCKOPT_OK);
+                });
+        }
         result = curl_easy_perform(curl);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_cleanup(curl);
@@ -198,6 +208,42 @@ TEST_F(FileStreamTest, AClientThatLeavesHalfwayLetsGoOfTheFile) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(OpenDescriptors(file), 0);
     EXPECT_TRUE(client_->Get(BundleUrl()).body == bytes);
+}
+
+// The watchdog once cut every answer that took over 120 s to write, so a large model to a slow
+// phone never arrived. A file answer now has the time it needs while it moves at the minimum rate
+// (here 1 s plus a second for every 4 MB written), and is cut off below it.
+class SlowFileAnswerTest : public FileStreamTest {
+protected:
+    void Configure(Options& options) override {
+        options.answerTime = std::chrono::seconds(1);
+        options.minAnswerRate = 4 * 1024 * 1024;
+    }
+};
+
+TEST_F(SlowFileAnswerTest, AFileAnswerGoesOnWhileItMovesAndIsCutOffBelowTheRate) {
+    const std::size_t size = 16 * 1024 * 1024;
+    const std::string bytes = RandomBytes(size, 11);
+    WriteFile(BundleFile(), bytes);
+    struct Case {
+        curl_off_t bytesPerSecond;
+        bool whole;
+    };
+    for (const Case c : {Case{8 * 1024 * 1024, true}, Case{512 * 1024, false}}) {
+        SCOPED_TRACE(std::to_string(c.bytesPerSecond) + " bytes/s");
+        Download download;
+        download.expected = &bytes;
+        download.receiveBuffer = 64 * 1024;
+        download.Run(BundleUrl(), endpoints_.CAFile, c.bytesPerSecond);
+        if (c.whole) {
+            EXPECT_EQ(download.result, CURLE_OK) << curl_easy_strerror(download.result);
+            EXPECT_TRUE(download.Exact()) << download.received << " bytes";
+        } else {
+            EXPECT_NE(download.result, CURLE_OK);
+            EXPECT_LT(download.received, size);
+        }
+    }
+    ExpectSuccess(Get(Ar("api/BaseData/GetAgreement")));
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ app() {
     ((spreadto == 3)) || fail "the app's requests went to $spreadto instances"
     for k in 1 2 3; do
         echo "app: instance $k logged $(grep -c ' 200$' "$c/instance-$k.log" || true) answers, for instance:"
+        # Round robin may have given an instance none of these: that is no failure.
         { grep -E 'ApiProgram|Models/Android|Login' "$c/instance-$k.log" || true; } | tail -2 | sed 's/^/    /'
     done
     local plans

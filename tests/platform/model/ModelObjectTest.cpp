@@ -89,6 +89,45 @@ TEST(ModelObject, FirstChildIsTheVisibleModelWithOneRendererPerPart) {
     EXPECT_EQ(ModelObject::Create(nullptr), nullptr);
 }
 
+// The reader computes each part's box on the loader's worker; the renderers use it as it is,
+// so it must be the box a walk over every vertex gives, for baked and kept node transforms alike.
+TEST(ModelObject, RenderersTakeTheBoxTheReaderComputedOverEveryVertex) {
+    Engine engine;
+    ModelData model;
+    model.name = "ripple";
+    MeshData sphere = primitives::Sphere(0.5f, 24, 16);
+    for (std::size_t i = 0; i < sphere.positions.size(); ++i)
+        sphere.positions[i][i % 3] *= 1.0f + 0.3f * float(i % 7) / 7.0f;
+    model.parts.push_back({Moved(sphere, {0.2f, 0.6f, -0.1f}, {1, 1, 1, 1}, "body")});
+    model.parts.push_back({Moved(primitives::Box(0.1f, 0.4f, 0.1f), {0, 0.2f, 0}, {1, 1, 1, 1}, "leg")});
+    model.parts.back().position = {0.3f, 0, 0.1f};
+    model.parts.back().eulerDegrees = {0, 30, 0};
+    model.parts.back().scale = {2, 1, 1};
+    auto glb = GltfModelWriter::WriteBinary(model);
+    ASSERT_TRUE(glb) << glb.Error();
+    for (bool bake : {true, false}) {
+        GltfReadOptions options;
+        options.bakeTransforms = bake;
+        auto asset = GltfModelReader::ReadBinary(glb.Value(), "ripple", options);
+        ASSERT_TRUE(asset) << asset.Error();
+        auto shared = std::make_shared<const ModelAsset>(std::move(asset.Value()));
+        GameObject* root = ModelObject::Create(shared);
+        for (MeshRenderer* renderer : root->GetComponentsInChildren<MeshRenderer>(true)) {
+            ASSERT_TRUE(renderer->sharedMesh->extent) << renderer->gameObject()->name;
+            MeshData walked = *renderer->sharedMesh;
+            walked.extent.reset();
+            MeshRenderer fresh(std::make_shared<const MeshData>(std::move(walked)), nullptr);
+            RenderBounds got, want;
+            ASSERT_TRUE(renderer->GetLocalBounds(got));
+            ASSERT_TRUE(fresh.GetLocalBounds(want));
+            EXPECT_EQ(got.min, want.min) << renderer->gameObject()->name << (bake ? " baked" : " kept");
+            EXPECT_EQ(got.max, want.max) << renderer->gameObject()->name << (bake ? " baked" : " kept");
+        }
+        ExpectSameBounds(root, shared->bounds);
+        Object::Destroy(root);
+    }
+}
+
 TEST(ModelObject, TemplatesStayOutOfTheSceneAndCopiesAreIndependent) {
     Engine engine;
     auto stool = Stool();
