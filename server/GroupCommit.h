@@ -47,16 +47,19 @@ public:
 
 private:
     // The caller sleeps on its own condition variable: a semaphore's wait spins on sched_yield
-    // first, and 64 callers spinning take the CPU the writer needs.
+    // first, and 64 callers spinning take the CPU the writer needs. The writer wakes only the
+    // first caller of a transaction; each woken caller wakes two more (`then`), so the wake-ups
+    // (a system call each) are spread over the callers' threads.
     struct Pending {
         const Job* job = nullptr;
         std::exception_ptr error;
         std::mutex mutex;
         std::condition_variable wake;
         bool done = false;
+        Pending* then[2] = {nullptr, nullptr};
 
         void Finish();
-        void Wait();
+        void Wait();  // then wakes `then`
     };
 
     void Loop();

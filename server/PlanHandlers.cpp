@@ -1,6 +1,7 @@
 #include "server/PlanHandlers.h"
 
-#include "server/JsonInput.h"
+#include "server/JsonWriter.h"
+#include "server/PlanBody.h"
 #include "server/Reply.h"
 #include "server/ServiceContext.h"
 #include "server/Validation.h"
@@ -13,68 +14,6 @@
 
 namespace furnish::server {
 namespace {
-
-bool IsNumberText(const std::string& text) {
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && ptr == text.data() + text.size() && std::isfinite(value);
-}
-
-// Checks the copies of one model: an array of objects with the six position and rotation members,
-// each a JSON number or a text holding one. Returns the number of copies.
-std::size_t CheckCopies(const Json& copies) {
-    static const char* const members[] = {"Pos_x", "Pos_y", "Pos_z", "Rotate_x", "Rotate_y", "Rotate_z"};
-    if (!copies.is_array()) throw Refused(Refusal::Invalid, "方案数据格式错误：Config应为数组");
-    for (const Json& copy : copies) {
-        if (!copy.is_object()) throw Refused(Refusal::Invalid, "方案数据格式错误：Config元素应为对象");
-        for (const char* member : members) {
-            auto found = copy.find(member);
-            bool ok =
-                found != copy.end() && ((found->is_number() && std::isfinite(found->get<double>())) ||
-                                        (found->is_string() && IsNumberText(found->get<std::string>())));
-            if (!ok) throw Refused(Refusal::Invalid, std::string("方案数据格式错误：") + member + "应为数字");
-        }
-    }
-    return copies.size();
-}
-
-struct SubmittedModel {
-    std::string modelId;
-    std::optional<std::string> config;  // absent in the update form, which names models only
-};
-
-std::vector<SubmittedModel> ReadModels(const Json& body) {
-    std::vector<SubmittedModel> models;
-    auto list = body.find("listModel");
-    if (list == body.end() || list->is_null() || (list->is_string() && list->get<std::string>().empty()))
-        return models;
-    if (!list->is_array()) throw Refused(Refusal::Invalid, "方案数据格式错误：listModel应为数组");
-    if (list->size() > PlanHandlers::kMaxModels) throw Refused(Refusal::Invalid, "方案中的家具种类过多");
-    std::size_t copies = 0;
-    for (const Json& element : *list) {
-        if (!element.is_object()) throw Refused(Refusal::Invalid, "方案数据格式错误：listModel元素应为对象");
-        SubmittedModel model{TextMember(element, "ModelId"), std::nullopt};
-        if (model.modelId.empty()) throw Refused(Refusal::Invalid, "方案数据格式错误：缺少ModelId");
-        auto config = element.find("Config");
-        if (config != element.end() && config->is_string()) {
-            // Kept exactly as it came; it is only parsed here to check it.
-            const std::string& text = config->get_ref<const std::string&>();
-            Json parsed = Json::parse(text, nullptr, false);
-            if (parsed.is_discarded())
-                throw Refused(Refusal::Invalid, "方案数据格式错误：Config不是有效的JSON");
-            copies += CheckCopies(parsed);
-            model.config = text;
-        } else if (config != element.end() && config->is_array()) {
-            copies += CheckCopies(*config);
-            model.config = config->dump();
-        } else if (config != element.end() && !config->is_null()) {
-            throw Refused(Refusal::Invalid, "方案数据格式错误：Config应为数组");
-        }
-        if (copies > PlanHandlers::kMaxCopies) throw Refused(Refusal::Invalid, "方案中的家具数量过多");
-        models.push_back(std::move(model));
-    }
-    return models;
-}
 
 // Plan ids are decimal integers; anything else names no plan.
 std::optional<std::int64_t> ParseId(const std::string& text) {
@@ -101,7 +40,8 @@ std::string Placeholders(std::size_t rows, std::size_t columns) {
     return text;
 }
 
-// Refuses the first of `models` the catalogue does not know.
+// Refuses the first of `models` the catalogue does not know. One statement looks up several codes
+// (each an index lookup of its own: an IN list would build a temporary table every time).
 void CheckModelsExist(Database& db, const std::vector<SubmittedModel>& models) {
     std::vector<std::string_view> codes;
     for (const SubmittedModel& model : models)
@@ -109,7 +49,11 @@ void CheckModelsExist(Database& db, const std::vector<SubmittedModel>& models) {
             codes.push_back(model.modelId);
     for (std::size_t first = 0; first < codes.size(); first += kRowsAStatement) {
         const std::size_t count = std::min(kRowsAStatement, codes.size() - first);
-        Statement known = db.Prepare("SELECT COUNT(*) FROM models WHERE code IN " + Placeholders(1, count));
+        std::string sql = "SELECT ";
+        for (std::size_t i = 0; i < count; ++i)
+            sql += (i ? " + " : "") + std::string("(SELECT COUNT(*) FROM models WHERE code = ?") +
+                   std::to_string(i + 1) + ")";
+        Statement known = db.Prepare(sql);
         for (std::size_t i = 0; i < count; ++i)
             known.Bind(static_cast<int>(i + 1), codes[first + i]);
         known.Step();
@@ -279,21 +223,17 @@ void PlanHandlers::Submit(const Call& call, httplib::Response& res) {
         auto db = context_.pool->Acquire();
         caller = sessions_.Authorize(*db, call.query.Get("Token"), true);
     }
-    Json body = ParseObjectBody(call.request.body);
-    std::string name = TextMember(body, "ProgramName");
-    if (name.empty()) name = "未命名方案";
-    if (Utf8Length(name).value_or(kMaxNameLength + 1) > kMaxNameLength)
-        throw Refused(Refusal::Invalid, "方案名称不能超过64个字符");
-    Submission submission{caller.userId,    std::move(name), TextMember(body, "Id"),
-                          ReadModels(body), context_.Now(),  context_.NowText()};
+    PlanBody body = ReadPlanBody(call.request.body);
+    Submission submission{caller.userId,          std::move(body.name), std::move(body.idText),
+                          std::move(body.models), context_.Now(),       context_.NowText()};
 
     // Checked above on this thread; written together with other submissions, and answered only
     // once their transaction has committed.
     std::int64_t planId = 0;
     context_.writes->Run([&](Database& db) { planId = Save(db, submission); });
-    Json data;
-    data["Id"] = std::to_string(planId);
-    SendData(res, std::move(data));
+    JsonWriter data;
+    data.BeginObject().Member("Id", std::to_string(planId)).EndObject();
+    SendData(res, data);
 }
 
 }  // namespace furnish::server

@@ -44,15 +44,20 @@ void SqliteCheckpoints::Loop() {
             if (stopping_) break;
             wanted_ = false;
         }
-        if (!db && sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr) != SQLITE_OK) {
+        // The connection finds the log only once it has read the database.
+        if (!db && (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                    nullptr) != SQLITE_OK ||
+                    sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+                        SQLITE_OK)) {
             sqlite3_close(db);
             db = nullptr;
         }
-        if (db) {
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        int copied = 0;
+        if (db &&
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied) ==
+                SQLITE_OK &&
+            copied > 0)
             ++runs_;
-        }
         // A pause between copies, so that a steady stream of commits costs a few syncs a second
         // rather than one for every handful of pages.
         {

@@ -32,7 +32,7 @@ public:
     // be closed before this is destroyed.
     void Attach(sqlite3* db);
 
-    // Background checkpoints run so far (for tests).
+    // Background checkpoints so far that found pages in the log copied (for tests).
     int Runs() const { return runs_.load(); }
 
 private:
