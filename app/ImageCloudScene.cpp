@@ -14,6 +14,7 @@
 #include "platform/model/ModelObject.h"
 #include "platform/render/Camera.h"
 #include "platform/xr/RoomLoader.h"
+#include "service/WebClient.h"
 
 namespace furnish {
 
@@ -29,31 +30,41 @@ std::vector<std::uint8_t> ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The card's model as a template: true scale would dwarf the card, so the model is scaled to
-// stand within the card's outline.
-GameObject* CardContent(const platform::ReferenceImage& card, platform::Transform* parent) {
-    std::string code = card.name.substr(kCardPrefix.size());
-    auto bundle =
-        platform::ModelBundle::FromFile(ImageCloudScene::ModelsDirectory() + "/" + code + ".bundle");
+// The card's model as a template, once its bundle is read and decoded on the app's bundle loader's
+// worker and its meshes and pictures are on the GPU, so that it shows whole from its first frame:
+// true scale would dwarf the card, so the model is scaled to stand within the card's outline. A
+// card recognised before its model is there gets it then.
+platform::Routine LoadCardContent(std::string name, platform::Vector2 size,
+                                  platform::Ref<platform::ARTrackedImageManager> images) {
+    const std::string code = name.substr(kCardPrefix.size());
+    std::shared_ptr<platform::BundleLoadOperation> load = WebClient::Get().Loader().LoadBundleFromFileAsync(
+        ImageCloudScene::ModelsDirectory() + "/" + code + ".bundle");
+    co_await load;
+    platform::Result<platform::ModelBundle> bundle = load->TakeBundle();
     if (!bundle) {
-        platform::Debug::LogWarning("ImageCloud: no model for " + card.name + ": " + bundle.Error());
-        return nullptr;
+        platform::Debug::LogWarning("ImageCloud: no model for " + name + ": " + bundle.Error());
+        co_return;
     }
     auto assets = bundle->LoadAllAssets();
-    if (!assets) return nullptr;
+    bundle->Unload(false);
+    if (!assets) co_return;
     for (const platform::LoadedAsset& asset : assets.Value()) {
         if (!asset.IsModel()) continue;
+        std::shared_ptr<platform::AsyncOperation> upload =
+            platform::ModelObject::PrepareForDrawing(asset.model);
+        co_await upload;
+        if (!images) co_return;
         const platform::ModelBounds& b = asset.model->bounds;
         float width = b.Empty() ? 1.0f : std::max(1e-3f, b.max[0] - b.min[0]);
         float depth = b.Empty() ? 1.0f : std::max(1e-3f, b.max[2] - b.min[2]);
-        float scale = 0.9f * std::min(card.size.x / width, card.size.y / depth);
-        GameObject* holder = GameObject::Create("Content " + card.name, parent);
+        float scale = 0.9f * std::min(size.x / width, size.y / depth);
+        GameObject* holder = GameObject::Create("Content " + name, images->transform());
         GameObject* model = platform::ModelObject::Create(asset.model, holder->transform());
         model->transform()->SetLocalScale({scale, scale, scale});
         holder->SetActive(false);
-        return holder;
+        images->SetContentPrefab(name, platform::Ref<GameObject>(holder));
+        co_return;
     }
-    return nullptr;
 }
 
 }  // namespace
@@ -63,6 +74,7 @@ std::string ImageCloudScene::CardsDirectory() {
 }
 
 std::string ImageCloudScene::ModelsDirectory() {
+    if (!modelsDirectory_.empty()) return modelsDirectory_;
 #ifdef FURNISH_DEMO_ASSETS_DIR
     return FURNISH_DEMO_ASSETS_DIR;
 #else
@@ -102,10 +114,9 @@ void ImageCloudScene::Build() {
     auto cards = DemoCards();
     images->referenceLibrary = cards;
     images->uprightContent = true;
-    for (const platform::ReferenceImage& card : cards->images) {
-        if (GameObject* content = CardContent(card, go->transform()))
-            images->contentPrefabs[card.name] = content;
-    }
+    for (const platform::ReferenceImage& card : cards->images)
+        images->StartRoutine(
+            LoadCardContent(card.name, card.size, platform::Ref<platform::ARTrackedImageManager>(images)));
     go->AddComponent<ImageCloudManager>();
 }
 

@@ -20,6 +20,11 @@ public:
     // The folder of the demo cards and of the models they show.
     static std::string CardsDirectory();
     static std::string ModelsDirectory();
+    // Another folder of card models (benchmarks); empty: the demo one.
+    static void SetModelsDirectory(std::string folder) { modelsDirectory_ = std::move(folder); }
+
+private:
+    static inline std::string modelsDirectory_;
 };
 
 }  // namespace furnish

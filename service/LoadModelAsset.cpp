@@ -1,5 +1,7 @@
 #include "service/LoadModelAsset.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +10,7 @@
 #include "platform/assets/ModelBundle.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Time.h"
+#include "platform/model/ModelObject.h"
 #include "service/Json.h"
 #include "service/LocalFile.h"
 #include "service/ModelTemplate.h"
@@ -197,95 +200,211 @@ void LoadModelAsset::DeleteFile(const std::string& path) {
     std::filesystem::remove(path, error);
 }
 
-bool LoadModelAsset::LoadBundleObjects(const std::string& path) {
-    platform::Result<platform::ModelBundle> bundle = platform::ModelBundle::FromFile(path);
+platform::Routine LoadModelAsset::LoadBundleObjects(std::string path, bool& ok) {
+    ok = false;
+    std::shared_ptr<platform::BundleLoadOperation> load =
+        WebClient::Get().Loader().LoadBundleFromFileAsync(path);
+    co_await load;
+    platform::Result<platform::ModelBundle> bundle = load->TakeBundle();
     if (!bundle) {
-        Debug::LogError("bundle set: " + path + ": " + bundle.Error());
-        return false;
+        Debug::LogError("bundle set: " + bundle.Error());
+        co_return;
     }
+    // Decoded on the worker: this only takes the cached objects.
     auto objects = bundle->LoadAllAssets();
     bundle->Unload(false);
     if (!objects) {
         Debug::LogError("bundle set: " + path + ": " + objects.Error());
-        return false;
+        co_return;
     }
     for (platform::LoadedAsset& object : objects.Value())
         loaded_[object.name] = std::move(object);
-    return true;
+    ok = true;
 }
 
-bool LoadModelAsset::RecursionLoadAssetFromLocalFile(const std::string& RootAssetsName,
-                                                     const std::string& AssetName,
-                                                     const std::string& LocalPath, int RecursionCounter) {
-    if (!IsPlainName(AssetName)) return false;
-    if (RecursionCounter == 0) {
-        auto manifest = ReadManifest(Join(LocalPath, RootAssetsName));
-        if (!manifest) {
-            Debug::LogError("bundle set: no local manifest: " + manifest.Error());
-            return false;
+platform::Routine LoadModelAsset::LoadManifest(std::string path,
+                                               std::shared_ptr<const platform::BundleManifest>& manifest) {
+    manifest.reset();
+    std::shared_ptr<platform::BundleLoadOperation> load =
+        WebClient::Get().Loader().LoadBundleFromFileAsync(path);
+    co_await load;
+    platform::Result<platform::ModelBundle> bundle = load->TakeBundle();
+    auto read = bundle ? bundle->LoadManifest()
+                       : platform::Result<std::shared_ptr<const platform::BundleManifest>>(
+                             platform::Failure{bundle.Error()});
+    if (bundle) bundle->Unload(false);
+    if (!read) {
+        Debug::LogError("bundle set: no local manifest: " + read.Error());
+        co_return;
+    }
+    manifest = read.Value();
+}
+
+platform::Routine LoadModelAsset::LoadDepthFirst(std::shared_ptr<const platform::BundleManifest> manifest,
+                                                 std::string AssetName, std::string LocalPath, bool& ok) {
+    ok = false;
+    if (!IsPlainName(AssetName)) {
+        Debug::LogError("bundle set: '" + AssetName + "' is not a plain file name");
+        co_return;
+    }
+    for (const std::string& dependency : manifest->GetDirectDependencies(AssetName)) {
+        co_await LoadDepthFirst(manifest, dependency, LocalPath, ok);
+        if (!ok) co_return;
+    }
+    co_await LoadBundleObjects(Join(LocalPath, AssetName), ok);
+}
+
+void LoadModelAsset::RecursionLoadAssetFromLocalFile(std::string RootAssetsName, std::string AssetName,
+                                                     std::string LocalPath, std::function<void(bool)> done) {
+    StartRoutine(RecursionLoad(std::move(RootAssetsName), std::move(AssetName), std::move(LocalPath),
+                               std::move(done)));
+}
+
+platform::Routine LoadModelAsset::RecursionLoad(std::string RootAssetsName, std::string AssetName,
+                                                std::string LocalPath, std::function<void(bool)> done) {
+    bool ok = false;
+    std::shared_ptr<const platform::BundleManifest> manifest;
+    if (IsPlainName(RootAssetsName) && IsPlainName(AssetName))
+        co_await LoadManifest(Join(LocalPath, RootAssetsName), manifest);
+    if (manifest) co_await LoadDepthFirst(manifest, AssetName, LocalPath, ok);
+    if (done) done(ok);
+}
+
+namespace {
+
+// What a bound material gives one part: its colour and, where the material names a loaded
+// picture, its texture.
+struct PartLook {
+    std::optional<std::array<float, 4>> colour;
+    std::shared_ptr<const platform::Picture> texture;
+};
+
+// The looks the binding {"PART" or "*": MATERIAL} gives the model's parts, one per part (none
+// where nothing applies); empty when nothing does at all.
+std::vector<PartLook> BoundLooks(const platform::ModelAsset& model, const std::string& objName,
+                                 const std::map<std::string, platform::LoadedAsset>& loaded) {
+    auto binding = loaded.find(objName + MaterialBindingSuffix);
+    if (binding == loaded.end() || !binding->second.bytes) return {};
+    std::optional<Json> parts =
+        ParseJson(std::string(binding->second.bytes->begin(), binding->second.bytes->end()));
+    if (!parts || !parts->is_object()) return {};
+    std::vector<PartLook> looks(model.data.parts.size());
+    bool any = false;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const std::string& part = model.data.parts[i].mesh.name;
+        const Json* name = parts->contains(part)  ? &(*parts)[part]
+                           : parts->contains("*") ? &(*parts)["*"]
+                                                  : nullptr;
+        if (!name || !name->is_string()) continue;
+        auto material = loaded.find(name->get<std::string>() + MaterialSuffix);
+        if (material == loaded.end() || !material->second.bytes) {
+            Debug::LogWarning("bundle set: material " + name->get<std::string>() + " is not loaded");
+            continue;
         }
-        recursionManifest_ = manifest.Value();
+        std::optional<Json> values =
+            ParseJson(std::string(material->second.bytes->begin(), material->second.bytes->end()));
+        if (!values || !values->is_object()) continue;
+        if (const Json& colour = (*values)["BaseColor"]; colour.is_array() && colour.size() == 4) {
+            std::array<float, 4> rgba = model.data.parts[i].mesh.baseColor;
+            for (std::size_t c = 0; c < 4; ++c)
+                if (colour[c].is_number()) rgba[c] = colour[c].get<float>();
+            looks[i].colour = rgba;
+            any = true;
+        }
+        if (const Json& texture = (*values)["Texture"]; texture.is_string())
+            if (auto picture = loaded.find(texture.get<std::string>());
+                picture != loaded.end() && picture->second.picture) {
+                looks[i].texture = picture->second.picture;
+                any = true;
+            }
     }
-    if (!recursionManifest_) return false;
-    for (const std::string& dependency : recursionManifest_->GetDirectDependencies(AssetName))
-        if (!RecursionLoadAssetFromLocalFile(RootAssetsName, dependency, LocalPath, RecursionCounter + 1))
-            return false;
-    return LoadBundleObjects(Join(LocalPath, AssetName));
+    return any ? looks : std::vector<PartLook>{};
 }
 
-platform::Ref<platform::GameObject> LoadModelAsset::GetLoadAssetFromLocalFile(
-    const std::string& RootAssetsName, const std::string& AssetName, const std::string& objName,
-    const std::string& LocalPath) {
-    if (!IsPlainName(RootAssetsName) || !IsPlainName(AssetName)) return {};
-    auto manifest = ReadManifest(Join(LocalPath, RootAssetsName));
-    if (!manifest) {
-        Debug::LogError("bundle set: no local manifest: " + manifest.Error());
-        return {};
-    }
-    const std::vector<std::string> dependencies = manifest.Value()->GetAllDependencies(AssetName);
-    for (auto it = dependencies.rbegin(); it != dependencies.rend(); ++it)
-        if (!IsPlainName(*it) || !LoadBundleObjects(Join(LocalPath, *it))) return {};
-    if (!LoadBundleObjects(Join(LocalPath, AssetName))) return {};
+}  // namespace
 
+void LoadModelAsset::GetLoadAssetFromLocalFile(std::string RootAssetsName, std::string AssetName,
+                                               std::string objName, std::string LocalPath,
+                                               DownLoadModelAssetCallBack callBack) {
+    StartRoutine(LoadAssetFromLocalFile(std::move(RootAssetsName), std::move(AssetName), std::move(objName),
+                                        std::move(LocalPath), std::move(callBack)));
+}
+
+platform::Routine LoadModelAsset::LoadAssetFromLocalFile(std::string RootAssetsName, std::string AssetName,
+                                                         std::string objName, std::string LocalPath,
+                                                         DownLoadModelAssetCallBack callBack) {
+    auto report = [&callBack](DownLoadResponds responds, float progress,
+                              platform::Ref<platform::GameObject> made) {
+        if (callBack) callBack(responds, progress, std::move(made), "", "");
+    };
+    auto fail = [&report](const std::string& why) {
+        if (!why.empty()) Debug::LogError("bundle set: " + why);
+        report(DownLoadResponds::Fail, 1.0f, {});
+    };
+    if (!IsPlainName(RootAssetsName) || !IsPlainName(AssetName)) {
+        fail("'" + RootAssetsName + "' and '" + AssetName + "' must be plain file names");
+        co_return;
+    }
+    std::shared_ptr<const platform::BundleManifest> manifest;
+    co_await LoadManifest(Join(LocalPath, RootAssetsName), manifest);
+    if (!manifest) {
+        fail("");
+        co_return;
+    }
+    // The dependencies from the last listed, then the bundle itself; the bar moves a bundle at a time.
+    std::vector<std::string> order = manifest->GetAllDependencies(AssetName);
+    std::reverse(order.begin(), order.end());
+    order.push_back(AssetName);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (!IsPlainName(order[i])) {
+            fail("the manifest lists '" + order[i] + "', which is not a plain file name");
+            co_return;
+        }
+        report(DownLoadResponds::Loading, std::min(0.99f, float(i) / float(order.size())), {});
+        bool ok = false;
+        co_await LoadBundleObjects(Join(LocalPath, order[i]), ok);
+        if (!ok) {
+            fail("");
+            co_return;
+        }
+    }
     auto found = loaded_.find(objName);
     if (found == loaded_.end() || !found->second.IsModel()) {
-        Debug::LogError("bundle set: " + AssetName + " holds no model named '" + objName + "'");
-        return {};
+        fail(AssetName + " holds no model named '" + objName + "'");
+        co_return;
     }
     std::shared_ptr<const platform::ModelAsset> model = found->second.model;
-    // The parts take the shared materials their bundle binds them to: {"PART" or "*": MATERIAL}.
-    if (auto binding = loaded_.find(objName + MaterialBindingSuffix);
-        binding != loaded_.end() && binding->second.bytes) {
-        const std::string text(binding->second.bytes->begin(), binding->second.bytes->end());
-        std::optional<Json> parts = ParseJson(text);
-        if (parts && parts->is_object()) {
-            auto bound = std::make_shared<platform::ModelAsset>(*model);
-            for (platform::ModelPart& part : bound->data.parts) {
-                const Json* name = parts->contains(part.mesh.name) ? &(*parts)[part.mesh.name]
-                                   : parts->contains("*")          ? &(*parts)["*"]
-                                                                   : nullptr;
-                if (!name || !name->is_string()) continue;
-                auto material = loaded_.find(name->get<std::string>() + MaterialSuffix);
-                if (material == loaded_.end() || !material->second.bytes) {
-                    Debug::LogWarning("bundle set: material " + name->get<std::string>() + " is not loaded");
-                    continue;
-                }
-                std::optional<Json> values =
-                    ParseJson(std::string(material->second.bytes->begin(), material->second.bytes->end()));
-                if (!values || !values->is_object()) continue;
-                if (const Json& colour = (*values)["BaseColor"]; colour.is_array() && colour.size() == 4)
-                    for (std::size_t i = 0; i < 4; ++i)
-                        if (colour[i].is_number()) part.mesh.baseColor[i] = colour[i].get<float>();
-                if (const Json& texture = (*values)["Texture"]; texture.is_string())
-                    if (auto picture = loaded_.find(texture.get<std::string>());
-                        picture != loaded_.end() && picture->second.picture)
-                        part.mesh.baseColorTexture = picture->second.picture;
+    // The parts take the shared materials their bundle binds them to. The model is copied for
+    // that, on the worker: the loaded one stays as its bundle holds it.
+    if (std::vector<PartLook> looks = BoundLooks(*model, objName, loaded_); !looks.empty()) {
+        auto bound = std::make_shared<std::shared_ptr<const platform::ModelAsset>>();
+        auto work = WebClient::Get().Loader().RunAsync([model, looks = std::move(looks), bound] {
+            auto copy = std::make_shared<platform::ModelAsset>(*model);
+            for (std::size_t i = 0; i < looks.size(); ++i) {
+                platform::MeshData& mesh = copy->data.parts[i].mesh;
+                if (looks[i].colour) mesh.baseColor = *looks[i].colour;
+                if (looks[i].texture) mesh.baseColorTexture = looks[i].texture;
             }
-            model = std::move(bound);
+            *bound = std::move(copy);
+        });
+        co_await work;
+        if (!work->Ran()) {
+            fail(AssetName + ": its parts could not take their materials (out of memory?)");
+            co_return;
         }
+        model = std::move(*bound);
     }
-    platform::GameObject* made = ModelTemplate::Create(std::move(model));
-    return platform::Ref<platform::GameObject>(made);
+    platform::Ref<platform::GameObject> made(ModelTemplate::Create(model));
+    if (!made) {
+        fail("the model could not be made into a scene object");
+        co_return;
+    }
+    // On the GPU a slice a frame before it is handed over; the bar stays full but not finished.
+    std::shared_ptr<platform::AsyncOperation> upload = platform::ModelObject::PrepareForDrawing(model);
+    auto uploaded = [upload] { return upload->IsDone(); };
+    auto full = [&report] { report(DownLoadResponds::Loading, std::nextafter(1.0f, 0.0f), {}); };
+    if (!uploaded()) co_await platform::WaitReporting{uploaded, full};
+    report(DownLoadResponds::Success, 1.0f, made);
 }
 
 }  // namespace furnish

@@ -14,6 +14,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
+#include "service/CallBacks.h"
 #include "ui/MonoSingleton.h"
 
 namespace furnish {
@@ -50,17 +51,22 @@ public:
                                          const platform::BundleManifest* localManifest);
 
     // Loads AssetName's dependencies (all levels, the last listed first), then AssetName, from
-    // LocalPath, and returns its object `objName` as a scene-object template (inactive, outside
-    // the scenes; copy it with Object::Instantiate). Materials that the model's bundle binds to
-    // its parts come from the loaded dependencies. None, with an error logged, on any failure.
-    platform::Ref<platform::GameObject> GetLoadAssetFromLocalFile(const std::string& RootAssetsName,
-                                                                  const std::string& AssetName,
-                                                                  const std::string& objName,
-                                                                  const std::string& LocalPath);
-    // Loads AssetName after its direct dependencies, depth first; level 0 reads and remembers the
-    // local manifest for the deeper levels. False, with an error logged, on any failure.
-    bool RecursionLoadAssetFromLocalFile(const std::string& RootAssetsName, const std::string& AssetName,
-                                         const std::string& LocalPath, int RecursionCounter);
+    // LocalPath, and hands over its object `objName` as a scene-object template (inactive, outside
+    // the scenes; copy it with Object::Instantiate) the way a model download does: Loading while
+    // the bundles load, then Success with the template once its meshes and pictures are on the
+    // GPU (so the frame that first shows it shows it whole), or Fail with the reason logged, each
+    // on the main thread. Materials that the model's bundle binds to its parts come from the
+    // loaded dependencies. The bundles are read, checked and decoded on the app's bundle loader's
+    // worker (WebClient::Loader()), and the parts wearing the bound materials are made there too.
+    void GetLoadAssetFromLocalFile(std::string RootAssetsName, std::string AssetName, std::string objName,
+                                   std::string LocalPath, DownLoadModelAssetCallBack callBack);
+    platform::Routine LoadAssetFromLocalFile(std::string RootAssetsName, std::string AssetName,
+                                             std::string objName, std::string LocalPath,
+                                             DownLoadModelAssetCallBack callBack);
+    // Loads AssetName after its direct dependencies, depth first, on the loader's worker; `done`
+    // gets true once all of them are loaded, false (with an error logged) on the first failure.
+    void RecursionLoadAssetFromLocalFile(std::string RootAssetsName, std::string AssetName,
+                                         std::string LocalPath, std::function<void(bool)> done);
 
     // Writes the first `length` bytes as path + "/" + name, replacing an earlier copy only once
     // the new one is complete. False, with an error logged, when it cannot.
@@ -73,9 +79,16 @@ public:
     const std::map<std::string, platform::LoadedAsset>& LoadedObjects() const { return loaded_; }
 
 private:
-    bool LoadBundleObjects(const std::string& path);
+    // Loads the bundle at `path` on the worker into LoadedObjects(); `ok` false (logged) on failure.
+    platform::Routine LoadBundleObjects(std::string path, bool& ok);
+    // The local manifest, read on the worker; none (logged) when there is none that reads.
+    platform::Routine LoadManifest(std::string path,
+                                   std::shared_ptr<const platform::BundleManifest>& manifest);
+    platform::Routine LoadDepthFirst(std::shared_ptr<const platform::BundleManifest> manifest,
+                                     std::string AssetName, std::string LocalPath, bool& ok);
+    platform::Routine RecursionLoad(std::string RootAssetsName, std::string AssetName, std::string LocalPath,
+                                    std::function<void(bool)> done);
 
-    std::shared_ptr<const platform::BundleManifest> recursionManifest_;
     std::map<std::string, platform::LoadedAsset> loaded_;
 };
 

@@ -6,8 +6,14 @@
 // the placed piece's ordinary frames are timed apart: they are the renderer's drawing cost, not
 // the placement's. The engine runs its test clock (1/60 s of game time a frame), so the piece's
 // growth takes 60 frames however long each one is; the load itself runs on the worker in real time.
+// --path set: the same model in a bundle set instead (a picture bundle, a material bundle that
+// needs it, the model's bundle that binds the material to its parts, and a root manifest), loaded
+// through LoadModelAsset::GetLoadAssetFromLocalFile and put in the scene from its first frame;
+// --path picture: picture mode's scene built with the model as a card's, timed until the card's
+// content is ready. In both, the frames are timed from the call until the model is there, and 30
+// after.
 // Usage: large_model_bench [--triangles N] [--parts P] [--texture SIDE (a SIDE² picture on every part)]
-//                          [--rounds R] [--frames 1 (print every frame)]
+//                          [--path piece|set|picture] [--rounds R] [--frames 1 (print every frame)]
 #include <time.h>
 
 #include <algorithm>
@@ -21,20 +27,25 @@
 #include <string>
 #include <vector>
 
+#include "app/ImageCloudScene.h"
 #include "app/SlamScene.h"
 #include "ar/SlamControl.h"
 #include "bench/support/CommandTiming.h"
 #include "platform/assets/BundleWriter.h"
 #include "platform/assets/GltfModelReader.h"
 #include "platform/assets/GltfModelWriter.h"
+#include "platform/assets/PictureCodec.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/host/EglGpuContext.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderSystem.h"
+#include "platform/xr/ARTrackedImageManager.h"
+#include "service/LoadModelAsset.h"
 #include "service/ModelInfo.h"
 #include "service/WebParameter.h"
 #include "tests/support/TempDir.h"
+#include "tools/BundleTool.h"
 
 namespace {
 
@@ -169,15 +180,91 @@ public:
         return round;
     }
 
+    // The bundle set's load, from the call until the template's copy is in the scene.
+    Round LoadSet(const std::string& folder) {
+        Round round;
+        auto* loader = furnish::LoadModelAsset::Instance();
+        if (!loader) loader = GameObject::Create("LoadModelAsset")->AddComponent<furnish::LoadModelAsset>();
+        platform::Ref<GameObject> made;
+        bool ended = false;
+        const auto start = Clock::now();
+        const auto limit = start + std::chrono::seconds(120);
+        loader->GetLoadAssetFromLocalFile(
+            kRoot, "large.bundle", "large-model", folder,
+            [&](furnish::DownLoadResponds responds, float, platform::Ref<GameObject> model,
+                const std::string&, const std::string&) {
+                if (responds == furnish::DownLoadResponds::Loading) return;
+                ended = true;
+                made = model;
+            });
+        GameObject* shown = nullptr;
+        while (!ended && Clock::now() < limit) {
+            round.placing.push_back(TimedFrame());
+            // As a caller does, at once: a copy of the template, in the scene.
+            if (ended && made) {
+                shown = platform::Object::Instantiate(made.Get());
+                shown->SetActive(true);
+            }
+        }
+        round.seconds = Seconds(Clock::now() - start);
+        round.ok = shown != nullptr;
+        round.shown = round.placing.size();
+        for (int i = 0; i < 30; ++i)
+            round.placing.push_back(TimedFrame());
+        for (int i = 0; i < 30; ++i)
+            round.placed.push_back(TimedFrame());
+        if (shown) platform::Object::Destroy(shown);
+        TimedFrame();
+        return round;
+    }
+
+    // Picture mode's scene, built with the model as the first card's, until the card's content is
+    // ready to be shown.
+    Round LoadPicture(const std::string& card) {
+        Round round;
+        const auto start = Clock::now();
+        const auto limit = start + std::chrono::seconds(120);
+        round.placing.push_back(Timed([] { furnish::ImageCloudScene::Build(); }));
+        auto* images = platform::Object::FindObjectOfType<platform::ARTrackedImageManager>();
+        auto ready = [&] { return images && images->contentPrefabs.count(card) > 0; };
+        while (!ready() && Clock::now() < limit)
+            round.placing.push_back(TimedFrame());
+        round.seconds = Seconds(Clock::now() - start);
+        round.ok = ready();
+        round.shown = round.placing.size();
+        // The card's content, shown as a recognised card shows it.
+        GameObject* shown = nullptr;
+        if (round.ok) {
+            shown = platform::Object::Instantiate(images->contentPrefabs[card].Get());
+            shown->SetActive(true);
+        }
+        for (int i = 0; i < 30; ++i)
+            round.placing.push_back(TimedFrame());
+        for (int i = 0; i < 30; ++i)
+            round.placed.push_back(TimedFrame());
+        if (images) platform::Object::Destroy(images->gameObject());
+        if (shown) platform::Object::Destroy(shown);
+        TimedFrame();
+        return round;
+    }
+
+    static constexpr const char* kRoot = "LargeSet";
+
 private:
     class Placer : public platform::Component {};
 
-    Frame TimedFrame() {
+    template <class Work>
+    Frame Timed(Work work) {
         const auto wall = Clock::now();
         const double cpu = ThreadCpuMs();
+        work();
         engine_.RunFrame();
         glFinish();
         return {ThreadCpuMs() - cpu, Seconds(Clock::now() - wall) * 1e3};
+    }
+
+    Frame TimedFrame() {
+        return Timed([] {});
     }
 
     platform::Engine engine_;
@@ -222,12 +309,48 @@ double MedianOf(const std::vector<Frame>& frames, double Frame::*field) {
     return values.empty() ? 0 : Median(values);
 }
 
+// The model as a bundle set in `folder`: tex_large.bundle (the picture), mat_large.bundle (a
+// material wearing it, needing the picture's bundle), large.bundle (the model, without its own
+// picture, binding the material to every part, needing the material's bundle), and the root
+// manifest over them. False when something could not be written.
+bool WriteSet(platform::ModelData model, const std::string& folder) {
+    std::shared_ptr<const platform::Picture> picture =
+        model.parts.empty() ? nullptr : model.parts.front().mesh.baseColorTexture;
+    for (auto& part : model.parts)
+        part.mesh.baseColorTexture = nullptr;
+    auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    platform::BundleWriter texture, material, body;
+    std::string materialJson = R"({"BaseColor":[0.8,0.75,0.7,1])";
+    if (picture) {
+        auto png = platform::PictureCodec::EncodePng(*picture);
+        if (!png || !texture.AddObject("tex_large.png", platform::BundleObjectKind::Picture, png.Value()))
+            return false;
+        materialJson += R"(,"Texture":"tex_large.png")";
+    } else if (!texture.AddObject("tex_large.txt", platform::BundleObjectKind::Raw, bytes("none"))) {
+        return false;
+    }
+    materialJson += "}";
+    auto glb = platform::GltfModelWriter::WriteBinary(model);
+    if (!glb || !material.AddObject("large.material", platform::BundleObjectKind::Raw, bytes(materialJson)) ||
+        !material.AddDependency("tex_large.bundle") ||
+        !body.AddObject(model.name, platform::BundleObjectKind::Model, glb.Value()) ||
+        !body.AddObject(model.name + ".materials", platform::BundleObjectKind::Raw,
+                        bytes(R"({"*":"large"})")) ||
+        !body.AddDependency("mat_large.bundle"))
+        return false;
+    if (!texture.WriteFile(folder + "/tex_large.bundle") ||
+        !material.WriteFile(folder + "/mat_large.bundle") || !body.WriteFile(folder + "/large.bundle"))
+        return false;
+    return bool(furnish::tools::BundleTool::Manifest(folder, folder + "/" + Host::kRoot));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::size_t triangles = 2'000'000;
     int parts = 1, rounds = 3, textureSide = 0;
     bool printFrames = false;
+    std::string path = "piece";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--triangles") == 0)
             triangles = std::size_t(std::max(2, std::atoi(argv[i + 1])));
@@ -235,6 +358,11 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--texture") == 0) textureSide = std::max(0, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--frames") == 0) printFrames = std::atoi(argv[i + 1]) != 0;
+        if (std::strcmp(argv[i], "--path") == 0) path = argv[i + 1];
+    }
+    if (path != "piece" && path != "set" && path != "picture") {
+        std::fprintf(stderr, "--path is piece, set or picture\n");
+        return 2;
     }
     testsupport::TempDir folder;
     const std::string bundle = (folder.Path() / "large.bundle").string();
@@ -248,6 +376,10 @@ int main(int argc, char** argv) {
         if (!glb || !writer.AddObject(model.name, platform::BundleObjectKind::Model, glb.Value()) ||
             !writer.WriteFile(bundle)) {
             std::fprintf(stderr, "the model bundle could not be written\n");
+            return 1;
+        }
+        if (path == "set" && !WriteSet(model, folder.Path().string())) {
+            std::fprintf(stderr, "the bundle set could not be written\n");
             return 1;
         }
         std::size_t drawn = 0;
@@ -264,10 +396,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no headless renderer: %s\n", error.c_str());
         return 1;
     }
-    std::printf("peer: the 16.7 ms frame of 60 frames/s; frames in ms of the main thread\n");
+    // Picture mode's first card shows the model.
+    std::string card;
+    if (path == "picture") {
+        auto cards = furnish::ImageCloudScene::DemoCards();
+        if (cards->images.empty()) {
+            std::fprintf(stderr, "no demo cards\n");
+            return 1;
+        }
+        card = cards->images.front().name;
+        std::filesystem::copy_file(bundle, folder.Path() / (card.substr(5) + ".bundle"));
+        furnish::ImageCloudScene::SetModelsDirectory(folder.Path().string());
+    }
+    std::printf("path: %s; peer: the 16.7 ms frame of 60 frames/s; frames in ms of the main thread\n",
+                path.c_str());
     std::vector<double> worstCpu, worstWall, drawCpu, drawWall;
     for (int r = 0; r < rounds; ++r) {
-        Round round = host.Place(bundle);
+        Round round = path == "set"       ? host.LoadSet(folder.Path().string())
+                      : path == "picture" ? host.LoadPicture(card)
+                                          : host.Place(bundle);
         if (!round.ok) {
             std::fprintf(stderr, "round %d: nothing was placed\n", r + 1);
             return 1;

@@ -112,4 +112,24 @@ std::shared_ptr<BundleLoadOperation> AssetLoader::LoadBundleFromBytesAsync(std::
     return op;
 }
 
+std::shared_ptr<WorkOperation> AssetLoader::RunAsync(std::function<void()> work) {
+    auto op = std::make_shared<WorkOperation>();
+    Enqueue([this, op, work = std::move(work)](bool cancelled) {
+        bool ran = false;
+        if (!cancelled) {
+            try {
+                work();
+                ran = true;
+            } catch (...) {
+                // Out of memory, most likely: reported as not run, and the loader goes on.
+            }
+        }
+        queue_.Post([op, ran] {
+            op->ran_ = ran;
+            op->done_ = true;
+        });
+    });
+    return op;
+}
+
 }  // namespace platform

@@ -18,6 +18,19 @@ namespace platform {
 // Opens bundles on one worker thread and reports through the main-thread queue: progress while
 // the file is read, then the outcome. Create it after the queue and destroy it before; its
 // destructor fails the loads that have not started and waits for the one that runs.
+// Work run on the loader's worker; done on the main thread once it has run.
+class WorkOperation : public AsyncOperation {
+public:
+    bool IsDone() const override { return done_; }
+    float Progress() const override { return done_ ? 1.0f : 0.0f; }
+    bool Ran() const { return ran_; }
+
+private:
+    friend class AssetLoader;
+    bool done_ = false;
+    bool ran_ = false;
+};
+
 class AssetLoader {
 public:
     explicit AssetLoader(MainThreadQueue& queue, BundleReadOptions options = {});
@@ -29,6 +42,11 @@ public:
     // For bundles that arrived over the network: the table and checksums are checked off the
     // main thread too.
     std::shared_ptr<BundleLoadOperation> LoadBundleFromBytesAsync(std::vector<std::uint8_t> bytes);
+    // Runs `work` on the worker after the loads asked for before it (building what the loaded
+    // objects make, such as a model that wears other bundles' materials). The operation is done,
+    // on the main thread, once `work` has run; Ran() is false when it threw (out of memory) or the
+    // loader shut down before it ran. `work` reads and writes only what it captured.
+    std::shared_ptr<WorkOperation> RunAsync(std::function<void()> work);
 
 private:
     using Job = std::function<void(bool cancelled)>;

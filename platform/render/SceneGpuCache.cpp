@@ -23,13 +23,25 @@ SceneGpuCache::Entry<Source, Gpu>* SceneGpuCache::Find(
     return &found->second;
 }
 
-void SceneGpuCache::Continue(MeshEntry& entry, const MeshData& data, std::size_t& budget) {
+namespace {
+
+std::string What(const MeshData& data) {
+    return "mesh '" + data.name + "' cannot be drawn: ";
+}
+std::string What(const Picture&) {
+    return "picture cannot be drawn: ";
+}
+
+}  // namespace
+
+template <class Source, class Gpu>
+void SceneGpuCache::Continue(Entry<Source, Gpu>& entry, const Source& source, std::size_t& budget) {
     std::string error;
     if (entry.upload->Step(budget, error)) {
         entry.gpu = entry.upload->Finish();
         entry.upload.reset();
     } else if (!error.empty()) {
-        Debug::LogError("mesh '" + data.name + "' cannot be drawn: " + error);
+        Debug::LogError(What(source) + error);
         entry.upload.reset();
     }
 }
@@ -38,24 +50,42 @@ void SceneGpuCache::BeginUpload(const std::shared_ptr<const MeshData>& data) {
     if (!data || Find(meshes_, data)) return;
     std::string error;
     auto upload = Mesh::Upload::Begin(data->drawn ? *data->drawn : *data, error);
-    if (!upload) Debug::LogError("mesh '" + data->name + "' cannot be drawn: " + error);
+    if (!upload) Debug::LogError(What(*data) + error);
     auto& entry = meshes_[data.get()];
     entry.source = data;
     entry.upload = std::move(upload);
     if (entry.upload) uploading_.push_back(data.get());
 }
 
-std::size_t SceneGpuCache::UploadSlices(std::size_t budget) {
-    while (budget > 0 && !uploading_.empty()) {
-        auto found = meshes_.find(uploading_.front());
-        if (found == meshes_.end() || !found->second.upload || found->second.source.expired()) {
-            uploading_.pop_front();
+void SceneGpuCache::BeginUpload(const std::shared_ptr<const Picture>& picture) {
+    if (!picture || Find(textures_, picture)) return;
+    std::string error;
+    auto upload = Texture::Upload::Begin(*picture, error);
+    if (!upload) Debug::LogError(What(*picture) + error);
+    auto& entry = textures_[picture.get()];
+    entry.source = picture;
+    entry.upload = std::move(upload);
+    if (entry.upload) uploadingPictures_.push_back(picture.get());
+}
+
+template <class Source, class Gpu>
+std::size_t SceneGpuCache::Slices(std::unordered_map<const Source*, Entry<Source, Gpu>>& entries,
+                                  std::deque<const Source*>& uploading, std::size_t budget) {
+    while (budget > 0 && !uploading.empty()) {
+        auto found = entries.find(uploading.front());
+        if (found == entries.end() || !found->second.upload || found->second.source.expired()) {
+            uploading.pop_front();
             continue;
         }
-        Continue(found->second, *uploading_.front(), budget);
-        if (!found->second.upload) uploading_.pop_front();
+        Continue(found->second, *uploading.front(), budget);
+        if (!found->second.upload) uploading.pop_front();
     }
     return budget;
+}
+
+std::size_t SceneGpuCache::UploadSlices(std::size_t budget) {
+    budget = Slices(meshes_, uploading_, budget);
+    return Slices(textures_, uploadingPictures_, budget);
 }
 
 bool SceneGpuCache::Ready(const std::shared_ptr<const MeshData>& data) {
@@ -72,7 +102,7 @@ const Mesh* SceneGpuCache::MeshFor(const std::shared_ptr<const MeshData>& data) 
     }
     std::string error;
     auto mesh = Mesh::Create(data->drawn ? *data->drawn : *data, error);
-    if (!mesh) Debug::LogError("mesh '" + data->name + "' cannot be drawn: " + error);
+    if (!mesh) Debug::LogError(What(*data) + error);
     auto& entry = meshes_[data.get()];
     entry.source = data;
     entry.gpu = std::move(mesh);
@@ -80,15 +110,20 @@ const Mesh* SceneGpuCache::MeshFor(const std::shared_ptr<const MeshData>& data) 
 }
 
 bool SceneGpuCache::HasTexture(const std::shared_ptr<const Picture>& picture) {
-    return picture && Find(textures_, picture) != nullptr;
+    const TextureEntry* entry = picture ? Find(textures_, picture) : nullptr;
+    return entry && !entry->upload;
 }
 
 const Texture* SceneGpuCache::TextureFor(const std::shared_ptr<const Picture>& picture) {
     if (!picture) return nullptr;
-    if (auto* entry = Find(textures_, picture)) return entry->gpu.get();
+    if (auto* entry = Find(textures_, picture)) {
+        std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+        if (entry->upload) Continue(*entry, *picture, unlimited);
+        return entry->gpu.get();
+    }
     std::string error;
     auto texture = Texture::Create(*picture, error);
-    if (!texture) Debug::LogError("picture cannot be drawn: " + error);
+    if (!texture) Debug::LogError(What(*picture) + error);
     auto& entry = textures_[picture.get()];
     entry.source = picture;
     entry.gpu = std::move(texture);

@@ -23,10 +23,15 @@ public:
     const Mesh* MeshFor(const std::shared_ptr<const MeshData>& data);
     // Starts putting `data` on the GPU a slice at a time (Mesh::Upload); UploadSlices goes on with it.
     void BeginUpload(const std::shared_ptr<const MeshData>& data);
-    // Spends up to `budget` bytes on the uploads begun, oldest first; returns what is left of it.
+    // The same for a picture, a band of rows at a time (Texture::Upload).
+    void BeginUpload(const std::shared_ptr<const Picture>& picture);
+    // Spends up to `budget` bytes on the uploads begun, oldest first, meshes before pictures;
+    // returns what is left of it.
     std::size_t UploadSlices(std::size_t budget);
     // True once `data` has its GPU copy, or was refused.
     bool Ready(const std::shared_ptr<const MeshData>& data);
+    // Null when the picture cannot be drawn (logged once). One whose upload was begun and is not
+    // done yet is finished at once.
     const Texture* TextureFor(const std::shared_ptr<const Picture>& picture);
     // True once `picture` has its GPU copy, or was refused.
     bool HasTexture(const std::shared_ptr<const Picture>& picture);
@@ -40,21 +45,28 @@ private:
     template <class Source, class Gpu>
     struct Entry {
         std::weak_ptr<const Source> source;
-        std::unique_ptr<Gpu> gpu;              // null: refused, or still uploading
-        std::unique_ptr<Mesh::Upload> upload;  // meshes only: the slices still to send
+        std::unique_ptr<Gpu> gpu;                      // null: refused, or still uploading
+        std::unique_ptr<typename Gpu::Upload> upload;  // the slices still to send
     };
     using MeshEntry = Entry<MeshData, Mesh>;
+    using TextureEntry = Entry<Picture, Texture>;
 
-    // Sends what is left of the entry's upload within `budget` and keeps the mesh when done.
-    static void Continue(MeshEntry& entry, const MeshData& data, std::size_t& budget);
+    // Sends what is left of the entry's upload within `budget` and keeps the copy when done.
+    template <class Source, class Gpu>
+    static void Continue(Entry<Source, Gpu>& entry, const Source& source, std::size_t& budget);
+    template <class Source, class Gpu>
+    static std::size_t Slices(std::unordered_map<const Source*, Entry<Source, Gpu>>& entries,
+                              std::deque<const Source*>& uploading, std::size_t budget);
 
     template <class Source, class Gpu>
     static Entry<Source, Gpu>* Find(std::unordered_map<const Source*, Entry<Source, Gpu>>& entries,
                                     const std::shared_ptr<const Source>& source);
 
-    std::unordered_map<const MeshData*, Entry<MeshData, Mesh>> meshes_;
-    std::unordered_map<const Picture*, Entry<Picture, Texture>> textures_;
-    std::deque<const MeshData*> uploading_;  // begun uploads, oldest first (entries may be gone)
+    std::unordered_map<const MeshData*, MeshEntry> meshes_;
+    std::unordered_map<const Picture*, TextureEntry> textures_;
+    // Begun uploads, oldest first (their entries may be gone).
+    std::deque<const MeshData*> uploading_;
+    std::deque<const Picture*> uploadingPictures_;
 };
 
 }  // namespace platform

@@ -80,18 +80,10 @@ void SceneRenderSystem::UploadPrepared() {
         if (std::exchange(preparation->begun, true)) continue;
         for (const auto& mesh : preparation->meshes)
             cache_.BeginUpload(mesh);
+        for (const auto& picture : preparation->pictures)
+            cache_.BeginUpload(picture);
     }
     uploadBudget_ = cache_.UploadSlices(uploadBudget_);
-    // Pictures go up whole, from what is left of the share: one larger than it takes a frame.
-    for (auto& preparation : preparations_) {
-        for (const auto& picture : preparation->pictures) {
-            if (uploadBudget_ == 0) break;
-            if (!picture || cache_.HasTexture(picture)) continue;
-            cache_.TextureFor(picture);
-            const std::size_t bytes = std::size_t(picture->width) * std::size_t(picture->height) * 4;
-            uploadBudget_ -= std::min(uploadBudget_, bytes);
-        }
-    }
     std::erase_if(preparations_, [this](const std::shared_ptr<Preparation>& preparation) {
         for (const auto& mesh : preparation->meshes)
             if (!cache_.Ready(mesh)) return false;

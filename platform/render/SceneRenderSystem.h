@@ -57,12 +57,13 @@ public:
 
     const SceneGpuCache& gpuCache() const { return cache_; }
 
-    // The bytes of mesh data that PrepareMeshes puts on the GPU in one frame.
+    // The bytes of mesh data and pictures that PrepareMeshes puts on the GPU in one frame.
     static constexpr std::size_t UploadBytesPerFrame = std::size_t(4) << 20;
-    // Puts `meshes` (and `pictures`, each whole) on the GPU of the scene renderer a slice at a time, within
-    // this budget a frame (what fits of it is sent at once, the rest in the next frames' Render steps, drawn
-    // or kept), so that a large model stalls no frame; done once all of them are there, or at once when
-    // nothing draws the scene. Their first draw then finds them ready.
+    // Puts `meshes` and then `pictures` on the GPU of the scene renderer a slice at a time (pictures a
+    // band of rows at a time, their mipmaps once the last band is in), within this budget a frame (what
+    // fits of it is sent at once, the rest in the next frames' Render steps, drawn or kept), so that a
+    // large model stalls no frame; done once all of them are there, or at once when nothing draws the
+    // scene. Their first draw then finds them ready and draws them whole.
     static std::shared_ptr<AsyncOperation> PrepareMeshes(
         std::vector<std::shared_ptr<const MeshData>> meshes,
         std::vector<std::shared_ptr<const Picture>> pictures = {});

@@ -86,6 +86,17 @@ ARTrackedImage* ARTrackedImageManager::MakeImage(int index) {
     return image;
 }
 
+void ARTrackedImageManager::SetContentPrefab(const std::string& name, Ref<GameObject> prefab) {
+    contentPrefabs[name] = prefab;
+    if (!prefab) return;
+    for (ARTrackedImage* image : trackables()) {
+        if (image->referenceImage().name != name || image->transform()->childCount() > 0) continue;
+        if (GameObject* content = Object::Instantiate(prefab.Get(), image->transform()))
+            content->SetActive(true);
+        PlaceContent(*image);
+    }
+}
+
 void ARTrackedImageManager::PlaceContent(ARTrackedImage& image) {
     if (!uprightContent) return;
     Transform* frame = image.transform();

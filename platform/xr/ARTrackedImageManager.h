@@ -59,6 +59,10 @@ public:
     XrEvent<ARTrackedImagesChangedEventArgs> trackedImagesChanged;
 
     std::vector<ARTrackedImage*> trackables() const;
+    // Sets the content template of the picture `name` (contentPrefabs), for content that arrives
+    // after the pictures are looked for: a picture of that name already tracked without content
+    // gets its copy now.
+    void SetContentPrefab(const std::string& name, Ref<GameObject> prefab);
 
     void OnTrackingFrame(XrSession& session, const XrFrame& frame) override;
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/assets/BundleWriter.h"
@@ -66,6 +67,33 @@ bool RunTask(platform::Engine& engine, LoadModelAsset& loader, platform::MemoryL
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return over;
+}
+
+// What a load from the folder reported, in order, and the template it handed over.
+struct FolderLoad {
+    std::vector<DownLoadResponds> reports;
+    platform::Ref<platform::GameObject> model;
+};
+
+// Loads `object` of `asset` from `local` through `loader`, driving `engine` until it reports an end.
+FolderLoad LoadFromFolder(platform::Engine& engine, LoadModelAsset& loader, const std::string& asset,
+                          const std::string& object, const fs::path& local) {
+    FolderLoad load;
+    loader.GetLoadAssetFromLocalFile(
+        Root, asset, object, local.string(),
+        [&load](DownLoadResponds responds, float, platform::Ref<platform::GameObject> model,
+                const std::string&, const std::string&) {
+            load.reports.push_back(responds);
+            if (model) load.model = model;
+        });
+    EXPECT_TRUE(load.reports.empty() || load.reports.back() == DownLoadResponds::Loading)
+        << "the bundles load on the worker: nothing ends before a frame has run";
+    for (int frame = 0; frame < 100000; ++frame) {
+        if (!load.reports.empty() && load.reports.back() != DownLoadResponds::Loading) break;
+        engine.RunFrame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return load;
 }
 
 class BundleSetTest : public ::testing::Test {
@@ -140,27 +168,80 @@ TEST_F(BundleSetReferenceTest, FetchesOnlyWhatChangedInDependencyOrder) {
     EXPECT_EQ(TakeFetched(), (std::vector<std::string>{Root, "tex_oak.bundle", Root}));
 
     // Loading from the folder brings the dependencies first: the chair's parts wear the new texture
-    // through the shared material.
-    platform::Ref<platform::GameObject> chair =
-        loader->GetLoadAssetFromLocalFile(Root, Chair, "chair-dining-wood", local.string());
-    ASSERT_TRUE(chair);
-    auto model = ModelTemplate::ModelOf(chair.Get());
+    // through the shared material. The bar moves, then one Success hands the template over.
+    FolderLoad chair = LoadFromFolder(engine, *loader, Chair, "chair-dining-wood", local);
+    ASSERT_FALSE(chair.reports.empty());
+    EXPECT_EQ(chair.reports.back(), DownLoadResponds::Success);
+    EXPECT_EQ(std::count(chair.reports.begin(), chair.reports.end(), DownLoadResponds::Loading),
+              std::ptrdiff_t(chair.reports.size()) - 1);
+    ASSERT_TRUE(chair.model);
+    auto model = ModelTemplate::ModelOf(chair.model.Get());
     ASSERT_TRUE(model);
     ASSERT_FALSE(model->data.parts.empty());
     for (const platform::ModelPart& part : model->data.parts) {
         ASSERT_TRUE(part.mesh.baseColorTexture);
         EXPECT_EQ(part.mesh.baseColorTexture->width, 8);
     }
+    // The bound copy is the template's; the bundle's own model keeps the file's look.
+    ASSERT_TRUE(loader->LoadedObjects().contains("chair-dining-wood"));
+    EXPECT_NE(loader->LoadedObjects().at("chair-dining-wood").model, model);
     EXPECT_TRUE(loader->LoadedObjects().contains("oak.material"));
 
     // The depth-first form loads the same set.
-    EXPECT_TRUE(loader->RecursionLoadAssetFromLocalFile(Root, "sofa-fabric-3.bundle", local.string(), 0) ==
-                false)
+    auto recursion = [&](const std::string& asset) {
+        std::optional<bool> done;
+        loader->RecursionLoadAssetFromLocalFile(Root, asset, local.string(), [&done](bool ok) { done = ok; });
+        for (int frame = 0; frame < 100000 && !done; ++frame) {
+            engine.RunFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return done;
+    };
+    EXPECT_EQ(recursion("sofa-fabric-3.bundle"), std::optional<bool>(false))
         << "the sofa's bundles were never fetched into this folder";
     ASSERT_TRUE(RunTask(host, "sofa-fabric-3.bundle"));
-    EXPECT_TRUE(loader->RecursionLoadAssetFromLocalFile(Root, "sofa-fabric-3.bundle", local.string(), 0));
+    EXPECT_EQ(recursion("sofa-fabric-3.bundle"), std::optional<bool>(true));
     EXPECT_TRUE(loader->LoadedObjects().contains("tex_linen.png"));
     EXPECT_TRUE(loader->LoadedObjects().contains("sofa-fabric-3"));
+}
+
+// A folder damaged after a run (a bundle cut short on the disk, one missing, no manifest, an
+// object the bundle does not hold): the load fails once, at the end, saying why, and hands nothing.
+TEST_F(BundleSetTest, ADamagedFolderFailsTheLoadOnceWithTheReason) {
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* object;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a material cut short",
+         [&] { fs::resize_file(local / "mat_oak.bundle", fs::file_size(local / "mat_oak.bundle") / 2); },
+         "chair-dining-wood", "bundle truncated"},
+        {"a texture missing", [&] { fs::remove(local / "tex_oak.bundle"); }, "chair-dining-wood",
+         "tex_oak.bundle"},
+        {"no manifest", [&] { fs::remove(local / Root); }, "chair-dining-wood", "no local manifest"},
+        {"no such object", [] {}, "no-such-chair", "holds no model named 'no-such-chair'"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(local);
+        fs::copy(DemoSet, local, fs::copy_options::recursive);
+        c.damage();
+        log->Clear();
+        FolderLoad load = LoadFromFolder(engine, *loader, Chair, c.object, local);
+        ASSERT_FALSE(load.reports.empty()) << c.name;
+        EXPECT_EQ(load.reports.back(), DownLoadResponds::Fail) << c.name;
+        EXPECT_EQ(std::count(load.reports.begin(), load.reports.end(), DownLoadResponds::Fail), 1) << c.name;
+        EXPECT_FALSE(load.model) << c.name;
+        EXPECT_TRUE(log->Contains(c.logged)) << c.name;
+    }
+    // Mended, it loads.
+    fs::remove_all(local);
+    fs::copy(DemoSet, local, fs::copy_options::recursive);
+    FolderLoad mended = LoadFromFolder(engine, *loader, Chair, "chair-dining-wood", local);
+    ASSERT_FALSE(mended.reports.empty());
+    EXPECT_EQ(mended.reports.back(), DownLoadResponds::Success);
+    EXPECT_TRUE(mended.model);
 }
 
 TEST_F(BundleSetReferenceTest, AMissingManifestOrUnlistedBundleEndsTheRunWithoutCallingBack) {

@@ -119,6 +119,60 @@ TEST_F(MeshUpload, ABadIndexLateInTheUploadRefusesTheMeshAndADrawFinishesAnUnfin
     Debug::RemoveSink(log);
 }
 
+// An RGB picture (widened to RGBA on its way up) whose rows all differ: a band put in the wrong
+// place, or mipmaps made before the last band, change what the square shows.
+std::shared_ptr<const Picture> Bands(int side) {
+    Picture picture{side, side, 3, {}};
+    picture.pixels.resize(std::size_t(side) * std::size_t(side) * 3);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            std::uint8_t* p =
+                picture.pixels.data() + (std::size_t(y) * std::size_t(side) + std::size_t(x)) * 3;
+            p[0] = std::uint8_t((x * 7) ^ (y * 3)), p[1] = std::uint8_t(y * 255 / side),
+            p[2] = std::uint8_t(x + y);
+        }
+    return std::make_shared<const Picture>(std::move(picture));
+}
+
+TEST_F(MeshUpload, APreparedPictureGoesUpInBandsOverFramesAndDrawsAsIfSentAtOnce) {
+    if (!system) GTEST_SKIP();
+    auto square = std::make_shared<const MeshData>(Ripples(8));
+    auto sliced = Bands(1600);
+    auto whole = std::make_shared<const Picture>(*sliced);
+    ASSERT_GT(std::size_t(sliced->width) * std::size_t(sliced->height) * 4,
+              2 * SceneRenderSystem::UploadBytesPerFrame);
+
+    auto prepared = SceneRenderSystem::PrepareMeshes({square}, {sliced});
+    EXPECT_FALSE(prepared->IsDone());
+    int frames = 0;
+    while (!prepared->IsDone() && frames < 20) {
+        engine->RunFrame();
+        ++frames;
+    }
+    EXPECT_TRUE(prepared->IsDone());
+    EXPECT_GE(frames, 2);
+    EXPECT_LE(frames, 4);
+    EXPECT_EQ(system->gpuCache().TextureCount(), 1u);
+
+    // Shown after its upload: whole in its first frame, the same pixels as the copy sent at once.
+    MeshRenderer* piece = Show(square);
+    piece->material()->baseColorPicture = sliced;
+    const Picture first = Frame();
+    piece->material()->baseColorPicture = whole;
+    const Picture reference = Frame();
+    EXPECT_EQ(system->gpuCache().TextureCount(), 2u);  // the prepared copy was drawn, not made again
+    EXPECT_TRUE(first.pixels == reference.pixels);
+
+    // One drawn before its turn is finished for that draw: whole all the same.
+    auto early = std::make_shared<const Picture>(*sliced);
+    auto waiting = SceneRenderSystem::PrepareMeshes({}, {early});
+    EXPECT_FALSE(waiting->IsDone());
+    piece->material()->baseColorPicture = early;
+    EXPECT_TRUE(Frame().pixels == reference.pixels);
+    engine->RunFrame();
+    EXPECT_TRUE(waiting->IsDone());
+}
+
 TEST(MeshUploadNoGpu, APreparationIsDoneAtOnceWhenNothingDraws) {
     Engine engine;
     SceneRenderSystem system(engine, nullptr);

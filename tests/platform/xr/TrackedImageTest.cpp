@@ -87,6 +87,8 @@ TEST_F(XrTrackedImage, CardInViewIsAddedFollowedAndRemovedWhenLost) {
     EXPECT_EQ(added.size(), 2u) << "back again: a new sighting";
 }
 
+// The content here arrives after the card was found, as a model loading off the main thread may:
+// the card gets it then, once.
 TEST_F(XrTrackedImage, OnlyLibraryPicturesAreFoundAndContentStandsOnTheCard) {
     auto library = std::make_shared<ReferenceImageLibrary>();
     for (const RoomPicture& p : room->pictures)
@@ -95,7 +97,6 @@ TEST_F(XrTrackedImage, OnlyLibraryPicturesAreFoundAndContentStandsOnTheCard) {
     images->uprightContent = true;
     GameObject* content = GameObject::Create("Content");
     content->SetActive(false);
-    images->contentPrefabs["card-sofa-nordic-3"] = content;
 
     FaceCard(0.8f);
     Frames(8);
@@ -111,7 +112,12 @@ TEST_F(XrTrackedImage, OnlyLibraryPicturesAreFoundAndContentStandsOnTheCard) {
     session->LookAt({-0.9f, 0.422f, -0.15f});
     Frames(8);
     ASSERT_EQ(added, std::vector<std::string>{"card-sofa-nordic-3"});
-    Transform* shown = images->trackables().front()->transform()->Find("Content(Clone)");
+    Transform* card = images->trackables().front()->transform();
+    EXPECT_EQ(card->childCount(), 0);
+    images->SetContentPrefab("card-sofa-nordic-3", content);
+    images->SetContentPrefab("card-sofa-nordic-3", content);
+    EXPECT_EQ(card->childCount(), 1);
+    Transform* shown = card->Find("Content(Clone)");
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->gameObject()->ActiveInHierarchy());
     EXPECT_NEAR(shown->position().y, 0.422f, 0.02f) << "standing on the card";
