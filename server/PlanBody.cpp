@@ -11,7 +11,9 @@
 namespace furnish::server {
 namespace {
 
-constexpr const char* kCopyMembers[] = {"Pos_x", "Pos_y", "Pos_z", "Rotate_x", "Rotate_y", "Rotate_z"};
+using namespace std::string_view_literals;
+constexpr std::string_view kCopyMembers[] = {"Pos_x"sv,    "Pos_y"sv,    "Pos_z"sv,
+                                             "Rotate_x"sv, "Rotate_y"sv, "Rotate_z"sv};
 
 bool IsNumberText(std::string_view text) {
     double value = 0;
@@ -33,7 +35,8 @@ std::size_t CheckCopies(const Json& copies) {
     if (!copies.is_array()) throw Refused(Refusal::Invalid, "方案数据格式错误：Config应为数组");
     for (const Json& copy : copies) {
         if (!copy.is_object()) throw Refused(Refusal::Invalid, "方案数据格式错误：Config元素应为对象");
-        for (const char* member : kCopyMembers) {
+        for (std::string_view name : kCopyMembers) {
+            const char* member = name.data();  // the literals end in a NUL
             auto found = copy.find(member);
             bool ok =
                 found != copy.end() && ((found->is_number() && std::isfinite(found->get<double>())) ||
@@ -120,7 +123,14 @@ public:
                 continue;
             }
             const char* start = p_;
-            if (!Utf8Character()) return false;
+            if (c < 0x80) {
+                // A run of plain ASCII at once.
+                while (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x20 &&
+                       static_cast<unsigned char>(*p_) < 0x80 && *p_ != '"' && *p_ != '\\')
+                    ++p_;
+            } else if (!Utf8Character()) {
+                return false;
+            }
             if (out) out->append(start, p_);
         }
     }
