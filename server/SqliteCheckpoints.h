@@ -21,7 +21,7 @@ namespace furnish::server {
 class SqliteCheckpoints {
 public:
     static constexpr int kBackground = 500;  // log pages
-    static constexpr int kLimit = 4000;
+    static constexpr int kLimit = 10000;
 
     explicit SqliteCheckpoints(std::string path);
     ~SqliteCheckpoints();
