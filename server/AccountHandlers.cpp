@@ -244,7 +244,10 @@ void AccountHandlers::ResetPassword(const Call& call, httplib::Response& res) {
         .Bind(1, *userId)
         .Bind(2, hash)
         .Run();
+    // Whoever knew the old password may be signed in with it: every sign-in of the account ends.
+    db->Prepare("DELETE FROM tokens WHERE user_id = ?1").Bind(1, *userId).Run();
     tx.Commit();
+    sessions_.ForgetUser(*userId);
     SendData(res, "");
 }
 

@@ -201,10 +201,13 @@ TEST_F(AccountTest, PersonalOperationsRefuseTheDefaultAndUnknownTokens) {
 TEST_F(AccountTest, PasswordResetAndChangeReplaceThePassword) {
     std::string phone = NewPhone();
     std::string token = Register(phone);
+    ExpectSuccess(Get(User("api/ApiUser/GetUserInfo?Token=" + token)));
     clock_->Advance(seconds(61));
     std::string code = SendCode(phone);
     ExpectSuccess(Post(User("Api/ApiUser/ResetPassword?PhoneNo=" + phone + "&RandomCode=" + code +
                             "&NewPassword=" + Digest("second22"))));
+    // A reset is what someone does whose password others may know: their sign-ins end with it.
+    ExpectRefused(Get(User("api/ApiUser/GetUserInfo?Token=" + token)), "登录信息已失效，请重新登录");
     ExpectRefused(Post(User("Api/ApiUser/Login"),
                        Json{{"UserAccount", phone}, {"Password", Digest("pass1234")}}.dump()),
                   "账号或密码错误");
