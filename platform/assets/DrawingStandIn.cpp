@@ -1,6 +1,7 @@
 #include "platform/assets/DrawingStandIn.h"
 
 #include <meshoptimizer.h>
+#include "platform/assets/SolidSurface.h"
 
 #include <limits>
 #include <vector>
@@ -56,6 +57,7 @@ std::shared_ptr<const MeshData> DrawingStandIn::Simplify(const MeshData& mesh, s
         }
         lighter->indices.push_back(to);
     }
+    lighter->solid = SolidSurface::Check(*lighter);
     return lighter;
 }
 

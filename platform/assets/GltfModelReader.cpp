@@ -13,6 +13,7 @@
 #include "platform/assets/DracoCodec.h"
 #include "platform/assets/DrawingStandIn.h"
 #include "platform/assets/GltfExtensions.h"
+#include "platform/assets/SolidSurface.h"
 
 namespace platform {
 namespace {
@@ -749,7 +750,10 @@ Result<ModelAsset> GltfModelReader::ReadBinary(std::span<const std::uint8_t> glb
     }
     try {
         Result<ModelAsset> asset = Converter(model, options).Run(std::move(name));
-        if (asset) DrawingStandIn::Add(asset->data, options.drawTriangles);
+        if (asset) {
+            SolidSurface::Mark(asset->data);
+            DrawingStandIn::Add(asset->data, options.drawTriangles);
+        }
         return asset;
     } catch (const std::bad_alloc&) {
         return Failure{"glTF model too large for memory"};

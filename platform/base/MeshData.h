@@ -25,6 +25,10 @@ struct MeshData {
     // Large models only: a lighter copy of the geometry that the renderer draws in this one's
     // place (the same surface within a small fraction of its size); null for most meshes.
     std::shared_ptr<const MeshData> drawn;
+    // The closed surface of a solid, every triangle facing out (SolidSurface in platform/assets,
+    // checked as a model is read): the renderer leaves out the faces turned away from the camera.
+    bool solid = false;
+
     // The box around `positions` ({min, max}), computed with them where the mesh was made (the
     // model reader does it on the loader's worker), so that nobody walks a large mesh's vertices
     // again on the main thread; unset, the renderer computes it once when first asked. Whoever

@@ -46,6 +46,7 @@ std::unique_ptr<Mesh::Upload> Mesh::Upload::Begin(const MeshData& data, std::str
     upload->vertexCount_ = count;
     upload->indexCount_ = data.indices.size();
     std::unique_ptr<Mesh> mesh(new Mesh());
+    mesh->solid_ = data.solid;
     mesh->vertexArray_ = GlVertexArray(GenVertexArray());
     mesh->vertices_ = GlBuffer(GenBuffer());
     mesh->indices_ = GlBuffer(GenBuffer());

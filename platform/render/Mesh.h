@@ -24,6 +24,8 @@ public:
     bool HasNormals() const { return hasNormals_; }
     bool HasUvs() const { return hasUvs_; }
     int IndexCount() const { return indexCount_; }
+    // The closed surface of a solid, facing out (MeshData::solid): its back faces can be left out.
+    bool Solid() const { return solid_; }
     void Draw() const;
 
 private:
@@ -34,6 +36,7 @@ private:
     int indexCount_ = 0;
     bool hasNormals_ = false;
     bool hasUvs_ = false;
+    bool solid_ = false;
     RenderBounds bounds_;
 };
 

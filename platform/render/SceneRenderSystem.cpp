@@ -1,6 +1,7 @@
 #include "platform/render/SceneRenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/engine/Engine.h"
@@ -26,22 +27,34 @@ bool Culled(const Camera& camera, int layer) {
 
 // Whether the box (local bounds under `clipFromLocal`) lies wholly beyond one plane of the view
 // volume, so that no part of it can show. Boxes that straddle a plane stay: the test never drops
-// anything visible.
-bool OutsideView(const Matrix4x4& clipFromLocal, const RenderBounds& b) {
+// anything visible. The side planes can be moved out by a share of the view's half width and
+// height (`marginX`, `marginY`), for what is drawn that far past the box (an outline).
+bool OutsideView(const Matrix4x4& clipFromLocal, const RenderBounds& b, float marginX = 0,
+                 float marginY = 0) {
+    const float sideX = 1 + marginX, sideY = 1 + marginY;
     int beyond[6] = {0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) {
         const Vector4 c = clipFromLocal * Vector4{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
                                                   (i & 4) ? b.max.z : b.min.z, 1.0f};
-        beyond[0] += c.x < -c.w;
-        beyond[1] += c.x > c.w;
-        beyond[2] += c.y < -c.w;
-        beyond[3] += c.y > c.w;
+        beyond[0] += c.x < -sideX * c.w;
+        beyond[1] += c.x > sideX * c.w;
+        beyond[2] += c.y < -sideY * c.w;
+        beyond[3] += c.y > sideY * c.w;
         beyond[4] += c.z < -c.w;
         beyond[5] += c.z > c.w;
     }
     for (int n : beyond)
         if (n == 8) return true;
     return false;
+}
+
+// The world box a mesh's own contact shadow can cover: its footprint grown by the shadow's soft
+// edge (as SceneRenderer draws it), from the plane under it up to its top.
+RenderBounds ShadowReach(const RenderBounds& world) {
+    const float soft =
+        std::clamp(0.15f * std::max(world.max.x - world.min.x, world.max.z - world.min.z), 0.02f, 0.4f);
+    return {{world.min.x - soft, world.min.y, world.min.z - soft},
+            {world.max.x + soft, world.max.y, world.max.z + soft}};
 }
 
 }  // namespace
@@ -225,8 +238,8 @@ void SceneRenderSystem::Prepare() {
     prepared_.clear();
     for (MeshRenderer* renderer : Object::FindObjectsOfType<MeshRenderer>()) {
         if (!renderer->enabled() || !renderer->sharedMesh || renderer->sharedMaterials().empty()) continue;
-        prepared_.push_back(
-            {renderer, renderer->gameObject()->layer, renderer->transform()->localToWorldMatrix()});
+        prepared_.push_back({renderer, renderer->transform()->parent(), renderer->gameObject()->layer,
+                             renderer->transform()->localToWorldMatrix()});
     }
     shadows_.clear();
     shadowLayers_.clear();
@@ -326,19 +339,31 @@ void SceneRenderSystem::DrawCamera(const Camera& camera) {
     view.ambientIntensity = anyAmbient ? 1.0f : kDefaultAmbientIntensity;
 
     // Meshes wholly out of the camera's view are left out before the GPU transforms their
-    // vertices; outlined ones and those with a shadow of their own stay (both reach past the mesh).
+    // vertices. An outlined mesh stays while its outline (the outline width past its silhouette,
+    // and the pixel the outline passes add) can reach into the view, a mesh with a shadow of its
+    // own while that shadow can.
     const GpuContext& target = renderer_->Context();
-    const float aspect =
-        static_cast<float>(target.Width()) / static_cast<float>(std::max(target.Height(), 1));
+    const int width = std::max(target.Width(), 1), height = std::max(target.Height(), 1);
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const Matrix4x4 viewProjection = view.camera.ViewProjection(aspect);
+    const float outlinePixels = std::ceil(view.outlineWidth * static_cast<float>(height) / 1280.0f) + 2.0f;
+    const Matrix4x4 viewMatrix = view.camera.View();
     draws_.clear();
+    drawDepths_.clear();
     for (const Prepared& item : prepared_) {
         if (Culled(camera, item.layer)) continue;
         const Mesh* mesh = cache_.MeshFor(item.renderer->sharedMesh);
         if (!mesh) continue;
-        if (!item.renderer->outline && !item.renderer->contactShadow &&
-            OutsideView(viewProjection * item.world, mesh->LocalBounds()))
+        const float marginX = item.renderer->outline ? 2 * outlinePixels / static_cast<float>(width) : 0.0f;
+        const float marginY = item.renderer->outline ? 2 * outlinePixels / static_cast<float>(height) : 0.0f;
+        if (OutsideView(viewProjection * item.world, mesh->LocalBounds(), marginX, marginY) &&
+            (!item.renderer->contactShadow ||
+             OutsideView(viewProjection, ShadowReach(TransformBounds(mesh->LocalBounds(), item.world)))))
             continue;
+        // How far along the view the object the renderer belongs to stands: its parent's origin
+        // (a model's parts hang under one object), else its own.
+        const Vector3 origin = item.owner ? item.owner->position() : item.renderer->transform()->position();
+        const float depth = viewMatrix.MultiplyPoint(origin).z;
         const auto& materials = item.renderer->sharedMaterials();
         for (std::size_t m = 0; m < materials.size(); ++m) {
             const auto& material = materials[m];
@@ -351,14 +376,25 @@ void SceneRenderSystem::DrawCamera(const Camera& camera) {
             if (!material->baseColorTexture && material->baseColorPicture)
                 draw.texture = cache_.TextureFor(material->baseColorPicture);
             draws_.push_back(draw);
+            drawDepths_.push_back(depth);
         }
     }
+    // Nearest object first, so that what it hides fails the depth test before it is shaded; an
+    // object's own meshes keep their order (coplanar parts meet as their file has them).
+    drawOrder_.resize(draws_.size());
+    for (std::size_t i = 0; i < drawOrder_.size(); ++i)
+        drawOrder_[i] = i;
+    std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                     [&](std::size_t a, std::size_t b) { return drawDepths_[a] < drawDepths_[b]; });
+    sortedDraws_.clear();
+    for (std::size_t i : drawOrder_)
+        sortedDraws_.push_back(draws_[i]);
     cameraShadows_.clear();
     for (std::size_t i = 0; i < shadows_.size(); ++i) {
         if (!Culled(camera, shadowLayers_[i])) cameraShadows_.push_back(shadows_[i]);
     }
     view.contactShadows = cameraShadows_;
-    renderer_->DrawScene(view, draws_);
+    renderer_->DrawScene(view, sortedDraws_);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/base/AsyncOperation.h"
 #include "platform/base/MeshData.h"
+#include "platform/engine/Transform.h"
 #include "platform/render/FrameSignature.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneGpuCache.h"
@@ -74,6 +75,7 @@ private:
 
     struct Prepared {
         MeshRenderer* renderer;
+        const Transform* owner;  // the renderer's parent: the object it is a part of, if any
         int layer;
         Matrix4x4 world;
     };
@@ -101,6 +103,9 @@ private:
     std::unordered_map<int, Occlusion> occlusions_;    // by camera instance id
     std::vector<Prepared> prepared_;
     std::vector<MeshDraw> draws_;
+    std::vector<float> drawDepths_;  // each draw's object along the view
+    std::vector<std::size_t> drawOrder_;
+    std::vector<MeshDraw> sortedDraws_;  // nearest object first
     std::vector<RenderBounds> shadows_;
     std::vector<int> shadowLayers_;
     std::vector<RenderBounds> cameraShadows_;

@@ -12,6 +12,15 @@ namespace platform {
 namespace {
 
 constexpr int kMaskKind = 4;
+// Front faces are clockwise in the engine, and stay so in GL's window.
+constexpr GLenum kFront = GL_CW;
+constexpr GLenum kMirroredFront = GL_CCW;
+
+float Determinant3(const Matrix4x4& m) {
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+           m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+           m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+}
 constexpr float kReferenceHeight = 1280.0f;
 constexpr int kMaxBlurTaps = 24;
 constexpr float kMaxBlurSigma = 18.0f;  // pixels at the reference height, at spread 1
@@ -96,6 +105,7 @@ void SceneRenderer::Draw(const SceneView& view, std::span<const MeshDraw> draws,
     viewportHeight_ = height;
     if (view.background != nullptr) DrawBackground(view, width, height);
     DrawMeshes(view, draws, aspect);
+    glDisable(GL_CULL_FACE);
     DrawShadows(view, draws, aspect);
     DrawOutlines(view, draws, target, width, height);
     if (blur) Blur(view, framebuffer, width, height);
@@ -177,6 +187,14 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color color
     const Texture* texture = draw.texture ? draw.texture : material.baseColorTexture.get();
     const bool textured = kind != kMaskKind && texture != nullptr && mesh.HasUvs();
     ShaderProgram& program = UseMeshProgram(kind, textured, mesh.HasNormals());
+    // A solid's faces turned away are hidden by its nearer ones: they are left out before they are
+    // rasterised. A mirroring world matrix turns the corners' order round.
+    if (mesh.Solid()) {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(Determinant3(draw.world) < 0 ? kMirroredFront : kFront);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
     program.Set("uModel", draw.world);
     if (kind != kMaskKind && kind != 1) program.Set("uNormalMatrix", NormalMatrix(draw.world));
     program.Set("uBaseColor", kindOverride >= 0 ? colorOverride : material.baseColor);
@@ -213,7 +231,7 @@ void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> 
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);  // model files do not agree on winding; see docs/render.md
+    glCullFace(GL_BACK);  // on for solid meshes alone (DrawMesh): model files disagree on winding
     // Behind the room's soft edge even opaque meshes blend (their output is premultiplied).
     if (view.occlusion) {
         glEnable(GL_BLEND);
@@ -380,6 +398,7 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
             DrawMesh(draw, kMaskKind, *draw.outline);
         }
     }
+    glDisable(GL_CULL_FACE);
     glEnable(GL_SCISSOR_TEST);
     dilateProgram_.Use();
     dilateProgram_.Set("uSource", 0);

@@ -127,6 +127,35 @@ TEST_F(RenderScene, SmallSceneHasTheExpectedColoursWhereExpected) {
         << ToString(PixelAtCanvas(shot, 450, 310));
 }
 
+// A solid mesh is drawn from its front faces alone; a mirroring world matrix turns its corners'
+// order round, and it must still show its near side, not its far one from inside.
+TEST_F(RenderScene, ASolidMeshShowsItsNearSidePlainAndMirrored) {
+    MeshData box = primitives::Box(1, 1, 1);
+    box.solid = true;
+    auto cube = MakeMesh(box);
+    Material red;
+    red.baseColor = {1, 0, 0, 1};
+    SceneView view;
+    view.camera.position = {0, 0.5f, -4};
+    view.clearColor = Color{0, 0, 0, 1};
+    // Light along +Z: the near sides (facing -Z) are lit, the far sides seen from inside are not.
+    view.light = DirectionalLight::FromEuler({0, 0, 0}, 0.8f);
+    view.ambientIntensity = 0.2f;
+    const std::vector<MeshDraw> draws = {
+        {cube.get(), &red, Matrix4x4::Translate({-0.8f, 0.5f, 0}), {}, false},
+        {cube.get(), &red, Matrix4x4::Translate({0.8f, 0.5f, 0}) * Matrix4x4::Scale({-1, 1, 1}), {}, false},
+    };
+    renderer->BeginFrame();
+    renderer->DrawScene(view, draws);
+    renderer->EndFrame();
+    Picture shot = CaptureAndSave();
+    const Rgb nearSide{Channel(0.2f + 0.8f), 0, 0};
+    for (float x : {-0.8f, 0.8f}) {
+        const Rgb seen = PixelOf(shot, view.camera, {x, 0.5f, -0.5f});
+        EXPECT_TRUE(Near(seen, nearSide, 4)) << "cube at x " << x << ": " << ToString(seen);
+    }
+}
+
 // A sharp black and white edge across the middle of the view, blurred at several spreads.
 TEST_F(RenderScene, BlurSpreadsASharpEdge) {
     auto plane = MakeMesh(primitives::Plane(10, 20));
