@@ -17,22 +17,6 @@ namespace platform {
 // shadows, blended meshes farthest first, outlines, then the blur.
 class SceneRenderer {
 public:
-    bool Init(bool es, std::string& error);
-    // Draws into `framebuffer` (width x height pixels).
-    void Draw(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer, int width,
-              int height);
-    // Lays a premultiplied picture of the target's size (a texture) over `framebuffer`.
-    void Composite(GLuint texture, GLuint framebuffer, int width, int height);
-
-private:
-    void DrawBackground(const SceneView& view, int width, int height);
-    void DrawMeshes(const SceneView& view, std::span<const MeshDraw> draws, float aspect);
-    void DrawMesh(const MeshDraw& draw, int kindOverride, Color colorOverride);
-    // Takes the view's camera and lights for the mesh programs (set on each as it is first used).
-    void BeginMeshView(const SceneView& view, float aspect);
-    // The mesh program of one kind of surface, in use and holding this view's camera and lights.
-    ShaderProgram& UseMeshProgram(int kind, bool textured, bool normals);
-    void DrawShadows(const SceneView& view, std::span<const MeshDraw> draws, float aspect);
     // A rectangle of pixels [x0, x1) × [y0, y1), bottom-left origin.
     struct PixelRect {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -43,6 +27,24 @@ private:
             return {nx0, ny0, nx1, ny1};
         }
     };
+    bool Init(bool es, std::string& error);
+    // Draws into `framebuffer` (width x height pixels).
+    void Draw(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer, int width,
+              int height);
+    // Lays a premultiplied picture of the target's size (a texture) over `framebuffer`, within
+    // `parts` alone (what lies outside them is clear in the picture).
+    void Composite(GLuint texture, GLuint framebuffer, int width, int height,
+                   std::span<const PixelRect> parts);
+
+private:
+    void DrawBackground(const SceneView& view, int width, int height);
+    void DrawMeshes(const SceneView& view, std::span<const MeshDraw> draws, float aspect);
+    void DrawMesh(const MeshDraw& draw, int kindOverride, Color colorOverride);
+    // Takes the view's camera and lights for the mesh programs (set on each as it is first used).
+    void BeginMeshView(const SceneView& view, float aspect);
+    // The mesh program of one kind of surface, in use and holding this view's camera and lights.
+    ShaderProgram& UseMeshProgram(int kind, bool textured, bool normals);
+    void DrawShadows(const SceneView& view, std::span<const MeshDraw> draws, float aspect);
     static std::vector<PixelRect> OutlinedScreenRects(const SceneView& view, std::span<const MeshDraw> draws,
                                                       int width, int height);
     void DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer, int width,
