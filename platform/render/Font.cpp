@@ -4,6 +4,11 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +18,32 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kShapeCacheLimit = 1024;
+
+// One read-only mapping of a font file that FreeType and HarfBuzz both read, so the pages both
+// touch are resident once (each mapping the file itself kept about 1 MB more of the CJK font).
+// Reads are marked random: of its 19 MB a page here and there is read.
+hb_blob_t* MapFontFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    void* data = MAP_FAILED;
+    if (fstat(fd, &info) == 0 && info.st_size > 0)
+        data = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (data == MAP_FAILED) return nullptr;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    madvise(data, size, MADV_RANDOM);
+    struct Mapping {
+        void* data;
+        std::size_t size;
+    };
+    return hb_blob_create(static_cast<const char*>(data), static_cast<unsigned>(size),
+                          HB_MEMORY_MODE_READONLY, new Mapping{data, size}, [](void* user) {
+                              auto* mapping = static_cast<Mapping*>(user);
+                              munmap(mapping->data, mapping->size);
+                              delete mapping;
+                          });
+}
 
 }  // namespace
 
@@ -83,23 +114,27 @@ std::shared_ptr<Font> Font::Load(const std::vector<FontFile>& files, std::string
     }
     std::string failures;
     for (const FontFile& file : files) {
+        hb_blob_t* blob = MapFontFile(file.path);
         FT_Face ftFace = nullptr;
-        if (FT_New_Face(font->library_, file.path.c_str(), file.faceIndex, &ftFace) != 0) {
+        if (!blob || FT_New_Memory_Face(
+                         font->library_, reinterpret_cast<const FT_Byte*>(hb_blob_get_data(blob, nullptr)),
+                         static_cast<FT_Long>(hb_blob_get_length(blob)), file.faceIndex, &ftFace) != 0) {
+            hb_blob_destroy(blob);
             failures += " " + file.path + "#" + std::to_string(file.faceIndex);
             continue;
         }
         if (!FT_IS_SCALABLE(ftFace)) {
             FT_Done_Face(ftFace);
+            hb_blob_destroy(blob);
             failures += " " + file.path + "(not scalable)";
             continue;
         }
-        hb_blob_t* blob = hb_blob_create_from_file(file.path.c_str());
         hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(file.faceIndex));
-        hb_blob_destroy(blob);
         hb_font_t* hbFont = hb_font_create(hbFace);
         hb_face_destroy(hbFace);
         Face face;
         face.file = file;
+        face.blob = blob;  // FreeType reads it too: released after its face
         face.ftFace = ftFace;
         face.hbFont = hbFont;
         face.unitsPerEm = static_cast<float>(ftFace->units_per_EM > 0 ? ftFace->units_per_EM : 1000);
@@ -124,6 +159,7 @@ Font::~Font() {
     for (Face& face : faces_) {
         hb_font_destroy(face.hbFont);
         FT_Done_Face(face.ftFace);
+        hb_blob_destroy(face.blob);
     }
     if (library_ != nullptr) FT_Done_FreeType(library_);
 }

@@ -10,6 +10,7 @@
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 struct hb_font_t;
+struct hb_blob_t;
 struct hb_buffer_t;
 
 namespace platform {
@@ -68,6 +69,7 @@ public:
 private:
     struct Face {
         FontFile file;
+        hb_blob_t* blob = nullptr;  // the file's one mapping
         FT_FaceRec_* ftFace = nullptr;
         hb_font_t* hbFont = nullptr;
         float unitsPerEm = 1000;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/Debug.h"
 #include "platform/render/OcclusionShader.h"
 #include "platform/render/Shaders.h"
 
@@ -39,30 +40,17 @@ int KindOf(MaterialKind kind) {
     return 0;
 }
 
+// The lines that pick a mesh program's variant, then the occlusion test it shares.
+std::string MeshHead(int kind, int textured, int normals) {
+    return "#define KIND " + std::to_string(kind) + "\n#define TEXTURED " + std::to_string(textured) +
+           "\n#define NORMALS " + std::to_string(normals) + "\n" + shaders::kOcclusionFunctions;
+}
+
 }  // namespace
 
 bool SceneRenderer::Init(bool es, std::string& error) {
-    for (int kind = 0; kind <= kMaskKind; ++kind) {
-        for (int textured = 0; textured < 2; ++textured) {
-            for (int normals = 0; normals < 2; ++normals) {
-                const std::string fragment = "#define KIND " + std::to_string(kind) + "\n#define TEXTURED " +
-                                             std::to_string(textured) + "\n#define NORMALS " +
-                                             std::to_string(normals) + "\n" + shaders::kOcclusionFunctions +
-                                             shaders::kMeshFragment;
-                if (!meshPrograms_[kind][textured][normals].program.Build(shaders::kMeshVertex, fragment, es,
-                                                                          error)) {
-                    error = "scene shaders: " + error;
-                    return false;
-                }
-            }
-        }
-    }
-    const std::string shadowFragment = std::string(shaders::kOcclusionFunctions) + shaders::kShadowFragment;
-    if (!shadowProgram_.Build(shaders::kShadowVertex, shadowFragment, es, error) ||
-        !blitProgram_.Build(shaders::kFullScreenVertex, shaders::kBlitFragment, es, error) ||
-        !blurProgram_.Build(shaders::kFullScreenVertex, shaders::kBlurFragment, es, error) ||
-        !dilateProgram_.Build(shaders::kFullScreenVertex, shaders::kDilateFragment, es, error) ||
-        !outlineProgram_.Build(shaders::kFullScreenVertex, shaders::kOutlineFragment, es, error)) {
+    es_ = es;
+    if (!blitProgram_.Build(shaders::kFullScreenVertex, shaders::kBlitFragment, es, error)) {
         error = "scene shaders: " + error;
         return false;
     }
@@ -114,6 +102,34 @@ void SceneRenderer::Draw(const SceneView& view, std::span<const MeshDraw> draws,
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+}
+
+ShaderProgram* SceneRenderer::Ready(LazyProgram& lazy, const char* vertex, std::string_view fragmentHead,
+                                    const char* fragment) {
+    if (!lazy.tried) {
+        lazy.tried = true;
+        std::string error;
+        lazy.built = lazy.program.Build(vertex, std::string(fragmentHead) + fragment, es_, error);
+        if (!lazy.built) Debug::LogError("scene shaders: " + error);
+    }
+    return lazy.built ? &lazy.program : nullptr;
+}
+
+bool SceneRenderer::BuildEveryProgram(std::string& error) {
+    for (int kind = 0; kind <= kMaskKind; ++kind)
+        for (int textured = 0; textured < 2; ++textured)
+            for (int normals = 0; normals < 2; ++normals) {
+                ShaderProgram program;
+                if (!program.Build(shaders::kMeshVertex,
+                                   MeshHead(kind, textured, normals) + shaders::kMeshFragment, es_, error))
+                    return false;
+            }
+    ShaderProgram program;
+    return program.Build(shaders::kShadowVertex,
+                         std::string(shaders::kOcclusionFunctions) + shaders::kShadowFragment, es_, error) &&
+           program.Build(shaders::kFullScreenVertex, shaders::kBlurFragment, es_, error) &&
+           program.Build(shaders::kFullScreenVertex, shaders::kDilateFragment, es_, error) &&
+           program.Build(shaders::kFullScreenVertex, shaders::kOutlineFragment, es_, error);
 }
 
 void SceneRenderer::Composite(GLuint texture, GLuint framebuffer, int width, int height,
@@ -168,19 +184,23 @@ void SceneRenderer::DrawBackground(const SceneView& view, int width, int height)
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-ShaderProgram& SceneRenderer::UseMeshProgram(int kind, bool textured, bool normals) {
+ShaderProgram* SceneRenderer::UseMeshProgram(int kind, bool textured, bool normals) {
     MeshProgram& chosen = meshPrograms_[kind][textured ? 1 : 0][normals ? 1 : 0];
-    ShaderProgram& program = chosen.program;
-    program.Use();
+    if (!chosen.lazy.tried)
+        Ready(chosen.lazy, shaders::kMeshVertex, MeshHead(kind, textured ? 1 : 0, normals ? 1 : 0),
+              shaders::kMeshFragment);
+    ShaderProgram* program = chosen.lazy.built ? &chosen.lazy.program : nullptr;
+    if (!program) return nullptr;
+    program->Use();
     if (!chosen.viewSet) {
         const ViewUniforms& v = viewUniforms_;
-        program.Set("uViewProjection", v.viewProjection);
-        program.Set("uCameraPosition", v.cameraPosition);
-        program.Set("uLightDirection", v.lightDirection);
-        program.Set("uLightColor", v.lightColor);
-        program.Set("uAmbient", v.ambient);
-        program.Set("uTexture", 0);
-        if (meshView_) SetOcclusionUniforms(program, *meshView_, viewportWidth_, viewportHeight_);
+        program->Set("uViewProjection", v.viewProjection);
+        program->Set("uCameraPosition", v.cameraPosition);
+        program->Set("uLightDirection", v.lightDirection);
+        program->Set("uLightColor", v.lightColor);
+        program->Set("uAmbient", v.ambient);
+        program->Set("uTexture", 0);
+        if (meshView_) SetOcclusionUniforms(*program, *meshView_, viewportWidth_, viewportHeight_);
         chosen.viewSet = true;
     }
     return program;
@@ -192,7 +212,9 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color color
     const int kind = kindOverride >= 0 ? kindOverride : KindOf(material.kind);
     const Texture* texture = draw.texture ? draw.texture : material.baseColorTexture.get();
     const bool textured = kind != kMaskKind && texture != nullptr && mesh.HasUvs();
-    ShaderProgram& program = UseMeshProgram(kind, textured, mesh.HasNormals());
+    ShaderProgram* chosen = UseMeshProgram(kind, textured, mesh.HasNormals());
+    if (!chosen) return;
+    ShaderProgram& program = *chosen;
     // A solid's faces turned away are hidden by its nearer ones: they are left out before they are
     // rasterised. A mirroring world matrix turns the corners' order round.
     if (mesh.Solid()) {
@@ -284,10 +306,14 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
         return d.contactShadow && d.mesh;
     });
     if (!any || view.shadowStrength <= 0.0f) return;
-    shadowProgram_.Use();
-    SetOcclusionUniforms(shadowProgram_, view, viewportWidth_, viewportHeight_);
-    shadowProgram_.Set("uViewProjection", view.camera.ViewProjection(aspect));
-    shadowProgram_.Set("uStrength", std::min(view.shadowStrength, 1.0f));
+    ShaderProgram* program =
+        Ready(shadowProgram_, shaders::kShadowVertex, shaders::kOcclusionFunctions, shaders::kShadowFragment);
+    if (!program) return;
+    ShaderProgram& shadow = *program;
+    shadow.Use();
+    SetOcclusionUniforms(shadow, view, viewportWidth_, viewportHeight_);
+    shadow.Set("uViewProjection", view.camera.ViewProjection(aspect));
+    shadow.Set("uStrength", std::min(view.shadowStrength, 1.0f));
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -300,10 +326,10 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
         float softness = std::clamp(0.15f * std::max(sizeX, sizeZ), 0.02f, 0.4f);
         Vector2 core{sizeX / 2, sizeZ / 2};
         Vector3 center = world.Center();
-        shadowProgram_.Set("uCenter", Vector3{center.x, world.min.y + 0.002f, center.z});
-        shadowProgram_.Set("uCoreHalfSize", core);
-        shadowProgram_.Set("uHalfSize", Vector2{core.x + softness, core.y + softness});
-        shadowProgram_.Set("uSoftness", softness);
+        shadow.Set("uCenter", Vector3{center.x, world.min.y + 0.002f, center.z});
+        shadow.Set("uCoreHalfSize", core);
+        shadow.Set("uHalfSize", Vector2{core.x + softness, core.y + softness});
+        shadow.Set("uSoftness", softness);
         glDrawArrays(GL_TRIANGLES, 0, 6);
     };
     for (const MeshDraw& draw : draws) {
@@ -365,6 +391,12 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
         return d.outline && d.outline->a > 0.0f && d.mesh && d.material;
     });
     if (!any) return;
+    ShaderProgram* dilateProgram =
+        Ready(dilateProgram_, shaders::kFullScreenVertex, {}, shaders::kDilateFragment);
+    ShaderProgram* outlineProgram =
+        Ready(outlineProgram_, shaders::kFullScreenVertex, {}, shaders::kOutlineFragment);
+    if (!dilateProgram || !outlineProgram) return;
+    ShaderProgram &dilate = *dilateProgram, &outline = *outlineProgram;
     if (!maskTarget_.Ensure(width, height) || !growTarget_.Ensure(width, height) ||
         !grownTarget_.Ensure(width, height)) {
         return;
@@ -406,25 +438,25 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
     }
     glDisable(GL_CULL_FACE);
     glEnable(GL_SCISSOR_TEST);
-    dilateProgram_.Use();
-    dilateProgram_.Set("uSource", 0);
-    dilateProgram_.Set("uRadius", radius);
+    dilate.Use();
+    dilate.Set("uSource", 0);
+    dilate.Set("uRadius", radius);
     glActiveTexture(GL_TEXTURE0);
     growTarget_.Bind();
     glBindTexture(GL_TEXTURE_2D, maskTarget_.ColorTexture());
-    dilateProgram_.Set("uStep", Vector2{1.0f / static_cast<float>(width), 0});
+    dilate.Set("uStep", Vector2{1.0f / static_cast<float>(width), 0});
     for (const PixelRect& r : rects) {
         scissor(r, radius, 2 * radius);
-        FullScreen(dilateProgram_);
+        FullScreen(dilate);
     }
     grownTarget_.Bind();
     scissor(blended, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindTexture(GL_TEXTURE_2D, growTarget_.ColorTexture());
-    dilateProgram_.Set("uStep", Vector2{0, 1.0f / static_cast<float>(height)});
+    dilate.Set("uStep", Vector2{0, 1.0f / static_cast<float>(height)});
     for (const PixelRect& r : rects) {
         scissor(r, radius, radius);
-        FullScreen(dilateProgram_);
+        FullScreen(dilate);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -432,14 +464,14 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
     scissor(blended, 0, 0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    outlineProgram_.Use();
-    outlineProgram_.Set("uMask", 0);
-    outlineProgram_.Set("uGrown", 1);
+    outline.Use();
+    outline.Set("uMask", 0);
+    outline.Set("uGrown", 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, grownTarget_.ColorTexture());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, maskTarget_.ColorTexture());
-    FullScreen(outlineProgram_);
+    FullScreen(outline);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
 }
@@ -452,6 +484,9 @@ void SceneRenderer::Blur(const SceneView& view, GLuint framebuffer, int width, i
     const bool half = sigma >= 2.0f && width >= 2 && height >= 2;
     const int w = half ? width / 2 : width, h = half ? height / 2 : height;
     if (half) sigma /= 2;
+    ShaderProgram* blurProgram = Ready(blurProgram_, shaders::kFullScreenVertex, {}, shaders::kBlurFragment);
+    if (!blurProgram) return;
+    ShaderProgram& blur = *blurProgram;
     if (!blurTarget_.Ensure(w, h) || (half && !blurHalfTarget_.Ensure(w, h))) return;
     int reach = static_cast<int>(std::ceil(3.0f * sigma));
     // Past the tap budget the taps spread out; linear filtering fills between them.
@@ -472,14 +507,14 @@ void SceneRenderer::Blur(const SceneView& view, GLuint framebuffer, int width, i
         FullScreen(blitProgram_);
         source = blurHalfTarget_.ColorTexture();
     }
-    blurProgram_.Use();
-    blurProgram_.Set("uSource", 0);
-    blurProgram_.Set("uRadius", reach);
-    blurProgram_.Set("uSigma", sigma / tapSpacing);
+    blur.Use();
+    blur.Set("uSource", 0);
+    blur.Set("uRadius", reach);
+    blur.Set("uSigma", sigma / tapSpacing);
     blurTarget_.Bind();
     glBindTexture(GL_TEXTURE_2D, source);
-    blurProgram_.Set("uStep", Vector2{tapSpacing / static_cast<float>(w), 0});
-    FullScreen(blurProgram_);
+    blur.Set("uStep", Vector2{tapSpacing / static_cast<float>(w), 0});
+    FullScreen(blur);
     if (half) {
         blurHalfTarget_.Bind();
     } else {
@@ -487,8 +522,8 @@ void SceneRenderer::Blur(const SceneView& view, GLuint framebuffer, int width, i
         glViewport(0, 0, width, height);
     }
     glBindTexture(GL_TEXTURE_2D, blurTarget_.ColorTexture());
-    blurProgram_.Set("uStep", Vector2{0, tapSpacing / static_cast<float>(h)});
-    FullScreen(blurProgram_);
+    blur.Set("uStep", Vector2{0, tapSpacing / static_cast<float>(h)});
+    FullScreen(blur);
     if (half) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width, height);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/GlObject.h"
@@ -27,7 +28,11 @@ public:
             return {nx0, ny0, nx1, ny1};
         }
     };
+    // Builds the programs every frame needs; the others are built when first drawn with (each
+    // llvmpipe program holds about a megabyte, and a view uses a handful of the 25).
     bool Init(bool es, std::string& error);
+    // Builds every program once (and drops them), for a test of the shader sources.
+    bool BuildEveryProgram(std::string& error);
     // Draws into `framebuffer` (width x height pixels).
     void Draw(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer, int width,
               int height);
@@ -42,8 +47,9 @@ private:
     void DrawMesh(const MeshDraw& draw, int kindOverride, Color colorOverride);
     // Takes the view's camera and lights for the mesh programs (set on each as it is first used).
     void BeginMeshView(const SceneView& view, float aspect);
-    // The mesh program of one kind of surface, in use and holding this view's camera and lights.
-    ShaderProgram& UseMeshProgram(int kind, bool textured, bool normals);
+    // The mesh program of one kind of surface, in use and holding this view's camera and lights;
+    // null when it does not build (logged once).
+    ShaderProgram* UseMeshProgram(int kind, bool textured, bool normals);
     void DrawShadows(const SceneView& view, std::span<const MeshDraw> draws, float aspect);
     static std::vector<PixelRect> OutlinedScreenRects(const SceneView& view, std::span<const MeshDraw> draws,
                                                       int width, int height);
@@ -52,21 +58,30 @@ private:
     void Blur(const SceneView& view, GLuint framebuffer, int width, int height);
     void FullScreen(ShaderProgram& program);
 
+    // A program built on its first use; null (and logged once) when it does not build.
+    struct LazyProgram {
+        ShaderProgram program;
+        bool tried = false, built = false;
+    };
+    ShaderProgram* Ready(LazyProgram& lazy, const char* vertex, std::string_view fragmentHead,
+                         const char* fragment);
+
     // Mesh programs by kind (0..4, see Shaders.h), textured or not, with normals or not.
     struct MeshProgram {
-        ShaderProgram program;
+        LazyProgram lazy;
         bool viewSet = false;  // this view's uniforms are set
     };
     MeshProgram meshPrograms_[5][2][2];
+    bool es_ = false;
     struct ViewUniforms {
         Matrix4x4 viewProjection;
         Vector3 cameraPosition, lightDirection, lightColor, ambient;
     } viewUniforms_;
-    ShaderProgram shadowProgram_;
+    LazyProgram shadowProgram_;
     ShaderProgram blitProgram_;
-    ShaderProgram blurProgram_;
-    ShaderProgram dilateProgram_;
-    ShaderProgram outlineProgram_;
+    LazyProgram blurProgram_;
+    LazyProgram dilateProgram_;
+    LazyProgram outlineProgram_;
     GlVertexArray emptyVertexArray_;
     GlVertexArray quadVertexArray_;
     GlBuffer quadBuffer_;

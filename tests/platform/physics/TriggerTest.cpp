@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -168,4 +169,21 @@ TEST_F(PhysicsTriggerTest, TurningACarriedColliderIntoATriggerStartsReports) {
     engine->RunFrame();
     EXPECT_EQ(Take(), (Events{"shelf:Exit:piece", "piece:Exit:shelf"}));
     EXPECT_EQ(PhysicsWorld::Current()->overlapCount(), 0u);
+}
+
+// Past Bullet's pools of pairs (kept small on purpose) every overlap is still reported: 600 bodies,
+// each in a trigger of its own.
+TEST_F(PhysicsTriggerTest, MorePairsThanThePoolsHoldAreAllReported) {
+    constexpr int kPairs = 600;
+    for (int i = 0; i < kPairs; ++i) {
+        const Vector3 at{10.0f + 3.0f * static_cast<float>(i), 0, 0};
+        Box(std::to_string(i).insert(0, 1, 't'), at)->isTrigger = true;
+        Mover(std::to_string(i).insert(0, 1, 'm'), at + Vector3{0.5f, 0, 0});
+    }
+    engine->RunFrame();
+    const Events events = Take();
+    const auto entered = std::count_if(events.begin(), events.end(), [](const std::string& e) {
+        return e.find(":Enter:t") != std::string::npos;
+    });
+    EXPECT_EQ(entered, kPairs);
 }

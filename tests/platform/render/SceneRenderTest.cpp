@@ -7,6 +7,7 @@
 
 #include "platform/host/EglGpuContext.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/SceneRenderer.h"
 #include "tests/platform/render/RenderTestSupport.h"
 
 namespace platform {
@@ -423,6 +424,17 @@ TEST(RenderMeshData, InconsistentDataIsRefused) {
     ASSERT_NE(mesh, nullptr);
     EXPECT_FALSE(mesh->HasNormals());
     EXPECT_NEAR(mesh->LocalBounds().max.y, 0.5f, 1e-6f);
+}
+
+// Programs are built when first drawn with, so a fault in a variant no test draws would only show
+// in the app's log: build them all here, as the context's dialect (GL or GLES) compiles them.
+TEST(RenderPrograms, EveryProgramBuilds) {
+    std::string error;
+    auto context = EglGpuContext::Create(8, 8, error);
+    if (!context) GTEST_SKIP() << "no headless OpenGL: " << error;
+    SceneRenderer scene;
+    ASSERT_TRUE(scene.Init(context->IsEs(), error)) << error;
+    EXPECT_TRUE(scene.BuildEveryProgram(error)) << error;
 }
 
 }  // namespace
