@@ -224,6 +224,7 @@ void AccountHandlers::UpdatePassword(const Call& call, httplib::Response& res) {
         .Bind(2, caller.tokenHash)
         .Run();
     tx.Commit();
+    sessions_.ForgetUser(caller.userId);
     SendData(res, "");
 }
 

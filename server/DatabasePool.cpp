@@ -19,8 +19,11 @@ std::unique_ptr<DatabasePool> DatabasePool::Open(const std::string& location, st
         // starts; later calls are refused harmlessly.
         static std::once_flag once;
         std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
-        // Writers queue on SQLite's own lock (SqliteDatabase's busy handler).
-        return std::make_unique<DatabasePool>([path] { return std::make_unique<SqliteDatabase>(path); });
+        // Writers queue on SQLite's own lock (SqliteDatabase's busy handler); the log is copied
+        // into the file mostly in the background (SqliteCheckpoints).
+        auto checkpoints = std::make_shared<SqliteCheckpoints>(path);
+        return std::make_unique<DatabasePool>(
+            [path, checkpoints] { return std::make_unique<SqliteDatabase>(path, checkpoints); });
     }
     if (location.starts_with("postgresql://") || location.starts_with("postgres://")) {
         return std::make_unique<DatabasePool>(

@@ -17,7 +17,8 @@ GroupCommit::~GroupCommit() {
 }
 
 void GroupCommit::Run(const Job& job) {
-    Pending pending{&job, nullptr};
+    Pending pending;
+    pending.job = &job;
     bool now = false;
     {
         std::lock_guard lock(mutex_);
@@ -38,7 +39,7 @@ void GroupCommit::Run(const Job& job) {
         wake_.notify_one();
     } else {
         wake_.notify_one();
-        pending.done.acquire();
+        pending.Wait();
     }
     if (pending.error) std::rethrow_exception(pending.error);
 }
@@ -63,7 +64,7 @@ void GroupCommit::Loop() {
             writing_ = false;
         }
         for (Pending* pending : batch)
-            pending->done.release();
+            pending->Finish();
         batch.clear();
     }
 }
@@ -79,6 +80,17 @@ void GroupCommit::Write(const std::vector<Pending*>& batch) {
         for (Pending* pending : batch)
             if (!pending->error) pending->error = std::current_exception();
     }
+}
+
+void GroupCommit::Pending::Finish() {
+    std::lock_guard lock(mutex);
+    done = true;
+    wake.notify_one();  // under the lock: the caller may destroy this as soon as it sees done
+}
+
+void GroupCommit::Pending::Wait() {
+    std::unique_lock lock(mutex);
+    wake.wait(lock, [this] { return done; });
 }
 
 std::size_t GroupCommit::Waiting() const {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -47,10 +46,20 @@ public:
     std::size_t Commits() const;
 
 private:
+    // The caller sleeps on its own condition variable: a semaphore's wait spins on sched_yield
+    // first, and 64 callers spinning take the CPU the writer needs. The writer wakes only the
+    // first caller of a transaction; each woken caller wakes two more (`then`), so the wake-ups
+    // (a system call each) are spread over the callers' threads.
     struct Pending {
-        const Job* job;
+        const Job* job = nullptr;
         std::exception_ptr error;
-        std::binary_semaphore done{0};
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool done = false;
+        Pending* then[2] = {nullptr, nullptr};
+
+        void Finish();
+        void Wait();  // then wakes `then`
     };
 
     void Loop();

@@ -1,10 +1,12 @@
 #include "server/PlanHandlers.h"
 
-#include "server/JsonInput.h"
+#include "server/JsonWriter.h"
+#include "server/PlanBody.h"
 #include "server/Reply.h"
 #include "server/ServiceContext.h"
 #include "server/Validation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -12,68 +14,6 @@
 
 namespace furnish::server {
 namespace {
-
-bool IsNumberText(const std::string& text) {
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && ptr == text.data() + text.size() && std::isfinite(value);
-}
-
-// Checks the copies of one model: an array of objects with the six position and rotation members,
-// each a JSON number or a text holding one. Returns the number of copies.
-std::size_t CheckCopies(const Json& copies) {
-    static const char* const members[] = {"Pos_x", "Pos_y", "Pos_z", "Rotate_x", "Rotate_y", "Rotate_z"};
-    if (!copies.is_array()) throw Refused(Refusal::Invalid, "方案数据格式错误：Config应为数组");
-    for (const Json& copy : copies) {
-        if (!copy.is_object()) throw Refused(Refusal::Invalid, "方案数据格式错误：Config元素应为对象");
-        for (const char* member : members) {
-            auto found = copy.find(member);
-            bool ok =
-                found != copy.end() && ((found->is_number() && std::isfinite(found->get<double>())) ||
-                                        (found->is_string() && IsNumberText(found->get<std::string>())));
-            if (!ok) throw Refused(Refusal::Invalid, std::string("方案数据格式错误：") + member + "应为数字");
-        }
-    }
-    return copies.size();
-}
-
-struct SubmittedModel {
-    std::string modelId;
-    std::optional<std::string> config;  // absent in the update form, which names models only
-};
-
-std::vector<SubmittedModel> ReadModels(const Json& body) {
-    std::vector<SubmittedModel> models;
-    auto list = body.find("listModel");
-    if (list == body.end() || list->is_null() || (list->is_string() && list->get<std::string>().empty()))
-        return models;
-    if (!list->is_array()) throw Refused(Refusal::Invalid, "方案数据格式错误：listModel应为数组");
-    if (list->size() > PlanHandlers::kMaxModels) throw Refused(Refusal::Invalid, "方案中的家具种类过多");
-    std::size_t copies = 0;
-    for (const Json& element : *list) {
-        if (!element.is_object()) throw Refused(Refusal::Invalid, "方案数据格式错误：listModel元素应为对象");
-        SubmittedModel model{TextMember(element, "ModelId"), std::nullopt};
-        if (model.modelId.empty()) throw Refused(Refusal::Invalid, "方案数据格式错误：缺少ModelId");
-        auto config = element.find("Config");
-        if (config != element.end() && config->is_string()) {
-            // Kept exactly as it came; it is only parsed here to check it.
-            const std::string& text = config->get_ref<const std::string&>();
-            Json parsed = Json::parse(text, nullptr, false);
-            if (parsed.is_discarded())
-                throw Refused(Refusal::Invalid, "方案数据格式错误：Config不是有效的JSON");
-            copies += CheckCopies(parsed);
-            model.config = text;
-        } else if (config != element.end() && config->is_array()) {
-            copies += CheckCopies(*config);
-            model.config = config->dump();
-        } else if (config != element.end() && !config->is_null()) {
-            throw Refused(Refusal::Invalid, "方案数据格式错误：Config应为数组");
-        }
-        if (copies > PlanHandlers::kMaxCopies) throw Refused(Refusal::Invalid, "方案中的家具数量过多");
-        models.push_back(std::move(model));
-    }
-    return models;
-}
 
 // Plan ids are decimal integers; anything else names no plan.
 std::optional<std::int64_t> ParseId(const std::string& text) {
@@ -84,33 +24,83 @@ std::optional<std::int64_t> ParseId(const std::string& text) {
     return value;
 }
 
-// Writes one checked submission (inside the caller's transaction) and returns the plan's id.
-std::int64_t Save(Database& db, const ServiceContext& context, std::int64_t userId, const std::string& name,
-                  const std::string& idText, const std::vector<SubmittedModel>& models) {
-    for (const SubmittedModel& model : models) {
-        Statement exists = db.Prepare("SELECT 1 FROM models WHERE code = ?1");
-        exists.Bind(1, model.modelId);
-        if (!exists.Step()) throw Refused(Refusal::NotFound, "模型不存在：" + model.modelId);
+// Rows a statement names at most: longer lists go in pieces, so that a handful of statement texts
+// serve every plan (each is prepared once per connection).
+constexpr std::size_t kRowsAStatement = 8;
+
+// "(?1, ?2), (?3, ?4)" for `rows` rows of `columns` parameters.
+std::string Placeholders(std::size_t rows, std::size_t columns) {
+    std::string text;
+    for (std::size_t row = 0, n = 1; row < rows; ++row) {
+        text += row ? ", (" : "(";
+        for (std::size_t column = 0; column < columns; ++column, ++n)
+            text += (column ? ", ?" : "?") + std::to_string(n);
+        text += ")";
     }
-    std::int64_t now = context.Now();
+    return text;
+}
+
+// Refuses the first of `models` the catalogue does not know. One statement looks up several codes
+// (each an index lookup of its own: an IN list would build a temporary table every time).
+void CheckModelsExist(Database& db, const std::vector<SubmittedModel>& models) {
+    std::vector<std::string_view> codes;
+    for (const SubmittedModel& model : models)
+        if (std::find(codes.begin(), codes.end(), model.modelId) == codes.end())
+            codes.push_back(model.modelId);
+    for (std::size_t first = 0; first < codes.size(); first += kRowsAStatement) {
+        const std::size_t count = std::min(kRowsAStatement, codes.size() - first);
+        std::string sql = "SELECT ";
+        for (std::size_t i = 0; i < count; ++i)
+            sql += (i ? " + " : "") + std::string("(SELECT COUNT(*) FROM models WHERE code = ?") +
+                   std::to_string(i + 1) + ")";
+        Statement known = db.Prepare(sql);
+        for (std::size_t i = 0; i < count; ++i)
+            known.Bind(static_cast<int>(i + 1), codes[first + i]);
+        known.Step();
+        if (known.Int(0) == static_cast<std::int64_t>(count)) continue;
+        known.Reset();
+        for (std::size_t i = 0; i < count; ++i) {
+            Statement exists = db.Prepare("SELECT 1 FROM models WHERE code = ?1");
+            exists.Bind(1, codes[first + i]);
+            if (!exists.Step())
+                throw Refused(Refusal::NotFound, "模型不存在：" + std::string(codes[first + i]));
+        }
+    }
+}
+
+// What Save writes, checked and timed on the request's thread.
+struct Submission {
+    std::int64_t userId = 0;
+    std::string name;
+    std::string idText;
+    std::vector<SubmittedModel> models;
+    std::int64_t now = 0;
+    std::string nowText;
+};
+
+// Writes one checked submission (inside the caller's transaction) and returns the plan's id.
+std::int64_t Save(Database& db, const Submission& submission) {
+    const std::vector<SubmittedModel>& models = submission.models;
+    CheckModelsExist(db, models);
     std::int64_t planId = 0;
     std::map<std::string, std::string> previousConfigs;
-    if (idText.empty() || idText == "0") {
+    if (submission.idText.empty() || submission.idText == "0") {
         db.Prepare(
               "INSERT INTO programs(user_id, name, create_time, created_at, updated_at) VALUES(?1, ?2, ?3, "
               "?4, ?4)")
-            .Bind(1, userId)
-            .Bind(2, name)
-            .Bind(3, context.NowText())
-            .Bind(4, now)
+            .Bind(1, submission.userId)
+            .Bind(2, submission.name)
+            .Bind(3, submission.nowText)
+            .Bind(4, submission.now)
             .Run();
         planId = db.LastInsertId();
     } else {
         // Two updates of one plan at once (through two services) replace its models one after
         // the other.
-        db.LockKey("program:" + std::to_string(ParseId(idText).value_or(0)));
+        const std::int64_t id = ParseId(submission.idText).value_or(0);
+        db.LockKey("program:" + std::to_string(id));
         Statement owned = db.Prepare("SELECT id FROM programs WHERE id = ?1 AND user_id = ?2");
-        owned.Bind(1, ParseId(idText).value_or(0)).Bind(2, userId);
+        owned.Bind(1, id).Bind(2, submission.userId);
         if (!owned.Step()) throw Refused(Refusal::NotFound, "方案不存在");
         planId = owned.Int(0);
         owned.Reset();
@@ -120,24 +110,33 @@ std::int64_t Save(Database& db, const ServiceContext& context, std::int64_t user
             previousConfigs.emplace(previous.Text(0), previous.Text(1));
         db.Prepare("UPDATE programs SET name = ?2, updated_at = ?3 WHERE id = ?1")
             .Bind(1, planId)
-            .Bind(2, name)
-            .Bind(3, now)
+            .Bind(2, submission.name)
+            .Bind(3, submission.now)
             .Run();
         db.Prepare("DELETE FROM program_models WHERE program_id = ?1").Bind(1, planId).Run();
     }
-    Statement insert = db.Prepare(
-        "INSERT INTO program_models(program_id, position, model_id, config) VALUES(?1, ?2, ?3, ?4)");
-    for (std::size_t i = 0; i < models.size(); ++i) {
-        // The update form names models without their copies: those keep what they had.
-        auto previous = previousConfigs.find(models[i].modelId);
-        std::string config = models[i].config ? *models[i].config
-                                              : (previous != previousConfigs.end() ? previous->second : "[]");
-        insert.Reset();
-        insert.Bind(1, planId)
-            .Bind(2, static_cast<std::int64_t>(i))
-            .Bind(3, models[i].modelId)
-            .Bind(4, config)
-            .Run();
+    for (std::size_t first = 0; first < models.size(); first += kRowsAStatement) {
+        const std::size_t count = std::min(kRowsAStatement, models.size() - first);
+        Statement insert =
+            db.Prepare("INSERT INTO program_models(program_id, position, model_id, config) VALUES " +
+                       Placeholders(count, 4));
+        for (std::size_t row = 0; row < count; ++row) {
+            const SubmittedModel& model = models[first + row];
+            // The update form names models without their copies: those keep what they had.
+            auto previous = previousConfigs.find(model.modelId);
+            // Bound texts are read when the statement runs: each must outlive the loop.
+            std::string_view config = "[]";
+            if (model.config)
+                config = *model.config;
+            else if (previous != previousConfigs.end())
+                config = previous->second;
+            const int n = static_cast<int>(row * 4);
+            insert.Bind(n + 1, planId)
+                .Bind(n + 2, static_cast<std::int64_t>(first + row))
+                .Bind(n + 3, model.modelId)
+                .Bind(n + 4, config);
+        }
+        insert.Run();
     }
     return planId;
 }
@@ -224,22 +223,17 @@ void PlanHandlers::Submit(const Call& call, httplib::Response& res) {
         auto db = context_.pool->Acquire();
         caller = sessions_.Authorize(*db, call.query.Get("Token"), true);
     }
-    Json body = ParseObjectBody(call.request.body);
-    std::string name = TextMember(body, "ProgramName");
-    if (name.empty()) name = "未命名方案";
-    if (Utf8Length(name).value_or(kMaxNameLength + 1) > kMaxNameLength)
-        throw Refused(Refusal::Invalid, "方案名称不能超过64个字符");
-    std::string idText = TextMember(body, "Id");
-    std::vector<SubmittedModel> models = ReadModels(body);
+    PlanBody body = ReadPlanBody(call.request.body);
+    Submission submission{caller.userId,          std::move(body.name), std::move(body.idText),
+                          std::move(body.models), context_.Now(),       context_.NowText()};
 
     // Checked above on this thread; written together with other submissions, and answered only
     // once their transaction has committed.
     std::int64_t planId = 0;
-    context_.writes->Run(
-        [&](Database& db) { planId = Save(db, context_, caller.userId, name, idText, models); });
-    Json data;
-    data["Id"] = std::to_string(planId);
-    SendData(res, std::move(data));
+    context_.writes->Run([&](Database& db) { planId = Save(db, submission); });
+    JsonWriter data;
+    data.BeginObject().Member("Id", std::to_string(planId)).EndObject();
+    SendData(res, data);
 }
 
 }  // namespace furnish::server

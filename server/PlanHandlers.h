@@ -10,9 +10,6 @@ namespace furnish::server {
 class PlanHandlers {
 public:
     static constexpr std::size_t kMaxBody = 1024 * 1024;
-    static constexpr std::size_t kMaxModels = 200;
-    static constexpr std::size_t kMaxCopies = 1000;
-    static constexpr std::size_t kMaxNameLength = 64;
 
     PlanHandlers(ServiceContext& context, const Sessions& sessions)
         : context_(context), sessions_(sessions) {}

@@ -36,6 +36,10 @@ struct Options {
     std::chrono::milliseconds answerTime{std::chrono::seconds(120)};
     std::size_t minAnswerRate = 16 * 1024;
     std::chrono::seconds tokenLifetime{std::chrono::hours(24 * 7)};
+    // How long a token found valid is taken on trust before it is read from the database again.
+    // A refresh or password change through this service ends it here at once; through another
+    // service on the same database, at the latest this much later. Zero reads it every time.
+    std::chrono::milliseconds tokenCacheTime{std::chrono::seconds(1)};
     std::shared_ptr<const Clock> clock;         // null: the system clock
     std::function<void(std::string_view)> log;  // null: standard error
     bool logRequests = false;

@@ -11,18 +11,32 @@ constexpr std::int64_t kRefreshGraceSeconds = 60;
 
 }  // namespace
 
+Sessions::Sessions(ServiceContext& context) : context_(context) {}
+
 Caller Sessions::Authorize(Database& db, const std::string& token, bool requireUser) const {
     if (token.empty()) throw Refused(Refusal::SignIn, "请先登录");
     if (ConstantTimeEquals(token, context_.options.defaultToken)) {
         if (requireUser) throw Refused(Refusal::SignIn, "请先登录");
         return Caller{};
     }
-    std::string hash = Sha256Hex(token);
-    Statement stmt = db.Prepare("SELECT user_id, expires_at FROM tokens WHERE token_hash = ?1");
-    stmt.Bind(1, hash);
-    if (!stmt.Step()) throw Refused(Refusal::SignIn, "登录信息已失效，请重新登录");
-    if (stmt.Int(1) <= context_.Now()) throw Refused(Refusal::SignIn, "登录已过期，请重新登录");
-    return Caller{stmt.Int(0), hash};
+    const auto now = context_.clock->Now();
+    const std::chrono::milliseconds keepFor = context_.options.tokenCacheTime;
+    std::optional<TokenCache::Entry> entry = cache_.Find(token, now, keepFor);
+    if (!entry) {
+        const std::uint64_t generation = cache_.Generation();
+        std::string hash = Sha256Hex(token);
+        Statement stmt = db.Prepare("SELECT user_id, expires_at FROM tokens WHERE token_hash = ?1");
+        stmt.Bind(1, hash);
+        if (!stmt.Step()) throw Refused(Refusal::SignIn, "登录信息已失效，请重新登录");
+        entry = TokenCache::Entry{stmt.Int(0), std::move(hash), stmt.Int(1)};
+        cache_.Put(token, *entry, now, generation, keepFor);
+    }
+    if (entry->expiresAt <= context_.Now()) throw Refused(Refusal::SignIn, "登录已过期，请重新登录");
+    return Caller{entry->userId, std::move(entry->tokenHash)};
+}
+
+void Sessions::ForgetUser(std::int64_t userId) const {
+    cache_.ForgetUser(userId);
 }
 
 std::string Sessions::Issue(Database& db, std::int64_t userId) const {
@@ -52,6 +66,7 @@ std::string Sessions::Refresh(Database& db, const std::string& token) const {
         .Bind(2, context_.Now() + kRefreshGraceSeconds)
         .Run();
     tx.Commit();
+    ForgetUser(caller.userId);
     return fresh;
 }
 

@@ -123,7 +123,8 @@ void SqliteStatementCache::Give(sqlite3_stmt* stmt) {
     found->second.push_back(stmt);
 }
 
-SqliteDatabase::SqliteDatabase(const std::string& path) {
+SqliteDatabase::SqliteDatabase(const std::string& path, std::shared_ptr<SqliteCheckpoints> checkpoints)
+    : checkpoints_(std::move(checkpoints)) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         DatabaseError error = db_ ? Failure(db_) : DatabaseError("sqlite: cannot open database");
@@ -139,6 +140,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     Exec(
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
         "PRAGMA journal_size_limit=67108864;");
+    if (checkpoints_) checkpoints_->Attach(db_);
 }
 
 SqliteDatabase::~SqliteDatabase() {

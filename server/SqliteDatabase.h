@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Database.h"
+#include "server/SqliteCheckpoints.h"
 
 #include <sqlite3.h>
 
@@ -39,10 +40,11 @@ private:
 
 // A connection to the SQLite file of the embedded service: WAL, foreign keys on; a writer finding
 // another connection's write lock polls for it (briefly at first) for up to 10 s. The schema version is
-// PRAGMA user_version.
+// PRAGMA user_version. With `checkpoints`, those replace SQLite's automatic checkpoints.
 class SqliteDatabase final : public Database {
 public:
-    explicit SqliteDatabase(const std::string& path);
+    explicit SqliteDatabase(const std::string& path,
+                            std::shared_ptr<SqliteCheckpoints> checkpoints = nullptr);
     ~SqliteDatabase() override;
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -65,6 +67,7 @@ public:
     void UnlockSchema() override {}
 
 private:
+    std::shared_ptr<SqliteCheckpoints> checkpoints_;  // outlives db_
     sqlite3* db_ = nullptr;
     std::unique_ptr<SqliteStatementCache> cache_ = std::make_unique<SqliteStatementCache>();
     bool writing_ = false;

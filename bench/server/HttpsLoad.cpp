@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 namespace furnish::bench {
@@ -28,6 +29,7 @@ double CpuSeconds() {
 
 LoadResult RunLoad(const std::string& caFile, const std::vector<Request>& perClient, int clients,
                    std::chrono::milliseconds duration) {
+    std::signal(SIGPIPE, SIG_IGN);  // with CURLOPT_NOSIGNAL, a write to a closed socket must not end us
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     std::atomic<long> failures{0};
     std::atomic<bool> go{false};
@@ -46,6 +48,9 @@ LoadResult RunLoad(const std::string& caFile, const std::vector<Request>& perCli
                 curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
                 curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
                 curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+                // No signal handlers around each transfer: sigaction takes a lock of the whole
+                // process, which 64 clients then queue on together with the server's threads.
+                curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
                 if (!request.body.empty()) {
                     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
                     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());

@@ -2,7 +2,9 @@
 // on loopback, against the reference service and, as a peer in the same run, a trivial cpp-httplib
 // TLS handler that answers the same requests with a fixed reply of the same size.
 //
-//   build/release/bench/server/server_bench          FURNISH_BENCH_CLIENTS=1,8,64 (the default)
+//   build/release/bench/server/server_bench [--clients 1,8,64] [--measure submissions|pages]
+//                                           [--seconds 3] [--no-peer]
+// FURNISH_BENCH_CLIENTS=1,8,64 sets the counts too (the argument wins).
 #include "bench/server/HttpsLoad.h"
 #include "server/Crypto.h"
 #include "server/Service.h"
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +33,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 int kClients = 64;  // the count of the round being run
-constexpr auto kDuration = std::chrono::seconds(3);
+std::chrono::milliseconds kDuration{3000};
 
 using furnish::bench::Fetch;
 using furnish::bench::Request;
@@ -67,10 +70,53 @@ std::vector<int> ClientCounts(const char* text) {
     return counts;
 }
 
+constexpr const char* kUsage =
+    "usage: server_bench [--clients 1,8,64] [--measure submissions|pages] [--seconds S] [--no-peer]\n"
+    "  Plan submissions and catalogue pages over HTTPS keep-alive on loopback, against a trivial\n"
+    "  cpp-httplib TLS peer in the same run. --measure runs only one of the two, --no-peer skips\n"
+    "  the peer (for profiles); FURNISH_BENCH_CLIENTS sets the client counts too.\n";
+
+struct Arguments {
+    std::vector<int> clients;
+    bool submissions = true;
+    bool pages = true;
+    bool peer = true;
+};
+
+// Null when the arguments are wrong or help was asked for (the usage is printed).
+std::optional<Arguments> ReadArguments(int argc, char** argv) {
+    Arguments arguments;
+    arguments.clients = ClientCounts(std::getenv("FURNISH_BENCH_CLIENTS"));
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--clients" && value) {
+            arguments.clients = ClientCounts(value);
+            ++i;
+        } else if (arg == "--measure" && value &&
+                   (std::string(value) == "submissions" || std::string(value) == "pages")) {
+            arguments.submissions = std::string(value) == "submissions";
+            arguments.pages = !arguments.submissions;
+            ++i;
+        } else if (arg == "--seconds" && value && std::atof(value) > 0) {
+            kDuration = std::chrono::milliseconds(static_cast<long>(std::atof(value) * 1000));
+            ++i;
+        } else if (arg == "--no-peer") {
+            arguments.peer = false;
+        } else {
+            std::fputs(kUsage, arg == "--help" || arg == "-h" ? stdout : stderr);
+            return std::nullopt;
+        }
+    }
+    return arguments;
+}
+
 }  // namespace
 
-int main() {
-    const std::vector<int> clientCounts = ClientCounts(std::getenv("FURNISH_BENCH_CLIENTS"));
+int main(int argc, char** argv) {
+    std::optional<Arguments> arguments = ReadArguments(argc, argv);
+    if (!arguments)
+        return argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") ? 0 : 2;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     namespace fs = std::filesystem;
     std::string dataDir =
@@ -135,16 +181,20 @@ int main() {
     };
     std::string origin = endpoints.UserIP.substr(0, endpoints.UserIP.size() - std::string("user/").size());
 
-    std::printf("%lld s a measure, HTTPS keep-alive on loopback, %u hardware threads\n",
-                static_cast<long long>(kDuration.count()), std::thread::hardware_concurrency());
-    for (int clients : clientCounts) {
+    std::printf("%.1f s a measure, HTTPS keep-alive on loopback, %u hardware threads\n",
+                static_cast<double>(kDuration.count()) / 1000, std::thread::hardware_concurrency());
+    for (int clients : arguments->clients) {
         kClients = clients;
-        Result submitService = Run(ca, submissions);
-        Result submitPeer = Run(ca, onPeer(submissions, origin));
-        Print("plan submissions", submitService, submitPeer);
-        Result pageService = Run(ca, pages);
-        Result pagePeer = Run(ca, onPeer(pages, origin));
-        Print("catalogue pages", pageService, pagePeer);
+        if (arguments->submissions) {
+            Result submitService = Run(ca, submissions);
+            Result submitPeer = arguments->peer ? Run(ca, onPeer(submissions, origin)) : Result{};
+            Print("plan submissions", submitService, submitPeer);
+        }
+        if (arguments->pages) {
+            Result pageService = Run(ca, pages);
+            Result pagePeer = arguments->peer ? Run(ca, onPeer(pages, origin)) : Result{};
+            Print("catalogue pages", pageService, pagePeer);
+        }
     }
 
     peer.stop();

@@ -216,10 +216,14 @@ TEST_F(AccountTest, PasswordResetAndChangeReplaceThePassword) {
     ExpectRefused(Post(User("Api/ApiUser/UpdatePassWordRandomCode?Token=" + token + "&PhoneNo=" + other +
                             "&RandomCode=" + code + "&NewPassword=" + Digest("third333"))),
                   "手机号与当前账号不一致");
+    // Another sign-in of the account, just used (and so remembered by the service), ends with the
+    // change at once; the session that changed the password goes on.
+    std::string elsewhere = SignIn(phone, "second22");
+    ExpectSuccess(Get(User("api/ApiUser/GetUserInfo?Token=" + elsewhere)));
     ExpectSuccess(Post(User("Api/ApiUser/UpdatePassWordRandomCode?Token=" + token + "&PhoneNo=" + phone +
                             "&RandomCode=" + code + "&NewPassword=" + Digest("third333"))));
+    ExpectRefused(Get(User("api/ApiUser/GetUserInfo?Token=" + elsewhere)), "登录信息已失效，请重新登录");
     SignIn(phone, "third333");
-    // The session that changed the password goes on.
     ExpectSuccess(Get(User("api/ApiUser/GetUserInfo?Token=" + token)));
 
     ExpectRefused(Post(User("Api/ApiUser/ResetPassword?PhoneNo=" + phone + "&RandomCode=" + code +

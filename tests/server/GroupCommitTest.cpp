@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -151,6 +152,33 @@ TEST_F(GroupCommitTest, ARefusedJobIsUndoneAloneAndAFailedCommitFailsEveryJobOfI
     // The writer goes on with the next transaction.
     writes_->Run(Insert("next"));
     EXPECT_TRUE(Committed("next"));
+}
+
+// A writer committing without pause: the log is copied in the background, and the writer's own
+// checkpoint at the limit lets the log start afresh, so it never grows far past the limit (with
+// only background copies it would hold every page written).
+TEST_F(GroupCommitTest, UnderSteadyCommitsTheLogIsCopiedInTheBackgroundAndStaysBounded) {
+    auto checkpoints = std::make_shared<SqliteCheckpoints>(path_);
+    SqliteDatabase writer(path_, checkpoints);
+    SqliteDatabase reader(path_, checkpoints);
+    const std::string big(3000, 'x');  // about a page a commit
+    const int commits = 3 * SqliteCheckpoints::kLimit;
+    std::uintmax_t largestLog = 0;
+    for (int i = 0; i < commits; ++i) {
+        writer.Prepare("INSERT INTO rows(name) VALUES(?1)").Bind(1, big + std::to_string(i)).Run();
+        if (i % 100 == 0) {
+            Statement count = reader.Prepare("SELECT COUNT(*) FROM rows");
+            ASSERT_TRUE(count.Step());
+            EXPECT_EQ(count.Int(0), i + 1);
+            largestLog = std::max(largestLog, fs::file_size(path_ + "-wal"));
+        }
+    }
+    EXPECT_GT(checkpoints->Runs(), 0);
+    EXPECT_LT(largestLog, std::uintmax_t{2} * SqliteCheckpoints::kLimit * 4096)
+        << "the log was not started afresh";
+    Statement check = reader.Prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.Step());
+    EXPECT_EQ(check.Text(0), "ok");
 }
 
 }  // namespace

@@ -1,11 +1,114 @@
 #include "server/Crypto.h"
+#include "server/PlanBody.h"
 #include "server/QueryParams.h"
+#include "server/Reply.h"
+#include "server/TokenCache.h"
 #include "server/Validation.h"
 
 #include <gtest/gtest.h>
 
 namespace furnish::server {
 namespace {
+
+// The direct reading of a plan body reads what it reads exactly as the document tree does, and
+// leaves everything else to it (so that refusals and their messages stay the tree's).
+TEST(PlanBodyTest, TheDirectReadingAgreesWithTheTreeOrLeavesTheBodyToIt) {
+    const std::string copy = R"({\"Pos_x\":\"1.5\",\"Pos_y\":0,\"Pos_z\":-2.5e-1,\"Rotate_x\":\"0\",)"
+                             R"(\"Rotate_y\":\"90\",\"Rotate_z\":1E+2})";
+    auto plan = [&](const std::string& models) {
+        return R"({"ProgramName":"方案\u0031","UserName":"13800138000","Id":"0","listModel":)" + models + "}";
+    };
+    struct Case {
+        std::string body;
+        bool direct;  // read without the tree
+    };
+    const Case cases[] = {
+        // What the app sends, and its variations.
+        {plan(R"([{"ModelId":"sofa","Config":"[)" + copy + "," + copy +
+              R"(]"},{"ModelId":"rug","Config":"[]"}])"),
+         true},
+        {plan(R"("")"), true},
+        {plan("null"), true},
+        {plan("[]"), true},
+        {" \r\n\t{ \"Id\" : null , \"ProgramName\":\"\\ud83d\\ude00\\n\\\"\\/\" , "
+         "\"x\":[1,{\"a\":[true,false,null]}] } ",
+         true},
+        {R"({"ProgramName":"","listModel":[{"ModelId":"a","Config":null,"Extra":{"b":[]}}]})", true},
+        {R"({"listModel":[{"ModelId":"a"},{"ModelId":"a","Config":" [ ] "}]})", true},
+        {R"({"ProgramName":"é中"})", true},
+        {"{}", true},
+        // Left to the tree, which reads or refuses them.
+        {R"({"ProgramName":17,"Id":5})", false},
+        {plan(
+             R"([{"ModelId":"a","Config":[{"Pos_x":1,"Pos_y":0,"Pos_z":0,"Rotate_x":0,"Rotate_y":0,"Rotate_z":0}]}])"),
+         false},
+        {R"({"ProgramName":"a","ProgramName":"b"})", false},
+        {R"({"listModel":[{"ModelId":"a","Config":"[{\"Pos_x\":1e400,\"Pos_y\":0,\"Pos_z\":0,\"Rotate_x\":0,\"Rotate_y\":0,\"Rotate_z\":0}]"}]})",
+         false},
+        {R"({"listModel":[{"ModelId":"a","Config":"[{\"Pos_x\":\"1x\",\"Pos_y\":0,\"Pos_z\":0,\"Rotate_x\":0,\"Rotate_y\":0,\"Rotate_z\":0}]"}]})",
+         false},
+        {R"({"listModel":[{"ModelId":"a","Config":"[{\"Pos_x\":1}]"}]})", false},
+        {R"({"listModel":[{"ModelId":"a","Config":"[{"}]})", false},
+        {R"({"listModel":[{"ModelId":"","Config":"[]"}]})", false},
+        {R"({"listModel":[{"Config":"[]"}]})", false},
+        {R"({"listModel":"x"})", false},
+        {R"({"listModel":[1]})", false},
+        {R"({"ProgramName":"\ud83d"})", false},
+        {R"({"ProgramName":"\ude00"})", false},
+        {"{\"ProgramName\":\"a\x01\"}", false},
+        {"{\"ProgramName\":\"\xC3\"}", false},
+        {"{\"ProgramName\":\"\xED\xA0\x80\"}", false},
+        {"{\"ProgramName\":\"\xC0\xAF\"}", false},
+        {"\xEF\xBB\xBF{}", false},
+        {R"({"ProgramName":"a"} x)", false},
+        {R"({"ProgramName":"a",})", false},
+        {R"({"x":01})", false},
+        {R"({"x":[)" + std::string(40, '[') + std::string(40, ']') + "]}", false},
+        {"[]", false},
+        {"", false},
+        {R"({"ProgramName":")" + std::string(65, 'a') + R"("})", true},
+    };
+    for (const Case& c : cases) {
+        std::optional<PlanBody> direct;
+        try {
+            direct = ReadPlanBodyDirectly(c.body);
+        } catch (const Refused& refused) {
+            // Only the name's length is refused directly, as the tree would refuse it first.
+            EXPECT_STREQ(refused.what(), "方案名称不能超过64个字符") << c.body;
+            EXPECT_THROW(ReadPlanBodyAsTree(c.body), Refused) << c.body;
+            continue;
+        }
+        EXPECT_EQ(direct.has_value(), c.direct) << c.body;
+        if (!direct) continue;
+        PlanBody tree;
+        ASSERT_NO_THROW(tree = ReadPlanBodyAsTree(c.body)) << c.body;
+        EXPECT_EQ(*direct, tree) << c.body;
+    }
+}
+
+TEST(TokenCacheTest, KeepsAnEntryForItsTimeAndNothingReadBeforeTheUserWasForgotten) {
+    using std::chrono::milliseconds;
+    TokenCache cache;
+    const TokenCache::TimePoint t0{std::chrono::hours(1000)};
+    const milliseconds keep{1000};
+    cache.Put("a", {7, "hash-a", 99}, t0, cache.Generation(), keep);
+    ASSERT_TRUE(cache.Find("a", t0 + milliseconds(999), keep));
+    EXPECT_EQ(cache.Find("a", t0, keep)->tokenHash, "hash-a");
+    EXPECT_FALSE(cache.Find("a", t0 - milliseconds(1), keep)) << "a clock set back";
+    EXPECT_FALSE(cache.Find("a", t0 + keep, keep));
+    cache.Put("b", {8, "hash-b", 99}, t0, cache.Generation(), milliseconds(0));
+    EXPECT_FALSE(cache.Find("b", t0, keep)) << "no time, nothing kept";
+
+    // A check that read the database before the user's tokens changed must not be kept after.
+    cache.Put("a", {7, "hash-a", 99}, t0, cache.Generation(), keep);
+    cache.Put("c", {8, "hash-c", 99}, t0, cache.Generation(), keep);
+    const std::uint64_t before = cache.Generation();
+    cache.ForgetUser(7);
+    EXPECT_FALSE(cache.Find("a", t0, keep));
+    EXPECT_TRUE(cache.Find("c", t0, keep)) << "another user's sign-in stays";
+    cache.Put("a", {7, "hash-a", 99}, t0, before, keep);
+    EXPECT_FALSE(cache.Find("a", t0, keep));
+}
 
 // Reference values computed independently (Python hmac/hashlib) for the default key text.
 TEST(PasswordDigestTest, MatchesHmacSha1KeyedWithSha1OfKeyText) {

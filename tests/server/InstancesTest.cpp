@@ -141,6 +141,27 @@ TEST_F(InstancesTest, EachServiceAnswersForWhatTheOthersStored) {
                       "密码错误次数过多，请15分钟后再试或使用验证码重置密码");
 }
 
+TEST_F(InstancesTest, APasswordChangeEndsOtherSignInsAtOnceHereAndWithinTheTokenCacheTimeElsewhere) {
+    const std::string phone = NewPhone();
+    const std::string token = Register(phone);
+    clock_->Advance(std::chrono::seconds(61));
+    const std::string code = SendCode(phone);
+    const std::string elsewhere = SignIn(phone);
+    // Every service has just checked the other sign-in, so each remembers it.
+    for (int i = 0; i < 3; ++i)
+        ExpectSuccess(Get(At(i).UserIP + "api/ApiUser/GetUserInfo?Token=" + elsewhere));
+    ExpectSuccess(Post(At(0).UserIP + "Api/ApiUser/UpdatePassWordRandomCode?Token=" + token +
+                       "&PhoneNo=" + phone + "&RandomCode=" + code + "&NewPassword=" + Digest("second22")));
+    ExpectRefused(Get(At(0).UserIP + "api/ApiUser/GetUserInfo?Token=" + elsewhere),
+                  "登录信息已失效，请重新登录");
+    clock_->Advance(std::chrono::ceil<std::chrono::seconds>(Options{}.tokenCacheTime));
+    for (int i = 1; i < 3; ++i) {
+        ExpectRefused(Get(At(i).UserIP + "api/ApiUser/GetUserInfo?Token=" + elsewhere),
+                      "登录信息已失效，请重新登录");
+        ExpectSuccess(Get(At(i).UserIP + "api/ApiUser/GetUserInfo?Token=" + token));
+    }
+}
+
 // Services started at the same moment on a new PostgreSQL database migrate and seed it once
 // (services sharing an SQLite file are started one after the other).
 TEST(InstancesStartTest, ServicesStartedTogetherMigrateAndSeedOnce) {

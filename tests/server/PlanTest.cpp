@@ -128,6 +128,38 @@ TEST_F(PlanTest, TheUpdateFormRenamesAndKeepsTheCopiesOfNamedModels) {
     EXPECT_EQ(models[1]["Config"], "[]");
 }
 
+// Models are checked and written several to a statement: a plan longer than one statement's share
+// keeps every model in its place, also a model named twice, and an unknown one far down the list
+// is still named.
+TEST_F(PlanTest, ALongPlanKeepsEveryModelInItsPlaceAndAnUnknownOneAnywhereIsNamed) {
+    std::string phone = NewPhone();
+    std::string token = Register(phone);
+    const std::string codes[] = {"sofa-nordic-3", "sofa-leather-3", "sofa-fabric-3", "sofa-compact-2",
+                                 "sofa-velvet-2", "sofa-rattan-2",  "armchair-wing", "armchair-lounge",
+                                 "armchair-club", "sofa-corner-l",  "sofa-nordic-3", "sofa-modular",
+                                 "sofa-chaise",   "sofa-leather-3", "armchair-wing", "sofa-fabric-3",
+                                 "armchair-club", "sofa-velvet-2"};
+    Json listModel = Json::array();
+    for (std::size_t i = 0; i < std::size(codes); ++i)
+        listModel.push_back(
+            {{"ModelId", codes[i]},
+             {"Config", R"([{"Pos_x":")" + std::to_string(i) +
+                            R"(","Pos_y":"0","Pos_z":"0","Rotate_x":"0","Rotate_y":"0","Rotate_z":"0"}])"}});
+    Json detail = Detail(token, SubmitPlan(token, Plan(phone, listModel)));
+    ExpectSuccess(detail);
+    const Json& models = detail["Data"]["listModel"];
+    ASSERT_EQ(models.size(), std::size(codes));
+    for (std::size_t i = 0; i < std::size(codes); ++i) {
+        EXPECT_EQ(models[i]["Id"], codes[i]) << i;
+        EXPECT_EQ(models[i]["Config"], listModel[i]["Config"]) << i;
+    }
+
+    listModel[16]["ModelId"] = "ghost";
+    ExpectRefused(Post(Ar("Api/ApiProgram/SubmitProgram?Token=" + token), Plan(phone, listModel).dump()),
+                  "模型不存在：ghost");
+    EXPECT_EQ(List(token).size(), 1u);
+}
+
 TEST_F(PlanTest, MalformedPlansAreRefusedAndLeaveNothingBehind) {
     std::string phone = NewPhone();
     std::string token = Register(phone);
