@@ -51,6 +51,23 @@ void IdNameSortList(JsonWriter& out, Statement& stmt, std::string_view nameMembe
 
 }  // namespace
 
+template <typename Build>
+void CatalogueHandlers::Answer(Database& db, const std::string& key, httplib::Response& res, Build build) {
+    // Kept open while the answer is built, so that (on SQLite) the answer is read in the same
+    // snapshot as its version; elsewhere it is at least as new.
+    Statement version = db.Prepare("SELECT version FROM catalogue_version WHERE id = 1");
+    const std::int64_t current = version.Step() ? version.Int(0) : 0;
+    if (auto kept = answers_.Find(current, key)) {
+        SendAnswer(res, std::move(*kept));
+        return;
+    }
+    JsonWriter out;
+    build(out);
+    std::string answer = DataAnswer(out);
+    answers_.Keep(current, key, answer);
+    SendAnswer(res, std::move(answer));
+}
+
 void CatalogueHandlers::Register(Router& router, const std::string& arBase) {
     auto bind = [this](void (CatalogueHandlers::*method)(const Call&, httplib::Response&)) {
         return [this, method](const Call& call, httplib::Response& res) { (this->*method)(call, res); };
@@ -68,11 +85,11 @@ void CatalogueHandlers::Register(Router& router, const std::string& arBase) {
 void CatalogueHandlers::Categories(const Call& call, httplib::Response& res) {
     auto db = context_.pool->Acquire();
     sessions_.Authorize(*db, call.query.Get("Token"), false);
-    Statement stmt =
-        db->Prepare("SELECT id, name, sort FROM categories WHERE parent IS NULL ORDER BY sort, id");
-    JsonWriter out;
-    IdNameSortList(out, stmt, "CategoryName");
-    SendData(res, out);
+    Answer(*db, "categories", res, [&](JsonWriter& out) {
+        Statement stmt =
+            db->Prepare("SELECT id, name, sort FROM categories WHERE parent IS NULL ORDER BY sort, id");
+        IdNameSortList(out, stmt, "CategoryName");
+    });
 }
 
 void CatalogueHandlers::CategoriesLevel2(const Call& call, httplib::Response& res) {
@@ -80,14 +97,17 @@ void CatalogueHandlers::CategoriesLevel2(const Call& call, httplib::Response& re
     sessions_.Authorize(*db, call.query.Get("Token"), false);
     std::string parent = call.query.Get("CategoryId");
     if (parent.empty()) throw Refused(Refusal::Invalid, "请选择分类");
-    Statement exists = db->Prepare("SELECT 1 FROM categories WHERE id = ?1 AND parent IS NULL");
-    exists.Bind(1, parent);
-    if (!exists.Step()) throw Refused(Refusal::NotFound, "分类不存在");
-    Statement stmt = db->Prepare("SELECT id, name, sort FROM categories WHERE parent = ?1 ORDER BY sort, id");
-    stmt.Bind(1, parent);
-    JsonWriter out;
-    IdNameSortList(out, stmt, "CategoryName");
-    SendData(res, out);
+    std::string key = "level2 ";
+    AnswerCache::AddKeyPart(key, parent);
+    Answer(*db, key, res, [&](JsonWriter& out) {
+        Statement exists = db->Prepare("SELECT 1 FROM categories WHERE id = ?1 AND parent IS NULL");
+        exists.Bind(1, parent);
+        if (!exists.Step()) throw Refused(Refusal::NotFound, "分类不存在");
+        Statement stmt =
+            db->Prepare("SELECT id, name, sort FROM categories WHERE parent = ?1 ORDER BY sort, id");
+        stmt.Bind(1, parent);
+        IdNameSortList(out, stmt, "CategoryName");
+    });
 }
 
 void CatalogueHandlers::BaseData(const Call& call, httplib::Response& res) {
@@ -95,35 +115,38 @@ void CatalogueHandlers::BaseData(const Call& call, httplib::Response& res) {
     sessions_.Authorize(*db, call.query.Get("Token"), false);
     std::string category = call.query.Get("CategoryId");
     if (category.empty()) throw Refused(Refusal::Invalid, "请选择分类");
-    Statement exists = db->Prepare("SELECT 1 FROM categories WHERE id = ?1 AND parent IS NOT NULL");
-    exists.Bind(1, category);
-    if (!exists.Step()) throw Refused(Refusal::NotFound, "分类不存在");
+    std::string key = "filters ";
+    AnswerCache::AddKeyPart(key, category);
+    Answer(*db, key, res, [&](JsonWriter& out) {
+        Statement exists = db->Prepare("SELECT 1 FROM categories WHERE id = ?1 AND parent IS NOT NULL");
+        exists.Bind(1, category);
+        if (!exists.Step()) throw Refused(Refusal::NotFound, "分类不存在");
 
-    // A second-level category offers the filter values that its models carry.
-    struct Kind {
-        const char* member;
-        const char* kind;
-        const char* models;
-    };
-    static const Kind kinds[] = {
-        {"listBrand", "brand", "SELECT brand FROM models WHERE category2 = ?1"},
-        {"listStyle", "style", "SELECT style FROM models WHERE category2 = ?1"},
-        {"listColor", "color", "SELECT color FROM models WHERE category2 = ?1"},
-        {"listService", "service",
-         "SELECT s.service FROM model_services s JOIN models m ON m.code = s.model WHERE m.category2 = ?1"},
-    };
-    JsonWriter out;
-    out.BeginObject();
-    for (const Kind& kind : kinds) {
-        Statement stmt =
-            db->Prepare(std::string("SELECT id, name, sort FROM filter_values WHERE kind = ?2 AND id IN (") +
-                        kind.models + ") ORDER BY sort, id");
-        stmt.Bind(1, category).Bind(2, kind.kind);
-        out.Key(kind.member);
-        IdNameSortList(out, stmt, "DataValue");
-    }
-    out.EndObject();
-    SendData(res, out);
+        // A second-level category offers the filter values that its models carry.
+        struct Kind {
+            const char* member;
+            const char* kind;
+            const char* models;
+        };
+        static const Kind kinds[] = {
+            {"listBrand", "brand", "SELECT brand FROM models WHERE category2 = ?1"},
+            {"listStyle", "style", "SELECT style FROM models WHERE category2 = ?1"},
+            {"listColor", "color", "SELECT color FROM models WHERE category2 = ?1"},
+            {"listService", "service",
+             "SELECT s.service FROM model_services s JOIN models m ON m.code = s.model WHERE m.category2 = "
+             "?1"},
+        };
+        out.BeginObject();
+        for (const Kind& kind : kinds) {
+            Statement stmt = db->Prepare(
+                std::string("SELECT id, name, sort FROM filter_values WHERE kind = ?2 AND id IN (") +
+                kind.models + ") ORDER BY sort, id");
+            stmt.Bind(1, category).Bind(2, kind.kind);
+            out.Key(kind.member);
+            IdNameSortList(out, stmt, "DataValue");
+        }
+        out.EndObject();
+    });
 }
 
 void CatalogueHandlers::ModelPage(const Call& call, httplib::Response& res) {
@@ -148,43 +171,49 @@ void CatalogueHandlers::ModelPage(const Call& call, httplib::Response& res) {
         {"ColorId", "m.color = ?", ""},
         {"ServiceId", "EXISTS(SELECT 1 FROM model_services s WHERE s.model = m.code AND s.service = ?", ")"},
     };
-    std::string where = " FROM models m JOIN categories c ON c.id = m.category2";
     std::vector<std::string> values;
+    std::string key = "page ";
+    std::string where = " FROM models m JOIN categories c ON c.id = m.category2";
     for (const Filter& filter : filters) {
         std::string value = call.query.Get(filter.name);
+        AnswerCache::AddKeyPart(key, value);
         if (value.empty()) continue;
         values.push_back(std::move(value));
         where += values.size() == 1 ? " WHERE " : " AND ";
         where += filter.before + std::to_string(values.size()) + filter.after;
     }
-    auto bindFilters = [&](Statement& stmt) {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            stmt.Bind(static_cast<int>(i + 1), values[i]);
-    };
-    Statement count = db->Prepare("SELECT COUNT(*)" + where);
-    bindFilters(count);
-    count.Step();
-    const std::string limit = std::to_string(values.size() + 1);
-    const std::string offset = std::to_string(values.size() + 2);
-    Statement page = db->Prepare(std::string("SELECT ") + kModelColumns + ", m.size_x, m.size_y, m.size_z" +
-                                 where + " ORDER BY m.sort LIMIT ?" + limit + " OFFSET ?" + offset);
-    bindFilters(page);
-    page.Bind(static_cast<int>(values.size() + 1), static_cast<std::int64_t>(*pageSize))
-        .Bind(static_cast<int>(values.size() + 2), static_cast<std::int64_t>((*pageIndex - 1) * *pageSize));
-    JsonWriter out;
-    out.BeginObject().Key("Data").BeginArray();
-    while (page.Step()) {
-        out.BeginObject();
-        ModelRecord(out, page);
-        Size(out, page, 9);
+    AnswerCache::AddKeyPart(key, std::to_string(*pageIndex));
+    AnswerCache::AddKeyPart(key, std::to_string(*pageSize));
+    Answer(*db, key, res, [&](JsonWriter& out) {
+        auto bindFilters = [&](Statement& stmt) {
+            for (std::size_t i = 0; i < values.size(); ++i)
+                stmt.Bind(static_cast<int>(i + 1), values[i]);
+        };
+        Statement count = db->Prepare("SELECT COUNT(*)" + where);
+        bindFilters(count);
+        count.Step();
+        const std::string limit = std::to_string(values.size() + 1);
+        const std::string offset = std::to_string(values.size() + 2);
+        Statement page =
+            db->Prepare(std::string("SELECT ") + kModelColumns + ", m.size_x, m.size_y, m.size_z" + where +
+                        " ORDER BY m.sort LIMIT ?" + limit + " OFFSET ?" + offset);
+        bindFilters(page);
+        page.Bind(static_cast<int>(values.size() + 1), static_cast<std::int64_t>(*pageSize))
+            .Bind(static_cast<int>(values.size() + 2),
+                  static_cast<std::int64_t>((*pageIndex - 1) * *pageSize));
+        out.BeginObject().Key("Data").BeginArray();
+        while (page.Step()) {
+            out.BeginObject();
+            ModelRecord(out, page);
+            Size(out, page, 9);
+            out.EndObject();
+        }
+        out.EndArray();
+        out.Member("PageIndex", static_cast<std::int64_t>(*pageIndex));
+        out.Member("PageSize", static_cast<std::int64_t>(*pageSize));
+        out.Member("Total", count.Int(0));
         out.EndObject();
-    }
-    out.EndArray();
-    out.Member("PageIndex", static_cast<std::int64_t>(*pageIndex));
-    out.Member("PageSize", static_cast<std::int64_t>(*pageSize));
-    out.Member("Total", count.Int(0));
-    out.EndObject();
-    SendData(res, out);
+    });
 }
 
 void CatalogueHandlers::ModelDetail(const Call& call, httplib::Response& res) {
@@ -192,24 +221,28 @@ void CatalogueHandlers::ModelDetail(const Call& call, httplib::Response& res) {
     sessions_.Authorize(*db, call.query.Get("Token"), false);
     std::string id = call.query.Get("Id");
     if (id.empty()) throw Refused(Refusal::Invalid, "请选择模型");
-    Statement stmt = db->Prepare(std::string("SELECT ") + kModelColumns +
-                                 ", m.kind, m.size_x, m.size_y, m.size_z, m.rgb"
-                                 " FROM models m JOIN categories c ON c.id = m.category2 WHERE m.code = ?1");
-    stmt.Bind(1, id);
-    if (!stmt.Step()) throw Refused(Refusal::NotFound, "模型不存在");
-    JsonWriter out;
-    out.BeginObject();
-    ModelRecord(out, stmt);
-    out.Member("Kind", stmt.Text(9));
-    Size(out, stmt, 10);
-    out.Member("Rgb", stmt.Text(13));
-    Statement services = db->Prepare("SELECT service FROM model_services WHERE model = ?1 ORDER BY service");
-    services.Bind(1, id);
-    out.Key("ServiceIds").BeginArray();
-    while (services.Step())
-        out.String(services.Text(0));
-    out.EndArray().EndObject();
-    SendData(res, out);
+    std::string key = "detail ";
+    AnswerCache::AddKeyPart(key, id);
+    Answer(*db, key, res, [&](JsonWriter& out) {
+        Statement stmt =
+            db->Prepare(std::string("SELECT ") + kModelColumns +
+                        ", m.kind, m.size_x, m.size_y, m.size_z, m.rgb"
+                        " FROM models m JOIN categories c ON c.id = m.category2 WHERE m.code = ?1");
+        stmt.Bind(1, id);
+        if (!stmt.Step()) throw Refused(Refusal::NotFound, "模型不存在");
+        out.BeginObject();
+        ModelRecord(out, stmt);
+        out.Member("Kind", stmt.Text(9));
+        Size(out, stmt, 10);
+        out.Member("Rgb", stmt.Text(13));
+        Statement services =
+            db->Prepare("SELECT service FROM model_services WHERE model = ?1 ORDER BY service");
+        services.Bind(1, id);
+        out.Key("ServiceIds").BeginArray();
+        while (services.Step())
+            out.String(services.Text(0));
+        out.EndArray().EndObject();
+    });
 }
 
 void CatalogueHandlers::ModelBundle(const Call& call, httplib::Response& res) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/AnswerCache.h"
 #include "server/Router.h"
 #include "server/Sessions.h"
 
@@ -23,10 +24,15 @@ private:
     void ModelPage(const Call& call, httplib::Response& res);
     void ModelDetail(const Call& call, httplib::Response& res);
     void ModelBundle(const Call& call, httplib::Response& res);
+    // Sends the answer kept for key at the catalogue's current version, or builds it with
+    // build(JsonWriter&) (which may refuse), keeps it and sends it.
+    template <typename Build>
+    void Answer(Database& db, const std::string& key, httplib::Response& res, Build build);
 
     ServiceContext& context_;
     const Sessions& sessions_;
     std::string bundlePrefix_;
+    AnswerCache answers_;
 };
 
 }  // namespace furnish::server

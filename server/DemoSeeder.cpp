@@ -122,7 +122,8 @@ void DemoSeeder::Seed(Database& db) const {
     Transaction tx(db);
     db.Exec(
         "DELETE FROM model_services; DELETE FROM models; DELETE FROM filter_values;"
-        "DELETE FROM categories WHERE parent IS NOT NULL; DELETE FROM categories;");
+        "DELETE FROM categories WHERE parent IS NOT NULL; DELETE FROM categories;"
+        "UPDATE catalogue_version SET version = version + 1 WHERE id = 1;");
     Statement category = db.Prepare("INSERT INTO categories(id, parent, name, sort) VALUES(?1, ?2, ?3, ?4)");
     int sort = 0;
     for (const Json& first : Array(catalogue, "Categories")) {

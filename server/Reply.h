@@ -37,6 +37,10 @@ private:
 void SendData(httplib::Response& res, Json data);
 // The same envelope around data written directly (JsonWriter.h): one value, usually an object.
 void SendData(httplib::Response& res, const JsonWriter& data);
+// The whole success answer around data, for keeping (AnswerCache.h), and sending an answer made
+// so.
+std::string DataAnswer(const JsonWriter& data);
+void SendAnswer(httplib::Response& res, std::string answer, int status = 200);
 void SendRefusal(httplib::Response& res, Refusal code, const std::string& message, int status = 200);
 
 }  // namespace furnish::server

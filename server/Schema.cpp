@@ -106,6 +106,19 @@ CREATE TABLE shares(
         R"sql(
 ALTER TABLE pictures ADD COLUMN data BLOB;
 )sql",
+        // The categories below one: a page of a first-level category starts from them and then
+        // takes each one's models from models_category2, instead of walking every model.
+        R"sql(
+CREATE INDEX categories_parent ON categories(parent, sort);
+)sql",
+        // Raised by every seeding of the catalogue, in its transaction: answers kept from the
+        // catalogue (AnswerCache) hold while it stays the same.
+        R"sql(
+CREATE TABLE catalogue_version(
+  id INTEGER PRIMARY KEY,
+  version INTEGER NOT NULL);
+INSERT INTO catalogue_version(id, version) VALUES(1, 1);
+)sql",
     };
     return migrations;
 }

@@ -1,3 +1,4 @@
+#include "server/AnswerCache.h"
 #include "server/Crypto.h"
 #include "server/PlanBody.h"
 #include "server/QueryParams.h"
@@ -158,6 +159,35 @@ TEST(Base64Test, RoundTripsAndRejectsMalformedText) {
     }
     for (const char* bad : {"abc", "ab=c", "a===", "ab\ncd==", "@@@@", "YQ==YQ=="})
         EXPECT_FALSE(Base64Decode(bad)) << bad;
+}
+
+TEST(AnswerCacheTest, AnswersHoldForTheirVersionAndTheCacheStaysWithinItsSize) {
+    AnswerCache cache(1000);
+    cache.Keep(1, "a", "first");
+    EXPECT_EQ(cache.Find(1, "a"), "first");
+    EXPECT_FALSE(cache.Find(2, "a")) << "a new catalogue version";
+    cache.Keep(2, "a", "second");
+    EXPECT_FALSE(cache.Find(1, "a"));
+    EXPECT_EQ(cache.Find(2, "a"), "second");
+    // Ever new keys: the cache starts afresh rather than growing, and keeps what came last.
+    for (int i = 0; i < 100; ++i)
+        cache.Keep(2, "key " + std::to_string(i), std::string(90, 'x'));
+    int kept = 0;
+    for (int i = 0; i < 100; ++i)
+        kept += cache.Find(2, "key " + std::to_string(i)).has_value();
+    EXPECT_LE(kept, 10);
+    EXPECT_TRUE(cache.Find(2, "key 99"));
+    cache.Keep(2, "huge", std::string(2000, 'x'));
+    EXPECT_FALSE(cache.Find(2, "huge"));
+    EXPECT_TRUE(cache.Find(2, "key 99")) << "an answer too large to keep leaves the others";
+
+    // Key parts carry their length: values holding separators make different keys.
+    std::string ab, a_b;
+    AnswerCache::AddKeyPart(ab, "1:2");
+    AnswerCache::AddKeyPart(ab, "");
+    AnswerCache::AddKeyPart(a_b, "1");
+    AnswerCache::AddKeyPart(a_b, "2");
+    EXPECT_NE(ab, a_b);
 }
 
 TEST(ValidationTest, PhoneNumbersDigestsAndFileNames) {

@@ -2,12 +2,14 @@
 // a request sees what the others stored (sign-ins, codes and their limits, lockouts, upload
 // parameters, pictures, plans and shares). Run on SQLite (one file shared) and on PostgreSQL.
 #include "server/DatabasePool.h"
+#include "server/EmbeddedFiles.h"
 #include "server/Schema.h"
 #include "tests/server/ServiceTest.h"
 #include "tests/server/TestDatabase.h"
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace furnish::server::test {
@@ -139,6 +141,50 @@ TEST_F(InstancesTest, EachServiceAnswersForWhatTheOthersStored) {
     for (int i = 0; i < 3; ++i)
         ExpectRefused(Post(At(i).UserIP + "Api/ApiUser/Login", right.dump()),
                       "密码错误次数过多，请15分钟后再试或使用验证码重置密码");
+}
+
+TEST_F(InstancesTest, AReseedThroughAnotherServiceShowsInEveryCatalogueAnswer) {
+    const std::string token = "&Token=" + Options{}.defaultToken;
+    const std::vector<std::string> reads = {
+        "Api/VRModel/GetVRModelCategory?" + token,
+        "Api/VRModel/GetVRModelCategoryLevel2?CategoryId=1" + token,
+        "Api/BaseData/GetBaseDataByCategoryId?CategoryId=101" + token,
+        "Api/VRModel/GetVRModelListByPage?PCategoryId=1&PageIndex=1&PageSize=6" + token,
+        "Api/VRModel/GetDetail?Id=sofa-nordic-3" + token,
+    };
+    // Each service answers each read twice, so that it may keep its answers.
+    for (int i = 0; i < 3; ++i)
+        for (const std::string& read : reads)
+            for (int twice = 0; twice < 2; ++twice) {
+                Json reply = Get(At(i).ArIP + read);
+                ExpectSuccess(reply);
+                EXPECT_EQ(reply.dump().find("（新）"), std::string::npos);
+            }
+
+    // A new catalogue, every name changed, seeded by a fourth service.
+    Json catalogue = Json::parse(DemoCatalogueJson());
+    for (const char* list : {"Categories", "Brands", "Styles", "Colors", "Services", "Models"})
+        for (Json& entry : catalogue[list]) {
+            entry["Name"] = entry["Name"].get<std::string>() + "（新）";
+            if (entry.contains("Children"))
+                for (Json& child : entry["Children"])
+                    child["Name"] = child["Name"].get<std::string>() + "（新）";
+        }
+    const std::string file = dataDir_ + "/new-catalogue.json";
+    std::ofstream(file) << catalogue.dump();
+    Options options = SharedOptions();
+    options.reseed = true;
+    options.catalogueFile = file;
+    Service seeder(options);
+    ASSERT_TRUE(seeder.Start().ok);
+    seeder.Stop();
+
+    for (int i = 0; i < 3; ++i)
+        for (const std::string& read : reads) {
+            Json reply = Get(At(i).ArIP + read);
+            ExpectSuccess(reply);
+            EXPECT_NE(reply.dump().find("（新）"), std::string::npos) << "service " << i << ": " << read;
+        }
 }
 
 TEST_F(InstancesTest, APasswordChangeEndsOtherSignInsAtOnceHereAndWithinTheTokenCacheTimeElsewhere) {
