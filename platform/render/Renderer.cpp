@@ -63,9 +63,66 @@ bool Renderer::BeginLayer() {
 void Renderer::EndLayer() {
     if (!inLayer_) return;
     canvas_.Flush();
+    FindLayerParts();
     canvas_.Begin(context_.Framebuffer(), width_, height_);
     inLayer_ = false;
     layerDrawn_ = true;
+}
+
+void Renderer::FindLayerParts() {
+    constexpr int kTile = 32;
+    layerParts_.clear();
+    const int width = layer_.Width(), height = layer_.Height();
+    layerPixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, layer_.Framebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, layerPixels_.data());
+    // Per band of tile rows, the runs of tiles holding a pixel that is not clear; a run that
+    // continues the one above it grows that one instead.
+    const auto tileHasInk = [&](int tx, int y0, int y1) {
+        const int x0 = tx * kTile, x1 = std::min(x0 + kTile, width);
+        for (int y = y0; y < y1; ++y) {
+            const std::uint32_t* row = layerPixels_.data() + static_cast<std::size_t>(y) * width;
+            for (int x = x0; x < x1; ++x)
+                if (row[x] != 0) return true;
+        }
+        return false;
+    };
+    std::size_t previousBand = 0;
+    for (int y0 = 0; y0 < height; y0 += kTile) {
+        const int y1 = std::min(y0 + kTile, height);
+        const std::size_t bandStart = layerParts_.size();
+        const int tiles = (width + kTile - 1) / kTile;
+        for (int tx = 0; tx < tiles;) {
+            if (!tileHasInk(tx, y0, y1)) {
+                ++tx;
+                continue;
+            }
+            int end = tx + 1;
+            while (end < tiles && tileHasInk(end, y0, y1))
+                ++end;
+            const SceneRenderer::PixelRect run{tx * kTile, y0, std::min(end * kTile, width), y1};
+            bool grown = false;
+            for (std::size_t i = previousBand; i < bandStart; ++i) {
+                SceneRenderer::PixelRect& above = layerParts_[i];
+                if (above.x0 == run.x0 && above.x1 == run.x1 && above.y1 == y0) {
+                    above.y1 = y1;
+                    grown = true;
+                    break;
+                }
+            }
+            if (!grown) layerParts_.push_back(run);
+            tx = end;
+        }
+        // Rectangles grown from the band above stay candidates for the next band too.
+        std::size_t keep = previousBand;
+        for (std::size_t i = previousBand; i < layerParts_.size(); ++i)
+            if (layerParts_[i].y1 == y1) {
+                keep = i;
+                break;
+            }
+        previousBand = keep;
+    }
 }
 
 bool Renderer::LayerValid() const {
@@ -75,7 +132,7 @@ bool Renderer::LayerValid() const {
 void Renderer::CompositeLayer() {
     if (!LayerValid()) return;
     canvas_.Flush();
-    scene_.Composite(layer_.ColorTexture(), context_.Framebuffer(), width_, height_);
+    scene_.Composite(layer_.ColorTexture(), context_.Framebuffer(), width_, height_, layerParts_);
 }
 
 Picture Renderer::CaptureScreen() {

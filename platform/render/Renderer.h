@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include <memory>
 #include <optional>
 #include <span>
@@ -57,12 +60,17 @@ public:
 
 private:
     explicit Renderer(GpuContext& context) : context_(context) {}
+    void FindLayerParts();
 
     GpuContext& context_;
     std::shared_ptr<Font> font_;
     SceneRenderer scene_;
     Canvas2D canvas_;
     RenderTarget layer_{false};
+    // The parts of the layer with anything in them (whole tiles, GL's bottom-up pixels), found
+    // when it is drawn: the composite blends those alone, since a clear pixel changes nothing.
+    std::vector<SceneRenderer::PixelRect> layerParts_;
+    std::vector<std::uint32_t> layerPixels_;
     bool inLayer_ = false, layerDrawn_ = false;
     int width_ = 0;
     int height_ = 0;

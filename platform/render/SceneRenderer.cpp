@@ -132,19 +132,25 @@ bool SceneRenderer::BuildEveryProgram(std::string& error) {
            program.Build(shaders::kFullScreenVertex, shaders::kOutlineFragment, es_, error);
 }
 
-void SceneRenderer::Composite(GLuint texture, GLuint framebuffer, int width, int height) {
+void SceneRenderer::Composite(GLuint texture, GLuint framebuffer, int width, int height,
+                              std::span<const PixelRect> parts) {
+    if (parts.empty()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     blitProgram_.Use();
     blitProgram_.Set("uSource", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    FullScreen(blitProgram_);
+    for (const PixelRect& r : parts) {
+        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        FullScreen(blitProgram_);
+    }
     glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
 }
 

@@ -18,6 +18,16 @@ namespace platform {
 // shadows, blended meshes farthest first, outlines, then the blur.
 class SceneRenderer {
 public:
+    // A rectangle of pixels [x0, x1) × [y0, y1), bottom-left origin.
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        // Grown by gx across and gy up and down, kept within a width × height target.
+        PixelRect Grown(int gx, int gy, int width, int height) const {
+            const int nx0 = std::clamp(x0 - gx, 0, width), nx1 = std::clamp(x1 + gx, nx0, width);
+            const int ny0 = std::clamp(y0 - gy, 0, height), ny1 = std::clamp(y1 + gy, ny0, height);
+            return {nx0, ny0, nx1, ny1};
+        }
+    };
     // Builds the programs every frame needs; the others are built when first drawn with (each
     // llvmpipe program holds about a megabyte, and a view uses a handful of the 25).
     bool Init(bool es, std::string& error);
@@ -26,8 +36,10 @@ public:
     // Draws into `framebuffer` (width x height pixels).
     void Draw(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer, int width,
               int height);
-    // Lays a premultiplied picture of the target's size (a texture) over `framebuffer`.
-    void Composite(GLuint texture, GLuint framebuffer, int width, int height);
+    // Lays a premultiplied picture of the target's size (a texture) over `framebuffer`, within
+    // `parts` alone (what lies outside them is clear in the picture).
+    void Composite(GLuint texture, GLuint framebuffer, int width, int height,
+                   std::span<const PixelRect> parts);
 
 private:
     void DrawBackground(const SceneView& view, int width, int height);
@@ -39,16 +51,6 @@ private:
     // null when it does not build (logged once).
     ShaderProgram* UseMeshProgram(int kind, bool textured, bool normals);
     void DrawShadows(const SceneView& view, std::span<const MeshDraw> draws, float aspect);
-    // A rectangle of pixels [x0, x1) × [y0, y1), bottom-left origin.
-    struct PixelRect {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        // Grown by gx across and gy up and down, kept within a width × height target.
-        PixelRect Grown(int gx, int gy, int width, int height) const {
-            const int nx0 = std::clamp(x0 - gx, 0, width), nx1 = std::clamp(x1 + gx, nx0, width);
-            const int ny0 = std::clamp(y0 - gy, 0, height), ny1 = std::clamp(y1 + gy, ny0, height);
-            return {nx0, ny0, nx1, ny1};
-        }
-    };
     static std::vector<PixelRect> OutlinedScreenRects(const SceneView& view, std::span<const MeshDraw> draws,
                                                       int width, int height);
     void DrawOutlines(const SceneView& view, std::span<const MeshDraw> draws, GLuint framebuffer, int width,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,8 @@ public:
     static std::unique_ptr<Texture> CreateSolid(std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                                 std::uint8_t a);
 
-    // Replaces the content (and size) with a new picture; false on a malformed one.
+    // Replaces the content (and size) with a new picture at once, the mipmaps made by the GPU (for
+    // pictures that change every frame, such as the camera's); false on a malformed one.
     bool Update(const Picture& picture, std::string& error);
 
     GLuint Id() const { return texture_.Id(); }
@@ -31,43 +33,50 @@ public:
 
 private:
     Texture() = default;
-    // Checks the picture and gives the texture its size, without content yet.
-    static bool Allocate(Texture& texture, const Picture& picture, std::string& error);
+    // Checks the picture and gives the texture its size (`levels` levels), without content yet.
+    static bool Allocate(Texture& texture, const Picture& picture, int levels, std::string& error);
     GlTexture texture_;
     int width_ = 0;
     int height_ = 0;
 };
 
 // A picture put on the GPU a band of rows at a time, so that a large one is spread over several
-// frames; its mipmaps are made once the last band is there, and only then is it drawn. `picture`
-// must stay alive and unchanged until the upload is finished or dropped.
+// frames: the picture's rows, then each smaller mipmap level, made here from the level above it
+// (2 x 2 pixels averaged) a band at a time too. It is drawn only once the last level is in.
+// `picture` must stay alive and unchanged until the upload is finished or dropped.
 class Texture::Upload {
 public:
-    // Null with `error` set for a picture Create would refuse; the texture's storage is made here.
+    // Null with `error` set for a picture Create would refuse; the storage of every level is made here.
     static std::unique_ptr<Upload> Begin(const Picture& picture, std::string& error);
 
-    // Uploads bands of up to `budget` bytes (as RGBA, at least one row) and takes them off it.
-    // True once every row is there and the mipmaps are made. `error` stays empty: the picture was
-    // checked whole in Begin (the signature is Mesh::Upload's, so the two go up alike).
+    // Uploads bands of up to `budget` bytes and takes them off it (a mipmap band counts the bytes
+    // it reads); at least one row a step. True once every level is there. `error` stays empty: the
+    // picture was checked whole in Begin (the signature is Mesh::Upload's, so the two go up alike).
     bool Step(std::size_t& budget, std::string& error);
-    bool Done() const { return nextRow_ == rows_; }
+    bool Done() const { return level_ == levels_; }
     // The finished texture; only after Step returned true.
     std::unique_ptr<Texture> Finish();
-
-    // The bytes the whole upload sends to the GPU.
-    std::size_t Bytes() const { return std::size_t(rows_) * RowBytes(); }
 
 private:
     friend class Texture;
     Upload() = default;
-    std::size_t RowBytes() const { return std::size_t(texture_->width_) * 4; }
+    int LevelWidth(int level) const { return std::max(1, texture_->width_ >> level); }
+    int LevelHeight(int level) const { return std::max(1, texture_->height_ >> level); }
+    // Row y of the level above the current one as RGBA (`slot` 0 or 1: which of the two scratch
+    // rows a picture with fewer channels is widened into).
+    const std::uint8_t* AboveRow(int y, int slot);
+    // Uploads rows [nextRow_, nextRow_ + rows) of the current level.
+    void Send(int rows, const std::uint8_t* pixels);
 
     const Picture* picture_ = nullptr;
-    std::unique_ptr<Texture> owned_;  // none when it fills an existing texture (Update)
+    std::unique_ptr<Texture> owned_;
     Texture* texture_ = nullptr;
-    int rows_ = 0;
+    int levels_ = 0;
+    int level_ = 0;
     int nextRow_ = 0;
-    std::vector<std::uint8_t> band_;  // rows widened to RGBA
+    std::vector<std::uint8_t> band_;         // level 0: rows widened to RGBA
+    std::vector<std::uint8_t> above_;        // the level above the current one, RGBA (from level 2 on)
+    std::vector<std::uint8_t> levelPixels_;  // the current level so far, RGBA (from level 1 on)
 };
 
 }  // namespace platform

@@ -162,5 +162,45 @@ TEST_F(RenderCanvas, CardShadowIsSoftAndOffsetDownwards) {
     EXPECT_NEAR(PixelAtCanvas(shot, 360, 640)[0], 128, 1);  // gone well away
 }
 
+// The interface's layer, kept and laid over later frames, gives what drawing the 2D straight into
+// each frame gives: a translucent card in one corner and a rounded one across a tile edge elsewhere,
+// the rest of the frame left as its own clear colour (only the layer's inked parts are blended).
+TEST_F(RenderCanvas, AKeptLayerLaidOverLaterFramesIsTheSameAsDrawingStraightIn) {
+    const auto draw = [&] {
+        Canvas2D& canvas = renderer->Canvas();
+        canvas.FillRect({0, 0, 90, 70}, {{1, 1, 1, 0.5f}, {}, 0, 0});
+        canvas.FillRect({300, 1000, 250, 120}, {{0.9f, 0.4f, 0.1f, 1}, {0, 0, 1, 1}, 3, 24});
+    };
+    const auto straight = [&](Color clear) {
+        renderer->BeginFrame(clear);
+        draw();
+        renderer->EndFrame();
+        return renderer->CaptureScreen();
+    };
+    const Color first{0.1f, 0.6f, 0.3f, 1}, later{0.7f, 0.2f, 0.5f, 1};
+    renderer->BeginFrame(first);
+    ASSERT_TRUE(renderer->BeginLayer());
+    draw();
+    renderer->EndLayer();
+    renderer->CompositeLayer();
+    renderer->EndFrame();
+    const Picture layered = CaptureAndSave();
+    renderer->BeginFrame(later);
+    ASSERT_TRUE(renderer->LayerValid());
+    renderer->CompositeLayer();
+    renderer->EndFrame();
+    const Picture kept = renderer->CaptureScreen();
+    for (const auto& [shot, clear] : {std::pair{&layered, first}, std::pair{&kept, later}}) {
+        const Picture direct = straight(clear);
+        ASSERT_EQ(direct.pixels.size(), shot->pixels.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < direct.pixels.size(); ++i)
+            worst = std::max(worst, std::abs(int(direct.pixels[i]) - int(shot->pixels[i])));
+        EXPECT_LE(worst, 1);
+    }
+    EXPECT_TRUE(Near(PixelAtCanvas(kept, 360, 640), {179, 51, 128}, 1))
+        << ToString(PixelAtCanvas(kept, 360, 640));
+}
+
 }  // namespace
 }  // namespace platform

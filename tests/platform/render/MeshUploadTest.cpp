@@ -1,7 +1,9 @@
 // Meshes (and their pictures) put on the GPU a slice a frame: they draw exactly as meshes uploaded at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture.h"
 #include "tests/platform/render/SceneTestSupport.h"
 
 namespace platform {
@@ -61,6 +64,18 @@ protected:
         return GameObject::Create("Piece")->AddComponent<MeshRenderer>(std::move(mesh), material);
     }
 
+    // Runs frames until `prepared` is done: after `least` to `most` of them.
+    void ExpectDoneWithin(const AsyncOperation& prepared, int least, int most) {
+        int frames = 0;
+        while (!prepared.IsDone() && frames < 20) {
+            engine->RunFrame();
+            ++frames;
+        }
+        EXPECT_TRUE(prepared.IsDone());
+        EXPECT_GE(frames, least);
+        EXPECT_LE(frames, most);
+    }
+
     std::shared_ptr<Material> material;
 };
 
@@ -73,14 +88,7 @@ TEST_F(MeshUpload, APreparedMeshGoesUpOverSeveralFramesAndDrawsAsIfSentAtOnce) {
 
     auto prepared = SceneRenderSystem::PrepareMeshes({sliced}, {material->baseColorPicture});
     EXPECT_FALSE(prepared->IsDone());  // only this frame's share went at once
-    int frames = 0;
-    while (!prepared->IsDone() && frames < 20) {
-        engine->RunFrame();
-        ++frames;
-    }
-    EXPECT_TRUE(prepared->IsDone());
-    EXPECT_GE(frames, 2);
-    EXPECT_LE(frames, 4);
+    ExpectDoneWithin(*prepared, 2, 4);
     EXPECT_EQ(system->gpuCache().MeshCount(), 1u);
     EXPECT_EQ(system->gpuCache().TextureCount(), 1u);  // its picture went up too, before any draw
 
@@ -144,14 +152,8 @@ TEST_F(MeshUpload, APreparedPictureGoesUpInBandsOverFramesAndDrawsAsIfSentAtOnce
 
     auto prepared = SceneRenderSystem::PrepareMeshes({square}, {sliced});
     EXPECT_FALSE(prepared->IsDone());
-    int frames = 0;
-    while (!prepared->IsDone() && frames < 20) {
-        engine->RunFrame();
-        ++frames;
-    }
-    EXPECT_TRUE(prepared->IsDone());
-    EXPECT_GE(frames, 2);
-    EXPECT_LE(frames, 4);
+    // 10 MB of rows, then the mipmaps, made here from the rows (each counting the bytes it reads, 13 MB).
+    ExpectDoneWithin(*prepared, 4, 8);
     EXPECT_EQ(system->gpuCache().TextureCount(), 1u);
 
     // Shown after its upload: whole in its first frame, the same pixels as the copy sent at once.
@@ -162,6 +164,21 @@ TEST_F(MeshUpload, APreparedPictureGoesUpInBandsOverFramesAndDrawsAsIfSentAtOnce
     const Picture reference = Frame();
     EXPECT_EQ(system->gpuCache().TextureCount(), 2u);  // the prepared copy was drawn, not made again
     EXPECT_TRUE(first.pixels == reference.pixels);
+
+    // The mipmaps made in bands are the ones the GPU makes (the square is drawn several times
+    // smaller than the picture, from its smaller levels), within rounding.
+    std::shared_ptr<Texture> gpuMade = Texture::CreateSolid(0, 0, 0, 255);
+    std::string error;
+    ASSERT_TRUE(gpuMade->Update(*whole, error)) << error;
+    piece->material()->baseColorPicture = nullptr;
+    piece->material()->baseColorTexture = gpuMade;
+    const Picture gpu = Frame();
+    ASSERT_EQ(gpu.pixels.size(), reference.pixels.size());
+    int most = 0;
+    for (std::size_t i = 0; i < gpu.pixels.size(); ++i)
+        most = std::max(most, std::abs(int(gpu.pixels[i]) - int(reference.pixels[i])));
+    EXPECT_LE(most, 3);
+    piece->material()->baseColorTexture = nullptr;
 
     // One drawn before its turn is finished for that draw: whole all the same.
     auto early = std::make_shared<const Picture>(*sliced);
