@@ -155,12 +155,13 @@ void WebPages::LoadThreeJs(Router& router, const std::string& viewBase) {
         scripts.emplace_back(library.name, std::make_shared<const std::string>(std::move(text)));
     }
     scripts.emplace_back("share3d.js", std::make_shared<const std::string>(Share3dScript()));
-    for (auto& [name, text] : scripts) {
-        router.Add("GET", viewBase + name, 0, [text](const Call&, httplib::Response& res) {
-            res.set_header("Cache-Control", "public, max-age=86400");
-            res.set_content(*text, "text/javascript; charset=utf-8");
-        });
-        viewScripts_.push_back(viewBase + name);
+    for (const auto& script : scripts) {
+        router.Add("GET", viewBase + script.first, 0,
+                   [text = script.second](const Call&, httplib::Response& res) {
+                       res.set_header("Cache-Control", "public, max-age=86400");
+                       res.set_content(*text, "text/javascript; charset=utf-8");
+                   });
+        viewScripts_.push_back(viewBase + script.first);
     }
 }
 
