@@ -351,7 +351,20 @@ int main(int argc, char** argv) {
     int parts = 1, rounds = 3, textureSide = 0;
     bool printFrames = false;
     std::string path = "piece";
-    for (int i = 1; i + 1 < argc; i += 2) {
+    const char* usage =
+        "usage: large_model_bench [--triangles N] [--parts P] [--texture SIDE] [--path piece|set|picture]\n"
+        "                         [--rounds R] [--frames 1]\n"
+        "  Main-thread frames while a large model (2M triangles by default, a SIDE x SIDE picture on\n"
+        "  every part) loads and is placed, against the 16.7 ms frame; --frames 1 prints every frame.\n";
+    for (int i = 1; i < argc; i += 2) {
+        static const char* const kKnown[] = {"--triangles", "--parts",  "--texture",
+                                             "--rounds",    "--frames", "--path"};
+        const bool known = std::any_of(std::begin(kKnown), std::end(kKnown),
+                                       [&](const char* name) { return std::strcmp(argv[i], name) == 0; });
+        if (!known || i + 1 >= argc) {
+            std::fputs(usage, std::strcmp(argv[i], "--help") == 0 ? stdout : stderr);
+            return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+        }
         if (std::strcmp(argv[i], "--triangles") == 0)
             triangles = std::size_t(std::max(2, std::atoi(argv[i + 1])));
         if (std::strcmp(argv[i], "--parts") == 0) parts = std::max(1, std::atoi(argv[i + 1]));
