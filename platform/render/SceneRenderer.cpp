@@ -301,13 +301,15 @@ void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> 
     std::stable_sort(order_.begin(), order_.end(),
                      [&](std::size_t a, std::size_t b) { return depthOf(a) > depthOf(b); });
     // Each blended mesh first lays down its own depth so that only its nearest surface is
-    // blended: a see-through cabinet shows what is behind it, not its own back walls.
+    // blended: a see-through cabinet shows what is behind it, not its own back walls. The depth
+    // is laid with the flat program (no shading, no room test: what the room hides at a pixel
+    // hides whatever lies farther there as well, so the depth it leaves changes no colour).
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (std::size_t i : order_) {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_TRUE);
-        DrawMesh(draws[i], -1, {});
+        DrawMesh(draws[i], kMaskKind, {});
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_FALSE);
         DrawMesh(draws[i], -1, {});
@@ -479,7 +481,7 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
     glActiveTexture(GL_TEXTURE0);
     growTarget_.Bind();
     glBindTexture(GL_TEXTURE_2D, maskTarget_.ColorTexture());
-    dilate.Set("uStep", Vector2{1.0f / static_cast<float>(width), 0});
+    dilate.Set("uStep", Vector2{1, 0});
     for (const PixelRect& r : rects) {
         scissor(r, radius, 2 * radius);
         FullScreen(dilate);
@@ -488,7 +490,7 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
     scissor(blended, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindTexture(GL_TEXTURE_2D, growTarget_.ColorTexture());
-    dilate.Set("uStep", Vector2{0, 1.0f / static_cast<float>(height)});
+    dilate.Set("uStep", Vector2{0, 1});
     for (const PixelRect& r : rects) {
         scissor(r, radius, radius);
         FullScreen(dilate);
