@@ -1,5 +1,9 @@
 #include "platform/render/DepthTexture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace platform {
 
 std::unique_ptr<DepthTexture> DepthTexture::Create(const DepthImage& image) {
@@ -23,7 +27,38 @@ bool DepthTexture::Update(const DepthImage& image) {
     height_ = image.height;
     baseError_ = image.baseError;
     errorPerSquareMetre_ = image.errorPerSquareMetre;
+    tilesX_ = (image.width + kTile - 1) / kTile;
+    const int tilesY = (image.height + kTile - 1) / kTile;
+    tileNearest_.assign(static_cast<std::size_t>(tilesX_) * static_cast<std::size_t>(tilesY),
+                        std::numeric_limits<float>::infinity());
+    for (int y = 0; y < image.height; ++y) {
+        float* row =
+            tileNearest_.data() + static_cast<std::size_t>(y / kTile) * static_cast<std::size_t>(tilesX_);
+        for (int x = 0; x < image.width; ++x) {
+            float metres = image.At(x, y);
+            if (!std::isfinite(metres))
+                metres = 0.0f;  // the shader's arithmetic on it is not to be trusted
+            else if (metres <= 0.0f)
+                continue;  // a hole hides nothing
+            float& nearest = row[x / kTile];
+            nearest = std::min(nearest, metres);
+        }
+    }
     return true;
+}
+
+float DepthTexture::NearestIn(int x0, int y0, int x1, int y1) const {
+    float nearest = std::numeric_limits<float>::infinity();
+    if (tileNearest_.empty()) return nearest;
+    const int tilesY = static_cast<int>(tileNearest_.size()) / tilesX_;
+    const int tx0 = std::clamp(x0 / kTile, 0, tilesX_ - 1), tx1 = std::clamp(x1 / kTile, 0, tilesX_ - 1);
+    const int ty0 = std::clamp(y0 / kTile, 0, tilesY - 1), ty1 = std::clamp(y1 / kTile, 0, tilesY - 1);
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx)
+            nearest = std::min(nearest,
+                               tileNearest_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX_) +
+                                            static_cast<std::size_t>(tx)]);
+    return nearest;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/render/DepthImage.h"
 #include "platform/render/GlObject.h"
@@ -8,7 +9,8 @@
 namespace platform {
 
 // A depth image on the GPU: one 32-bit float a texel, read texel by texel (texelFetch; float
-// textures are not filterable on OpenGL ES 3.0), with the image's error model beside it.
+// textures are not filterable on OpenGL ES 3.0), with the image's error model beside it, and on
+// the CPU the nearest reading of each 8 x 8 tile, to tell which draws it can hide.
 class DepthTexture {
 public:
     // Null for an empty image.
@@ -21,6 +23,10 @@ public:
     int Height() const { return height_; }
     float BaseError() const { return baseError_; }
     float ErrorPerSquareMetre() const { return errorPerSquareMetre_; }
+    // The nearest reading among texels x0..x1, y0..y1 (inclusive, rows top to bottom, within the
+    // image), or a little more coarsely: the nearest of the tiles they touch. Holes are left out
+    // (infinity when there is nothing else); a reading that is not a finite number counts as 0.
+    float NearestIn(int x0, int y0, int x1, int y1) const;
 
 private:
     DepthTexture() = default;
@@ -29,6 +35,9 @@ private:
     int height_ = 0;
     float baseError_ = 0.0f;
     float errorPerSquareMetre_ = 0.0f;
+    static constexpr int kTile = 8;
+    int tilesX_ = 0;
+    std::vector<float> tileNearest_;
 };
 
 }  // namespace platform

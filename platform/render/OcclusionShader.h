@@ -11,9 +11,14 @@ namespace platform {
 // more than four times the image's error at that distance plus the fade, and in between a soft
 // edge over the fade. The image's four nearest texels are weighed bilinearly, so the edge of
 // the room's furniture is soft across a depth texel too.
+//
+// The test is compiled in only where it is needed (OCCLUSION 1, defined before these lines):
+// llvmpipe runs every instruction of a fragment shader for every pixel whichever way a uniform
+// branch goes, so a program that merely skipped it still paid its four fetches. Without it
+// RoomVisibility is the constant 1 and the discard behind it folds away.
 namespace shaders {
 inline constexpr const char* kOcclusionFunctions = R"(
-uniform int uOcclusion;
+#if OCCLUSION
 uniform highp sampler2D uOcclusionDepth;
 uniform vec4 uOcclusionUv;
 uniform vec3 uOcclusionError;
@@ -27,7 +32,6 @@ float HiddenBy(float room, float depth) {
 }
 
 float RoomVisibility(vec3 world) {
-    if (uOcclusion == 0) return 1.0;
     float depth = dot(world - uOcclusionEye, uOcclusionForward);
     ivec2 size = textureSize(uOcclusionDepth, 0);
     vec2 uv = uOcclusionUv.xy + gl_FragCoord.xy / uOcclusionViewport * uOcclusionUv.zw;
@@ -48,14 +52,29 @@ float RoomVisibility(vec3 world) {
     }
     return weight > 1e-4 ? 1.0 - hidden / weight : 1.0;
 }
+#else
+float RoomVisibility(vec3 world) { return 1.0; }
+#endif
 )";
+
+// The lines that pick the test in or out, put before kOcclusionFunctions.
+inline constexpr const char* kWithOcclusion = "#define OCCLUSION 1\n";
+inline constexpr const char* kWithoutOcclusion = "#define OCCLUSION 0\n";
 }  // namespace shaders
 
 // The texture unit the depth image is bound to.
 inline constexpr int kOcclusionTextureUnit = 2;
 
-// Sets a program's occlusion uniforms for a view drawn at width x height (and binds the depth
-// image); with no depth image in the view it switches occlusion off.
+// Sets an occlusion program's uniforms for a view drawn at width x height and binds the depth
+// image; the view must have one (RoomMayHide tells when it is needed).
 void SetOcclusionUniforms(ShaderProgram& program, const SceneView& view, int width, int height);
+
+// Whether the room's depth image can hide any part of what lies within `world` (a box in world
+// space) in a view drawn at width x height with `viewProjection`. False means every fragment
+// there has RoomVisibility exactly 1, so it is drawn as without the test: nothing within the
+// box is farther than the nearest room depth under its rectangle on screen plus the margin the
+// test allows there. A box reaching behind the camera may always be hidden.
+bool RoomMayHide(const SceneView& view, int width, int height, const Matrix4x4& viewProjection,
+                 const RenderBounds& world);
 
 }  // namespace platform

@@ -41,9 +41,15 @@ int KindOf(MaterialKind kind) {
 }
 
 // The lines that pick a mesh program's variant, then the occlusion test it shares.
-std::string MeshHead(int kind, int textured, int normals) {
+std::string MeshHead(int kind, int textured, int normals, bool occlusion) {
     return "#define KIND " + std::to_string(kind) + "\n#define TEXTURED " + std::to_string(textured) +
-           "\n#define NORMALS " + std::to_string(normals) + "\n" + shaders::kOcclusionFunctions;
+           "\n#define NORMALS " + std::to_string(normals) + "\n" +
+           (occlusion ? shaders::kWithOcclusion : shaders::kWithoutOcclusion) + shaders::kOcclusionFunctions;
+}
+
+std::string ShadowHead(bool occlusion) {
+    return std::string(occlusion ? shaders::kWithOcclusion : shaders::kWithoutOcclusion) +
+           shaders::kOcclusionFunctions;
 }
 
 }  // namespace
@@ -118,15 +124,17 @@ ShaderProgram* SceneRenderer::Ready(LazyProgram& lazy, const char* vertex, std::
 bool SceneRenderer::BuildEveryProgram(std::string& error) {
     for (int kind = 0; kind <= kMaskKind; ++kind)
         for (int textured = 0; textured < 2; ++textured)
-            for (int normals = 0; normals < 2; ++normals) {
-                ShaderProgram program;
-                if (!program.Build(shaders::kMeshVertex,
-                                   MeshHead(kind, textured, normals) + shaders::kMeshFragment, es_, error))
-                    return false;
-            }
+            for (int normals = 0; normals < 2; ++normals)
+                for (bool occlusion : {false, true}) {
+                    ShaderProgram program;
+                    if (!program.Build(shaders::kMeshVertex,
+                                       MeshHead(kind, textured, normals, occlusion) + shaders::kMeshFragment,
+                                       es_, error))
+                        return false;
+                }
     ShaderProgram program;
-    return program.Build(shaders::kShadowVertex,
-                         std::string(shaders::kOcclusionFunctions) + shaders::kShadowFragment, es_, error) &&
+    return program.Build(shaders::kShadowVertex, ShadowHead(false) + shaders::kShadowFragment, es_, error) &&
+           program.Build(shaders::kShadowVertex, ShadowHead(true) + shaders::kShadowFragment, es_, error) &&
            program.Build(shaders::kFullScreenVertex, shaders::kBlurFragment, es_, error) &&
            program.Build(shaders::kFullScreenVertex, shaders::kDilateFragment, es_, error) &&
            program.Build(shaders::kFullScreenVertex, shaders::kOutlineFragment, es_, error);
@@ -184,10 +192,10 @@ void SceneRenderer::DrawBackground(const SceneView& view, int width, int height)
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-ShaderProgram* SceneRenderer::UseMeshProgram(int kind, bool textured, bool normals) {
-    MeshProgram& chosen = meshPrograms_[kind][textured ? 1 : 0][normals ? 1 : 0];
+ShaderProgram* SceneRenderer::UseMeshProgram(int kind, bool textured, bool normals, bool occlusion) {
+    MeshProgram& chosen = meshPrograms_[kind][textured ? 1 : 0][normals ? 1 : 0][occlusion ? 1 : 0];
     if (!chosen.lazy.tried)
-        Ready(chosen.lazy, shaders::kMeshVertex, MeshHead(kind, textured ? 1 : 0, normals ? 1 : 0),
+        Ready(chosen.lazy, shaders::kMeshVertex, MeshHead(kind, textured ? 1 : 0, normals ? 1 : 0, occlusion),
               shaders::kMeshFragment);
     ShaderProgram* program = chosen.lazy.built ? &chosen.lazy.program : nullptr;
     if (!program) return nullptr;
@@ -200,7 +208,7 @@ ShaderProgram* SceneRenderer::UseMeshProgram(int kind, bool textured, bool norma
         program->Set("uLightColor", v.lightColor);
         program->Set("uAmbient", v.ambient);
         program->Set("uTexture", 0);
-        if (meshView_) SetOcclusionUniforms(*program, *meshView_, viewportWidth_, viewportHeight_);
+        if (occlusion) SetOcclusionUniforms(*program, *meshView_, viewportWidth_, viewportHeight_);
         chosen.viewSet = true;
     }
     return program;
@@ -212,7 +220,13 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color color
     const int kind = kindOverride >= 0 ? kindOverride : KindOf(material.kind);
     const Texture* texture = draw.texture ? draw.texture : material.baseColorTexture.get();
     const bool textured = kind != kMaskKind && texture != nullptr && mesh.HasUvs();
-    ShaderProgram* chosen = UseMeshProgram(kind, textured, mesh.HasNormals());
+    // The room's test only where the room can hide some of the mesh: it is most of the cost of
+    // a fragment.
+    const bool occlusion =
+        kind != kMaskKind && meshView_ &&
+        RoomMayHide(*meshView_, viewportWidth_, viewportHeight_, viewUniforms_.viewProjection,
+                    TransformBounds(mesh.LocalBounds(), draw.world));
+    ShaderProgram* chosen = UseMeshProgram(kind, textured, mesh.HasNormals(), occlusion);
     if (!chosen) return;
     ShaderProgram& program = *chosen;
     // A solid's faces turned away are hidden by its nearer ones: they are left out before they are
@@ -250,8 +264,9 @@ void SceneRenderer::BeginMeshView(const SceneView& view, float aspect) {
     v.ambient = Vector3{view.ambientColor.r * ai, view.ambientColor.g * ai, view.ambientColor.b * ai};
     for (auto& byKind : meshPrograms_)
         for (auto& byTexture : byKind)
-            for (MeshProgram& program : byTexture)
-                program.viewSet = false;
+            for (auto& byNormals : byTexture)
+                for (MeshProgram& program : byNormals)
+                    program.viewSet = false;
 }
 
 void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> draws, float aspect) {
@@ -286,13 +301,15 @@ void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> 
     std::stable_sort(order_.begin(), order_.end(),
                      [&](std::size_t a, std::size_t b) { return depthOf(a) > depthOf(b); });
     // Each blended mesh first lays down its own depth so that only its nearest surface is
-    // blended: a see-through cabinet shows what is behind it, not its own back walls.
+    // blended: a see-through cabinet shows what is behind it, not its own back walls. The depth
+    // is laid with the flat program (no shading, no room test: what the room hides at a pixel
+    // hides whatever lies farther there as well, so the depth it leaves changes no colour).
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (std::size_t i : order_) {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_TRUE);
-        DrawMesh(draws[i], -1, {});
+        DrawMesh(draws[i], kMaskKind, {});
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_FALSE);
         DrawMesh(draws[i], -1, {});
@@ -306,14 +323,27 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
         return d.contactShadow && d.mesh;
     });
     if (!any || view.shadowStrength <= 0.0f) return;
-    ShaderProgram* program =
-        Ready(shadowProgram_, shaders::kShadowVertex, shaders::kOcclusionFunctions, shaders::kShadowFragment);
-    if (!program) return;
-    ShaderProgram& shadow = *program;
-    shadow.Use();
-    SetOcclusionUniforms(shadow, view, viewportWidth_, viewportHeight_);
-    shadow.Set("uViewProjection", view.camera.ViewProjection(aspect));
-    shadow.Set("uStrength", std::min(view.shadowStrength, 1.0f));
+    const Matrix4x4 viewProjection = view.camera.ViewProjection(aspect);
+    // Two programs, with the room's test and without, each given this view's uniforms when
+    // first used; a blob takes the test only where the room can hide some of it.
+    ShaderProgram* programs[2] = {nullptr, nullptr};
+    bool viewSet[2] = {false, false};
+    const auto use = [&](bool occlusion) -> ShaderProgram* {
+        const int i = occlusion ? 1 : 0;
+        if (!programs[i]) {
+            programs[i] = Ready(shadowPrograms_[i], shaders::kShadowVertex, ShadowHead(occlusion),
+                                shaders::kShadowFragment);
+            if (!programs[i]) return nullptr;
+        }
+        programs[i]->Use();
+        if (!viewSet[i]) {
+            if (occlusion) SetOcclusionUniforms(*programs[i], view, viewportWidth_, viewportHeight_);
+            programs[i]->Set("uViewProjection", viewProjection);
+            programs[i]->Set("uStrength", std::min(view.shadowStrength, 1.0f));
+            viewSet[i] = true;
+        }
+        return programs[i];
+    };
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -326,10 +356,17 @@ void SceneRenderer::DrawShadows(const SceneView& view, std::span<const MeshDraw>
         float softness = std::clamp(0.15f * std::max(sizeX, sizeZ), 0.02f, 0.4f);
         Vector2 core{sizeX / 2, sizeZ / 2};
         Vector3 center = world.Center();
-        shadow.Set("uCenter", Vector3{center.x, world.min.y + 0.002f, center.z});
-        shadow.Set("uCoreHalfSize", core);
-        shadow.Set("uHalfSize", Vector2{core.x + softness, core.y + softness});
-        shadow.Set("uSoftness", softness);
+        const Vector3 blobCenter{center.x, world.min.y + 0.002f, center.z};
+        const Vector2 half{core.x + softness, core.y + softness};
+        const RenderBounds reach{{blobCenter.x - half.x, blobCenter.y, blobCenter.z - half.y},
+                                 {blobCenter.x + half.x, blobCenter.y, blobCenter.z + half.y}};
+        ShaderProgram* shadow =
+            use(RoomMayHide(view, viewportWidth_, viewportHeight_, viewProjection, reach));
+        if (!shadow) return;
+        shadow->Set("uCenter", blobCenter);
+        shadow->Set("uCoreHalfSize", core);
+        shadow->Set("uHalfSize", half);
+        shadow->Set("uSoftness", softness);
         glDrawArrays(GL_TRIANGLES, 0, 6);
     };
     for (const MeshDraw& draw : draws) {
@@ -444,7 +481,7 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
     glActiveTexture(GL_TEXTURE0);
     growTarget_.Bind();
     glBindTexture(GL_TEXTURE_2D, maskTarget_.ColorTexture());
-    dilate.Set("uStep", Vector2{1.0f / static_cast<float>(width), 0});
+    dilate.Set("uStep", Vector2{1, 0});
     for (const PixelRect& r : rects) {
         scissor(r, radius, 2 * radius);
         FullScreen(dilate);
@@ -453,7 +490,7 @@ void SceneRenderer::DrawOutlines(const SceneView& view, std::span<const MeshDraw
     scissor(blended, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindTexture(GL_TEXTURE_2D, growTarget_.ColorTexture());
-    dilate.Set("uStep", Vector2{0, 1.0f / static_cast<float>(height)});
+    dilate.Set("uStep", Vector2{0, 1});
     for (const PixelRect& r : rects) {
         scissor(r, radius, radius);
         FullScreen(dilate);

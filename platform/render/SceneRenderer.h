@@ -29,7 +29,7 @@ public:
         }
     };
     // Builds the programs every frame needs; the others are built when first drawn with (each
-    // llvmpipe program holds about a megabyte, and a view uses a handful of the 25).
+    // llvmpipe program holds about a megabyte, and a view uses a handful of the 46).
     bool Init(bool es, std::string& error);
     // Builds every program once (and drops them), for a test of the shader sources.
     bool BuildEveryProgram(std::string& error);
@@ -49,7 +49,7 @@ private:
     void BeginMeshView(const SceneView& view, float aspect);
     // The mesh program of one kind of surface, in use and holding this view's camera and lights;
     // null when it does not build (logged once).
-    ShaderProgram* UseMeshProgram(int kind, bool textured, bool normals);
+    ShaderProgram* UseMeshProgram(int kind, bool textured, bool normals, bool occlusion);
     void DrawShadows(const SceneView& view, std::span<const MeshDraw> draws, float aspect);
     static std::vector<PixelRect> OutlinedScreenRects(const SceneView& view, std::span<const MeshDraw> draws,
                                                       int width, int height);
@@ -66,18 +66,19 @@ private:
     ShaderProgram* Ready(LazyProgram& lazy, const char* vertex, std::string_view fragmentHead,
                          const char* fragment);
 
-    // Mesh programs by kind (0..4, see Shaders.h), textured or not, with normals or not.
+    // Mesh programs by kind (0..4, see Shaders.h), textured or not, with normals or not, with the
+    // room's test or not.
     struct MeshProgram {
         LazyProgram lazy;
         bool viewSet = false;  // this view's uniforms are set
     };
-    MeshProgram meshPrograms_[5][2][2];
+    MeshProgram meshPrograms_[5][2][2][2];
     bool es_ = false;
     struct ViewUniforms {
         Matrix4x4 viewProjection;
         Vector3 cameraPosition, lightDirection, lightColor, ambient;
     } viewUniforms_;
-    LazyProgram shadowProgram_;
+    LazyProgram shadowPrograms_[2];  // without the room's test, with it
     ShaderProgram blitProgram_;
     LazyProgram blurProgram_;
     LazyProgram dilateProgram_;

@@ -160,32 +160,37 @@ void main() {
 }
 )";
 
-// Grows a mask: each pixel takes the strongest mask sample within uRadius taps along uStep.
+// Grows a mask: each pixel takes the strongest mask sample within uRadius texels along uStep
+// (one texel across or up). The mask is the target's size, so a pixel reads its own texel and
+// its neighbours by index: one fetch a tap rather than a filtered sample of four.
 inline constexpr const char* kDilateFragment = R"(
-in vec2 vUv;
 uniform sampler2D uSource;
 uniform vec2 uStep;
 uniform int uRadius;
 layout(location = 0) out vec4 fragColor;
 void main() {
+    ivec2 last = textureSize(uSource, 0) - 1;
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    ivec2 step = ivec2(uStep);
     vec4 best = vec4(0.0);
     for (int i = -uRadius; i <= uRadius; ++i) {
-        vec4 s = texture(uSource, vUv + uStep * float(i));
+        vec4 s = texelFetch(uSource, clamp(at + step * i, ivec2(0), last), 0);
         if (s.a > best.a) best = s;
     }
     fragColor = best;
 }
 )";
 
-// The grown mask outside the original silhouettes, blended over the scene.
+// The grown mask outside the original silhouettes, blended over the scene (both masks are the
+// target's size).
 inline constexpr const char* kOutlineFragment = R"(
-in vec2 vUv;
 uniform sampler2D uMask;
 uniform sampler2D uGrown;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    if (texture(uMask, vUv).a > 0.0) discard;
-    vec4 grown = texture(uGrown, vUv);
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    if (texelFetch(uMask, at, 0).a > 0.0) discard;
+    vec4 grown = texelFetch(uGrown, at, 0);
     fragColor = vec4(grown.rgb * grown.a, grown.a);
 }
 )";
