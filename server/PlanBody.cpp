@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace furnish::server {
 namespace {
 
@@ -124,10 +128,7 @@ public:
             }
             const char* start = p_;
             if (c < 0x80) {
-                // A run of plain ASCII at once.
-                while (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x20 &&
-                       static_cast<unsigned char>(*p_) < 0x80 && *p_ != '"' && *p_ != '\\')
-                    ++p_;
+                PlainRun();
             } else if (!Utf8Character()) {
                 return false;
             }
@@ -200,6 +201,31 @@ public:
 
 private:
     static constexpr int kMaxDepth = 32;
+
+    // Passes over a run of plain ASCII inside a string: up to a quote, a backslash, a control
+    // character or a byte of a longer UTF-8 character. Sixteen bytes at a time where it can.
+    void PlainRun() {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i space = _mm_set1_epi8(0x20);
+        while (end_ - p_ >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            // As signed bytes, control characters and those of 0x80 and above are both below 0x20.
+            const __m128i stop =
+                _mm_or_si128(_mm_cmplt_epi8(bytes, space),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+            if (const int mask = _mm_movemask_epi8(stop)) {
+                p_ += __builtin_ctz(static_cast<unsigned>(mask));
+                return;
+            }
+            p_ += 16;
+        }
+#endif
+        while (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x20 &&
+               static_cast<unsigned char>(*p_) < 0x80 && *p_ != '"' && *p_ != '\\')
+            ++p_;
+    }
 
     bool Digits() {
         const char* start = p_;
@@ -345,7 +371,7 @@ bool ConfigText(std::string_view text, std::size_t& copies) {
                 do {
                     if (!in.String(&key) || !in.Take(':')) return false;
                     int member = -1;
-                    for (int i = 0; i < 6; ++i)
+                    for (int i = 0; i < 6 && member < 0; ++i)
                         if (key == kCopyMembers[i]) member = i;
                     if (member < 0) {
                         if (!in.Skip(1)) return false;

@@ -85,6 +85,28 @@ TEST(PlanBodyTest, TheDirectReadingAgreesWithTheTreeOrLeavesTheBodyToIt) {
         ASSERT_NO_THROW(tree = ReadPlanBodyAsTree(c.body)) << c.body;
         EXPECT_EQ(*direct, tree) << c.body;
     }
+
+    // Each kind of character that ends a run of plain text, at every place of a long text (read
+    // sixteen bytes at a time), in a text that is kept and in one that is passed over: read as
+    // the tree reads it, or refused by both.
+    const std::string stops[] = {"\x01",         "\x1f", "\x7f",    "\x80", "\xC3\xA9",
+                                 "\xE4\xB8\xAD", "\\n",  "\\u00e9", "\""};
+    for (const std::string& stop : stops) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            const std::string text = std::string(at, 'a') + stop + std::string(40 - at, 'b');
+            for (const std::string& body :
+                 {R"({"ProgramName":")" + text + R"("})", R"({"UserName":")" + text + R"(","Id":"7"})"}) {
+                const std::optional<PlanBody> direct = ReadPlanBodyDirectly(body);
+                if (!direct) {
+                    EXPECT_THROW(ReadPlanBodyAsTree(body), Refused) << body;
+                    continue;
+                }
+                PlanBody tree;
+                ASSERT_NO_THROW(tree = ReadPlanBodyAsTree(body)) << body;
+                EXPECT_EQ(*direct, tree) << body;
+            }
+        }
+    }
 }
 
 TEST(TokenCacheTest, KeepsAnEntryForItsTimeAndNothingReadBeforeTheUserWasForgotten) {
