@@ -1,5 +1,7 @@
 #include "server/Database.h"
 
+#include <atomic>
+
 namespace furnish::server {
 
 Transaction::Transaction(Database& db) : db_(db) {
@@ -9,9 +11,12 @@ Transaction::Transaction(Database& db) : db_(db) {
     if (std::string open = db.UnfinishedStatement(); !open.empty())
         throw DatabaseError("a transaction began while a read of its connection was open: " + open);
     db_.Begin();
+    static std::atomic<std::uint64_t> last{0};
+    db_.transactionId_ = ++last;
 }
 
 Transaction::~Transaction() {
+    db_.transactionId_ = 0;
     if (!done_) {
         try {
             db_.Rollback();
@@ -21,6 +26,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
+    db_.transactionId_ = 0;
     db_.Commit();
     done_ = true;
 }

@@ -48,6 +48,14 @@ public:
 
     // False once the connection is lost, so that the pool drops it.
     virtual bool Healthy() const { return true; }
+
+    // Differs for every Transaction, on whichever connection (0 outside one): what a job learned
+    // inside a transaction may be kept for the rest of that transaction alone.
+    std::uint64_t TransactionId() const { return transactionId_; }
+
+private:
+    friend class Transaction;
+    std::uint64_t transactionId_ = 0;
 };
 
 // Runs a block as one transaction: committed by Commit(), rolled back when it goes out of scope

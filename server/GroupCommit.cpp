@@ -40,6 +40,9 @@ void GroupCommit::Run(const Job& job) {
     } else {
         wake_.notify_one();
         pending.Wait();
+        // Spread the wake-ups of this transaction's other callers (see GroupCommit.h).
+        for (Pending* next : pending.then)
+            if (next) next->Finish();
     }
     if (pending.error) std::rethrow_exception(pending.error);
 }
@@ -63,8 +66,11 @@ void GroupCommit::Loop() {
             std::lock_guard lock(mutex_);
             writing_ = false;
         }
-        for (Pending* pending : batch)
-            pending->Finish();
+        // A tree: the writer wakes the first caller, each woken caller the next two.
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            for (std::size_t child = 0; child < 2; ++child)
+                batch[i]->then[child] = 2 * i + 1 + child < batch.size() ? batch[2 * i + 1 + child] : nullptr;
+        batch.front()->Finish();
         batch.clear();
     }
 }

@@ -59,7 +59,7 @@ private:
         Pending* then[2] = {nullptr, nullptr};
 
         void Finish();
-        void Wait();  // then wakes `then`
+        void Wait();  // until Finish(); the caller then finishes `then`
     };
 
     void Loop();

@@ -40,25 +40,44 @@ std::string Placeholders(std::size_t rows, std::size_t columns) {
     return text;
 }
 
+// The statement texts for 1 to kRowsAStatement rows, made once: `text(rows)` for each.
+template <typename Text>
+std::vector<std::string> ForEachRowCount(Text text) {
+    std::vector<std::string> texts(kRowsAStatement + 1);
+    for (std::size_t rows = 1; rows <= kRowsAStatement; ++rows)
+        texts[rows] = text(rows);
+    return texts;
+}
+
 // Refuses the first of `models` the catalogue does not know. One statement looks up several codes
-// (each an index lookup of its own: an IN list would build a temporary table every time).
-void CheckModelsExist(Database& db, const std::vector<SubmittedModel>& models) {
+// (each an index lookup of its own: an IN list would build a temporary table every time). Codes
+// found in this transaction before (by an earlier submission written with it) are not looked up
+// again: the transaction reads one snapshot, and no submission changes the catalogue.
+void CheckModelsExist(Database& db, const std::vector<SubmittedModel>& models, KnownModels& known) {
+    if (known.transaction != db.TransactionId()) {
+        known.transaction = db.TransactionId();
+        known.codes.clear();
+    }
     std::vector<std::string_view> codes;
     for (const SubmittedModel& model : models)
-        if (std::find(codes.begin(), codes.end(), model.modelId) == codes.end())
+        if (std::find(codes.begin(), codes.end(), model.modelId) == codes.end() &&
+            (known.transaction == 0 || !known.codes.contains(model.modelId)))
             codes.push_back(model.modelId);
-    for (std::size_t first = 0; first < codes.size(); first += kRowsAStatement) {
-        const std::size_t count = std::min(kRowsAStatement, codes.size() - first);
+    static const std::vector<std::string> kCountTexts = ForEachRowCount([](std::size_t rows) {
         std::string sql = "SELECT ";
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < rows; ++i)
             sql += (i ? " + " : "") + std::string("(SELECT COUNT(*) FROM models WHERE code = ?") +
                    std::to_string(i + 1) + ")";
-        Statement known = db.Prepare(sql);
+        return sql;
+    });
+    for (std::size_t first = 0; first < codes.size(); first += kRowsAStatement) {
+        const std::size_t count = std::min(kRowsAStatement, codes.size() - first);
+        Statement found = db.Prepare(kCountTexts[count]);
         for (std::size_t i = 0; i < count; ++i)
-            known.Bind(static_cast<int>(i + 1), codes[first + i]);
-        known.Step();
-        if (known.Int(0) == static_cast<std::int64_t>(count)) continue;
-        known.Reset();
+            found.Bind(static_cast<int>(i + 1), codes[first + i]);
+        found.Step();
+        if (found.Int(0) == static_cast<std::int64_t>(count)) continue;
+        found.Reset();
         for (std::size_t i = 0; i < count; ++i) {
             Statement exists = db.Prepare("SELECT 1 FROM models WHERE code = ?1");
             exists.Bind(1, codes[first + i]);
@@ -66,6 +85,9 @@ void CheckModelsExist(Database& db, const std::vector<SubmittedModel>& models) {
                 throw Refused(Refusal::NotFound, "模型不存在：" + std::string(codes[first + i]));
         }
     }
+    if (known.transaction != 0)
+        for (std::string_view code : codes)
+            known.codes.emplace(code);
 }
 
 // What Save writes, checked and timed on the request's thread.
@@ -79,9 +101,9 @@ struct Submission {
 };
 
 // Writes one checked submission (inside the caller's transaction) and returns the plan's id.
-std::int64_t Save(Database& db, const Submission& submission) {
+std::int64_t Save(Database& db, const Submission& submission, KnownModels& known) {
     const std::vector<SubmittedModel>& models = submission.models;
-    CheckModelsExist(db, models);
+    CheckModelsExist(db, models, known);
     std::int64_t planId = 0;
     std::map<std::string, std::string> previousConfigs;
     if (submission.idText.empty() || submission.idText == "0") {
@@ -115,11 +137,13 @@ std::int64_t Save(Database& db, const Submission& submission) {
             .Run();
         db.Prepare("DELETE FROM program_models WHERE program_id = ?1").Bind(1, planId).Run();
     }
+    static const std::vector<std::string> kInsertTexts = ForEachRowCount([](std::size_t rows) {
+        return "INSERT INTO program_models(program_id, position, model_id, config) VALUES " +
+               Placeholders(rows, 4);
+    });
     for (std::size_t first = 0; first < models.size(); first += kRowsAStatement) {
         const std::size_t count = std::min(kRowsAStatement, models.size() - first);
-        Statement insert =
-            db.Prepare("INSERT INTO program_models(program_id, position, model_id, config) VALUES " +
-                       Placeholders(count, 4));
+        Statement insert = db.Prepare(kInsertTexts[count]);
         for (std::size_t row = 0; row < count; ++row) {
             const SubmittedModel& model = models[first + row];
             // The update form names models without their copies: those keep what they had.
@@ -230,7 +254,7 @@ void PlanHandlers::Submit(const Call& call, httplib::Response& res) {
     // Checked above on this thread; written together with other submissions, and answered only
     // once their transaction has committed.
     std::int64_t planId = 0;
-    context_.writes->Run([&](Database& db) { planId = Save(db, submission); });
+    context_.writes->Run([&](Database& db) { planId = Save(db, submission, knownModels_); });
     JsonWriter data;
     data.BeginObject().Member("Id", std::to_string(planId)).EndObject();
     SendData(res, data);

@@ -5,13 +5,28 @@
 
 namespace furnish::server {
 
-// cpp-httplib's TLS server, with a listen backlog wide enough for many clients connecting at
-// once (the library's own is 5, which makes a burst of connections wait for SYN retries).
+// cpp-httplib's TLS server with a connection loop of its own (the requests themselves are still
+// read, routed and answered by cpp-httplib's process_request):
+// - an answer goes out in one write: the library writes the status line and headers, then the
+//   body, each in an SSL_write of its own — two TLS records, two system calls and two TCP
+//   segments, for which the client wakes twice. Here what is written is kept until the request
+//   has been answered, until 16 KB (a record) have gathered, or until the connection reads again
+//   (a "100 Continue" goes out before the body is awaited).
+// - the request is read through a buffer: the library reads headers a byte at a time, each an
+//   SSL_read of its own; with OpenSSL's read-ahead a request takes one read(2).
+// - no poll(2) before each read and write (the socket is blocking, with the library's read and
+//   write time-outs on it) and one wait for the next request instead of a poll every 10 ms.
+// - the peer's and the local address are read once for the connection, not for every request.
+// The listen backlog is widened for many clients connecting at once (the library's own is 5, which
+// makes a burst of connections wait for SYN retries).
 class TlsServer : public httplib::SSLServer {
 public:
     using httplib::SSLServer::SSLServer;
 
     void WidenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
 };
 
 }  // namespace furnish::server

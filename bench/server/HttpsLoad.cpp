@@ -18,9 +18,9 @@ size_t Append(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-double CpuSeconds() {
+double CpuSeconds(int who = RUSAGE_SELF) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
@@ -32,6 +32,7 @@ LoadResult RunLoad(const std::string& caFile, const std::vector<Request>& perCli
     std::signal(SIGPIPE, SIG_IGN);  // with CURLOPT_NOSIGNAL, a write to a closed socket must not end us
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     std::atomic<long> failures{0};
+    std::atomic<long> clientCpuUs{0};  // the load client's own threads
     std::atomic<bool> go{false};
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
@@ -65,12 +66,14 @@ LoadResult RunLoad(const std::string& caFile, const std::vector<Request>& perCli
             ++ready;
             while (!go)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const double cpuStart = CpuSeconds(RUSAGE_THREAD);
             while (Clock::now() < end) {
                 auto start = Clock::now();
                 once();
                 latencies[static_cast<std::size_t>(c)].push_back(
                     std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             }
+            clientCpuUs += static_cast<long>((CpuSeconds(RUSAGE_THREAD) - cpuStart) * 1e6);
             curl_slist_free_all(headers);
             curl_easy_cleanup(curl);
         });
@@ -94,6 +97,7 @@ LoadResult RunLoad(const std::string& caFile, const std::vector<Request>& perCli
     if (all.empty()) return result;
     result.perSecond = static_cast<double>(all.size()) / seconds;
     result.cpuUs = cpu * 1e6 / static_cast<double>(all.size());
+    result.serverCpuUs = (cpu * 1e6 - static_cast<double>(clientCpuUs)) / static_cast<double>(all.size());
     result.p50Ms = all[all.size() / 2];
     result.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
     return result;

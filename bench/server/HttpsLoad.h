@@ -19,6 +19,9 @@ struct LoadResult {
     // CPU time of the whole process (server and clients) per request: the server's share is the
     // difference to a peer's run, and holds up better than rates on a busy machine.
     double cpuUs = 0;
+    // The same without the load client's threads: what the server (and anything else running in
+    // the process, idle here) spent per request.
+    double serverCpuUs = 0;
 };
 
 // `clients` threads, each with its own keep-alive HTTPS connection (verified against caFile),

@@ -3,11 +3,12 @@
 // TLS handler that answers the same requests with a fixed reply of the same size.
 //
 //   build/release/bench/server/server_bench [--clients 1,8,64] [--measure submissions|pages]
-//                                           [--seconds 3] [--no-peer]
+//                                           [--seconds 3] [--no-peer] [--peer-layer library|service]
 // FURNISH_BENCH_CLIENTS=1,8,64 sets the counts too (the argument wins).
 #include "bench/server/HttpsLoad.h"
 #include "server/Crypto.h"
 #include "server/Service.h"
+#include "server/TlsServer.h"
 
 #include <curl/curl.h>
 #include <httplib.h>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,10 +48,11 @@ Result Run(const std::string& caFile, const std::vector<Request>& perClient) {
 
 void Print(const char* name, const Result& service, const Result& peer) {
     std::printf(
-        "%3d clients %-17s service %7.0f req/s p50 %6.3f ms p99 %6.2f ms %5.0f us CPU (%ld failed) | peer "
-        "%7.0f req/s p50 %6.3f ms p99 %6.2f ms %5.0f us CPU | req/s ratio %.2f, p50 ratio %.2f\n",
-        kClients, name, service.perSecond, service.p50Ms, service.p99Ms, service.cpuUs, service.failures,
-        peer.perSecond, peer.p50Ms, peer.p99Ms, peer.cpuUs,
+        "%3d clients %-17s service %7.0f req/s p50 %6.3f ms p99 %6.2f ms %5.0f us CPU, %4.0f server (%ld "
+        "failed) | peer %7.0f req/s p50 %6.3f ms p99 %6.2f ms %5.0f us CPU, %4.0f server | req/s ratio %.2f, "
+        "p50 ratio %.2f\n",
+        kClients, name, service.perSecond, service.p50Ms, service.p99Ms, service.cpuUs, service.serverCpuUs,
+        service.failures, peer.perSecond, peer.p50Ms, peer.p99Ms, peer.cpuUs, peer.serverCpuUs,
         peer.perSecond > 0 ? service.perSecond / peer.perSecond : 0.0,
         peer.p50Ms > 0 ? service.p50Ms / peer.p50Ms : 0.0);
     std::fflush(stdout);
@@ -72,15 +75,21 @@ std::vector<int> ClientCounts(const char* text) {
 
 constexpr const char* kUsage =
     "usage: server_bench [--clients 1,8,64] [--measure submissions|pages] [--seconds S] [--no-peer]\n"
+    "                    [--peer-layer library|service]\n"
     "  Plan submissions and catalogue pages over HTTPS keep-alive on loopback, against a trivial\n"
     "  cpp-httplib TLS peer in the same run. --measure runs only one of the two, --no-peer skips\n"
-    "  the peer (for profiles); FURNISH_BENCH_CLIENTS sets the client counts too.\n";
+    "  the peer (for profiles); --peer-layer service serves the peer's fixed reply through the\n"
+    "  service's own connection loop (TlsServer) instead of the library's, so that the difference\n"
+    "  is the service's handlers and database alone. \"CPU\" is the process's CPU time a request,\n"
+    "  \"server\" the same without the load client's threads. FURNISH_BENCH_CLIENTS sets the\n"
+    "  client counts too.\n";
 
 struct Arguments {
     std::vector<int> clients;
     bool submissions = true;
     bool pages = true;
     bool peer = true;
+    bool peerOnServiceLayer = false;
 };
 
 // Null when the arguments are wrong or help was asked for (the usage is printed).
@@ -100,6 +109,10 @@ std::optional<Arguments> ReadArguments(int argc, char** argv) {
             ++i;
         } else if (arg == "--seconds" && value && std::atof(value) > 0) {
             kDuration = std::chrono::milliseconds(static_cast<long>(std::atof(value) * 1000));
+            ++i;
+        } else if (arg == "--peer-layer" && value &&
+                   (std::string(value) == "library" || std::string(value) == "service")) {
+            arguments.peerOnServiceLayer = std::string(value) == "service";
             ++i;
         } else if (arg == "--no-peer") {
             arguments.peer = false;
@@ -162,7 +175,13 @@ int main(int argc, char** argv) {
     std::string pageReply = Fetch(ca, pages[0]);
 
     // The peer: the same TLS certificate and thread count, a fixed reply of the same size.
-    httplib::SSLServer peer((dataDir + "/tls/server.pem").c_str(), (dataDir + "/tls/server-key.pem").c_str());
+    const std::string cert = dataDir + "/tls/server.pem";
+    const std::string key = dataDir + "/tls/server-key.pem";
+    std::unique_ptr<httplib::SSLServer> peerServer =
+        arguments->peerOnServiceLayer
+            ? std::make_unique<furnish::server::TlsServer>(cert.c_str(), key.c_str())
+            : std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+    httplib::SSLServer& peer = *peerServer;
     peer.new_task_queue = [] { return new httplib::ThreadPool(64); };
     peer.set_tcp_nodelay(true);
     peer.set_keep_alive_max_count(10000);

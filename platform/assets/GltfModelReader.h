@@ -19,8 +19,11 @@ struct GltfReadOptions {
     // Over the whole model after node instancing; a small file can reuse one mesh many times.
     std::size_t maxVertices = 4'000'000;
     // A model with more triangles than this in all is given lighter stand-ins for drawing
-    // (DrawingStandIn); 0 for none.
-    std::size_t drawTriangles = 100'000;
+    // (DrawingStandIn); 0 for none. The catalogue's own pieces are made within 40,000 triangles;
+    // on a software rasteriser drawing costs the main thread about 0.2 µs a triangle, so this keeps
+    // a large piece's drawing to about half a 60 frames/s frame. The simplifier's error bound,
+    // not this count, is what keeps the stand-in's surface within a pixel of the model's.
+    std::size_t drawTriangles = 40'000;
 };
 
 // glTF binary (GLB) to ModelData in engine coordinates. glTF is right-handed with Y up and the

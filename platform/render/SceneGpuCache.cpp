@@ -68,24 +68,40 @@ void SceneGpuCache::BeginUpload(const std::shared_ptr<const Picture>& picture) {
     if (entry.upload) uploadingPictures_.push_back(picture.get());
 }
 
+namespace {
+
+// Whether the upload's next step waits for the next frame's share: a picture's storage (which
+// the driver clears, as costly as sending it) larger than what is left of this frame's share,
+// in a frame that has sent something already. One larger than a whole share has a frame of its own.
+bool WaitsForTheNextShare(const Mesh::Upload&, std::size_t) {
+    return false;
+}
+bool WaitsForTheNextShare(const Texture::Upload& upload, std::size_t budget) {
+    return !upload.Allocated() && upload.StorageBytes() > budget;
+}
+
+}  // namespace
+
 template <class Source, class Gpu>
 std::size_t SceneGpuCache::Slices(std::unordered_map<const Source*, Entry<Source, Gpu>>& entries,
-                                  std::deque<const Source*>& uploading, std::size_t budget) {
+                                  std::deque<const Source*>& uploading, std::size_t budget,
+                                  std::size_t share) {
     while (budget > 0 && !uploading.empty()) {
         auto found = entries.find(uploading.front());
         if (found == entries.end() || !found->second.upload || found->second.source.expired()) {
             uploading.pop_front();
             continue;
         }
+        if (budget < share && WaitsForTheNextShare(*found->second.upload, budget)) break;
         Continue(found->second, *uploading.front(), budget);
         if (!found->second.upload) uploading.pop_front();
     }
     return budget;
 }
 
-std::size_t SceneGpuCache::UploadSlices(std::size_t budget) {
-    budget = Slices(meshes_, uploading_, budget);
-    return Slices(textures_, uploadingPictures_, budget);
+std::size_t SceneGpuCache::UploadSlices(std::size_t budget, std::size_t share) {
+    budget = Slices(meshes_, uploading_, budget, share);
+    return Slices(textures_, uploadingPictures_, budget, share);
 }
 
 bool SceneGpuCache::Ready(const std::shared_ptr<const MeshData>& data) {

@@ -25,9 +25,11 @@ public:
     void BeginUpload(const std::shared_ptr<const MeshData>& data);
     // The same for a picture, a band of rows at a time (Texture::Upload).
     void BeginUpload(const std::shared_ptr<const Picture>& picture);
-    // Spends up to `budget` bytes on the uploads begun, oldest first, meshes before pictures;
-    // returns what is left of it.
-    std::size_t UploadSlices(std::size_t budget);
+    // Spends up to `budget` bytes, what is left of the frame's `share`, on the uploads begun,
+    // oldest first, meshes before pictures; returns what is left of it. A picture's storage is
+    // charged its size (the driver clears it) and, when it is larger than what is left, waits for
+    // a frame that has spent nothing yet.
+    std::size_t UploadSlices(std::size_t budget, std::size_t share);
     // True once `data` has its GPU copy, or was refused.
     bool Ready(const std::shared_ptr<const MeshData>& data);
     // Null when the picture cannot be drawn (logged once). One whose upload was begun and is not
@@ -55,8 +57,9 @@ private:
     template <class Source, class Gpu>
     static void Continue(Entry<Source, Gpu>& entry, const Source& source, std::size_t& budget);
     template <class Source, class Gpu>
+    // `share` is the frame's whole budget, of which `budget` is left.
     static std::size_t Slices(std::unordered_map<const Source*, Entry<Source, Gpu>>& entries,
-                              std::deque<const Source*>& uploading, std::size_t budget);
+                              std::deque<const Source*>& uploading, std::size_t budget, std::size_t share);
 
     template <class Source, class Gpu>
     static Entry<Source, Gpu>* Find(std::unordered_map<const Source*, Entry<Source, Gpu>>& entries,

@@ -96,7 +96,7 @@ void SceneRenderSystem::UploadPrepared() {
         for (const auto& picture : preparation->pictures)
             cache_.BeginUpload(picture);
     }
-    uploadBudget_ = cache_.UploadSlices(uploadBudget_);
+    uploadBudget_ = cache_.UploadSlices(uploadBudget_, UploadBytesPerFrame);
     std::erase_if(preparations_, [this](const std::shared_ptr<Preparation>& preparation) {
         for (const auto& mesh : preparation->meshes)
             if (!cache_.Ready(mesh)) return false;

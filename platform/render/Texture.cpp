@@ -57,7 +57,7 @@ std::unique_ptr<Texture> Texture::CreateSolid(std::uint8_t r, std::uint8_t g, st
     return Create(picture, error);
 }
 
-bool Texture::Allocate(Texture& texture, const Picture& picture, int levels, std::string& error) {
+bool Texture::Check(const Picture& picture, std::string& error) {
     if (picture.Empty() || picture.channels < 1 || picture.channels > 4) {
         error = "picture is empty or has an unsupported channel count";
         return false;
@@ -68,17 +68,31 @@ bool Texture::Allocate(Texture& texture, const Picture& picture, int levels, std
         error = "picture has fewer bytes than its size needs";
         return false;
     }
-    glBindTexture(GL_TEXTURE_2D, texture.texture_.Id());
-    for (int level = 0; level < levels; ++level)
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(1, picture.width >> level),
-                     std::max(1, picture.height >> level), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    texture.width_ = picture.width;
-    texture.height_ = picture.height;
     return true;
 }
 
+void Texture::Allocate(int width, int height, int levels) {
+    glBindTexture(GL_TEXTURE_2D, texture_.Id());
+    // Told first how many levels follow, the driver makes the storage of all of them with the
+    // first; else it makes level 0's alone and, at the next level, all of them again with a copy.
+    // One level alone is for glGenerateMipmap to fill the rest: the default, every level.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels > 1 ? levels - 1 : 1000);
+    for (int level = 0; level < levels; ++level)
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(1, width >> level),
+                     std::max(1, height >> level), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    width_ = width;
+    height_ = height;
+}
+
 bool Texture::Update(const Picture& picture, std::string& error) {
-    if (!Allocate(*this, picture, 1, error)) return false;
+    if (!Check(picture, error)) return false;
+    // A picture of the same size (the camera's, every frame) goes into the storage it has: the
+    // driver clears new storage, which costs as much as sending the pixels.
+    if (!allocated_ || picture.width != width_ || picture.height != height_) {
+        Allocate(picture.width, picture.height, 1);
+        allocated_ = true;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture_.Id());
     const std::uint8_t* source = picture.pixels.data();
     std::vector<std::uint8_t> rgba;
     if (picture.channels != 4) {
@@ -95,16 +109,24 @@ bool Texture::Update(const Picture& picture, std::string& error) {
 }
 
 std::unique_ptr<Texture::Upload> Texture::Upload::Begin(const Picture& picture, std::string& error) {
+    if (!Check(picture, error)) return nullptr;
     std::unique_ptr<Texture> texture(new Texture());
     texture->texture_ = GlTexture(GenTexture());
-    const int levels = LevelCount(picture.width, picture.height);
-    if (!Allocate(*texture, picture, levels, error)) return nullptr;
+    texture->width_ = picture.width;
+    texture->height_ = picture.height;
     std::unique_ptr<Upload> upload(new Upload());
     upload->picture_ = &picture;
     upload->texture_ = texture.get();
     upload->owned_ = std::move(texture);
-    upload->levels_ = levels;
+    upload->levels_ = LevelCount(picture.width, picture.height);
     return upload;
+}
+
+std::size_t Texture::Upload::StorageBytes() const {
+    std::size_t bytes = 0;
+    for (int level = 0; level < levels_; ++level)
+        bytes += std::size_t(LevelWidth(level)) * std::size_t(LevelHeight(level)) * 4;
+    return bytes;
 }
 
 const std::uint8_t* Texture::Upload::AboveRow(int y, int slot) {
@@ -127,6 +149,14 @@ void Texture::Upload::Send(int rows, const std::uint8_t* pixels) {
 }
 
 bool Texture::Upload::Step(std::size_t& budget, std::string& /*error*/) {
+    if (!texture_->allocated_) {
+        // The storage first, in a step of its own: the driver clears it, which costs about what
+        // sending that many bytes does, so it is charged as much.
+        texture_->Allocate(texture_->width_, texture_->height_, levels_);
+        texture_->allocated_ = true;
+        budget -= std::min(budget, StorageBytes());
+        if (budget == 0) return false;
+    }
     while (!Done()) {
         const int width = LevelWidth(level_), height = LevelHeight(level_);
         const std::size_t rowBytes = std::size_t(width) * 4;

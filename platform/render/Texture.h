@@ -33,27 +33,37 @@ public:
 
 private:
     Texture() = default;
-    // Checks the picture and gives the texture its size (`levels` levels), without content yet.
-    static bool Allocate(Texture& texture, const Picture& picture, int levels, std::string& error);
+    // False with `error` set for a picture that cannot be a texture.
+    static bool Check(const Picture& picture, std::string& error);
+    // Gives the texture its storage: `levels` levels from width x height, without content yet.
+    void Allocate(int width, int height, int levels);
     GlTexture texture_;
     int width_ = 0;
     int height_ = 0;
+    bool allocated_ = false;
 };
 
 // A picture put on the GPU a band of rows at a time, so that a large one is spread over several
-// frames: the picture's rows, then each smaller mipmap level, made here from the level above it
-// (2 x 2 pixels averaged) a band at a time too. It is drawn only once the last level is in.
-// `picture` must stay alive and unchanged until the upload is finished or dropped.
+// frames: the storage of every level first (a step of its own), the picture's rows, then each
+// smaller mipmap level, made here from the level above it (2 x 2 pixels averaged) a band at a
+// time too. It is drawn only once the last level is in. `picture` must stay alive and unchanged
+// until the upload is finished or dropped.
 class Texture::Upload {
 public:
-    // Null with `error` set for a picture Create would refuse; the storage of every level is made here.
+    // Null with `error` set for a picture Create would refuse. Nothing is sent yet.
     static std::unique_ptr<Upload> Begin(const Picture& picture, std::string& error);
 
-    // Uploads bands of up to `budget` bytes and takes them off it (a mipmap band counts the bytes
-    // it reads); at least one row a step. True once every level is there. `error` stays empty: the
-    // picture was checked whole in Begin (the signature is Mesh::Upload's, so the two go up alike).
+    // The first step makes the storage of every level and takes its size off `budget` (the
+    // driver clears it); the later ones upload bands of up to `budget` bytes and take them off it
+    // (a mipmap band counts the bytes it reads), at least one row a step. True once every level
+    // is there. `error` stays empty: the picture was checked whole in Begin (the signature is
+    // Mesh::Upload's, so the two go up alike).
     bool Step(std::size_t& budget, std::string& error);
     bool Done() const { return level_ == levels_; }
+    // Whether the storage is made (the first step has run).
+    bool Allocated() const { return texture_->allocated_; }
+    // The bytes of every level's storage.
+    std::size_t StorageBytes() const;
     // The finished texture; only after Step returned true.
     std::unique_ptr<Texture> Finish();
 

@@ -158,6 +158,17 @@ TEST_F(PlanTest, ALongPlanKeepsEveryModelInItsPlaceAndAnUnknownOneAnywhereIsName
     ExpectRefused(Post(Ar("Api/ApiProgram/SubmitProgram?Token=" + token), Plan(phone, listModel).dump()),
                   "模型不存在：ghost");
     EXPECT_EQ(List(token).size(), 1u);
+
+    // A model gone from the catalogue since the last submission that named it is missed again:
+    // what one transaction found is not trusted by the next.
+    {
+        auto pool = DatabasePool::Open(DatabaseLocation());
+        auto db = pool->Acquire();
+        db->Prepare("DELETE FROM models WHERE code = 'sofa-modular'").Run();
+    }
+    listModel[16]["ModelId"] = "armchair-club";
+    ExpectRefused(Post(Ar("Api/ApiProgram/SubmitProgram?Token=" + token), Plan(phone, listModel).dump()),
+                  "模型不存在：sofa-modular");
 }
 
 TEST_F(PlanTest, MalformedPlansAreRefusedAndLeaveNothingBehind) {

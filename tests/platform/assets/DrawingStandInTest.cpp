@@ -82,6 +82,31 @@ TEST(DrawingStandIn, ALargeModelIsDrawnFromFarFewerTrianglesOfTheSameSurface) {
     }
 }
 
+// A piece within the catalogue's 40,000 triangles is drawn as it is; one past it, read with the
+// default options, is drawn from no more than that (each part within its share).
+TEST(DrawingStandIn, TheDefaultBudgetIsTheCataloguesLimit) {
+    struct Case {
+        int rings, segments;
+        bool standIn;
+    };
+    for (const Case& c : {Case{100, 200, false}, Case{150, 200, true}, Case{300, 400, true}}) {
+        ModelData model;
+        model.name = "ball";
+        model.parts.push_back({Sphere(c.rings, c.segments)});
+        auto glb = GltfModelWriter::WriteBinary(model);
+        ASSERT_TRUE(glb) << glb.Error();
+        auto read = GltfModelReader::ReadBinary(glb.Value(), "ball");
+        ASSERT_TRUE(read) << read.Error();
+        const MeshData& full = read->data.parts[0].mesh;
+        const std::size_t triangles = std::size_t(2 * c.rings * c.segments);
+        EXPECT_EQ(full.indices.size(), triangles * 3);
+        ASSERT_EQ(bool(full.drawn), c.standIn) << triangles << " triangles";
+        if (full.drawn) {
+            EXPECT_LE(full.drawn->indices.size() / 3, 40'000u) << triangles << " triangles";
+        }
+    }
+}
+
 TEST(DrawingStandIn, ModelsWithinTheBudgetAndBrokenMeshesGetNone) {
     struct Case {
         const char* what;

@@ -12,6 +12,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneGpuCache.h"
 #include "platform/render/Texture.h"
 #include "tests/platform/render/SceneTestSupport.h"
 
@@ -188,6 +189,65 @@ TEST_F(MeshUpload, APreparedPictureGoesUpInBandsOverFramesAndDrawsAsIfSentAtOnce
     EXPECT_TRUE(Frame().pixels == reference.pixels);
     engine->RunFrame();
     EXPECT_TRUE(waiting->IsDone());
+}
+
+// A picture's storage, which the driver clears (as costly as sending it), is charged its size,
+// and one larger than what is left of a frame's share waits for a frame that has spent nothing.
+TEST_F(MeshUpload, ALargePicturesStorageIsMadeInAFrameOfItsOwn) {
+    if (!system) GTEST_SKIP();
+    constexpr std::size_t kShare = 4u << 20;
+    struct Case {
+        const char* what;
+        int side;
+        std::size_t left;       // of the frame's share when the picture's turn comes
+        std::size_t leftAfter;  // what the cache hands back
+    };
+    // A 64² picture: its storage, its rows, then its mipmap rows, each counting the 4 it reads.
+    const std::size_t storage = (64 * 64 + 32 * 32 + 16 * 16 + 8 * 8 + 4 * 4 + 2 * 2 + 1) * 4;
+    const std::size_t rows = 64 * 64 * 4, small = storage + rows + 4 * (storage - rows);
+    const Case cases[] = {
+        {"a large one after something else waits", 1600, kShare / 2, kShare / 2},
+        {"a large one at a frame's start takes the frame", 1600, kShare, 0},
+        {"a small one goes with the rest", 64, kShare / 2, kShare / 2 - small},
+    };
+    for (const Case& c : cases) {
+        SceneGpuCache cache;
+        auto picture = Bands(c.side);
+        cache.BeginUpload(picture);
+        EXPECT_EQ(cache.UploadSlices(c.left, kShare), c.leftAfter) << c.what;
+        EXPECT_EQ(cache.HasTexture(picture), c.side == 64) << c.what;
+        for (int frame = 0; frame < 20 && !cache.HasTexture(picture); ++frame)
+            cache.UploadSlices(kShare, kShare);
+        EXPECT_TRUE(cache.HasTexture(picture)) << c.what;
+        EXPECT_NE(cache.TextureFor(picture), nullptr) << c.what;
+    }
+}
+
+// The camera's picture goes into the storage the texture has while its size stays: each update
+// shows that picture, as a texture given it first does; a new size gets new storage.
+TEST_F(MeshUpload, AnUpdatedTextureShowsTheNewPictureInItsOldStorage) {
+    if (!system) GTEST_SKIP();
+    auto square = std::make_shared<const MeshData>(Ripples(8));
+    MeshRenderer* piece = Show(square);
+    material->baseColorPicture = nullptr;
+    auto view = [&](const Picture& shown, std::shared_ptr<Texture> texture) {
+        std::string error;
+        EXPECT_TRUE(texture->Update(shown, error)) << error;
+        piece->material()->baseColorTexture = texture;
+        return Frame();
+    };
+    std::shared_ptr<Texture> kept = Texture::CreateSolid(0, 0, 0, 255);
+    const Picture stripes = *Bands(300);
+    Picture turnedPicture = stripes;
+    std::reverse(turnedPicture.pixels.begin(), turnedPicture.pixels.end());
+    const Picture& turned = turnedPicture;
+    const Picture larger = *Bands(420);
+    for (const Picture* shown : {&stripes, &turned, &larger, &stripes}) {
+        const Picture inPlace = view(*shown, kept);
+        const Picture fresh = view(*shown, Texture::CreateSolid(0, 0, 0, 255));
+        EXPECT_TRUE(inPlace.pixels == fresh.pixels) << shown->width;
+    }
+    EXPECT_FALSE(view(stripes, kept).pixels == view(turned, kept).pixels);
 }
 
 TEST(MeshUploadNoGpu, APreparationIsDoneAtOnceWhenNothingDraws) {
