@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,9 +127,22 @@ public:
         return sent;
     }
 
-    // Waits up to `milliseconds` for the next request; true when it has begun to arrive (or the
-    // connection ended, which reading it then reports).
-    bool AwaitRequest(long milliseconds) const { return Buffered() || Ready(socket_, POLLIN, milliseconds); }
+    // Waits for the next request, for as long as the socket's receive time-out (the keep-alive
+    // time, see process_and_close_socket), inside the read itself; true when it has begun to
+    // arrive.
+    bool AwaitRequest() {
+        if (Buffered()) return true;
+        ssize_t got = SSL_read(ssl_, in_.data(), static_cast<int>(in_.size()));
+        // Part of a record and then nothing for that long: a request has begun, and is waited
+        // for as any read within one. Otherwise the time is up, or the connection ended.
+        if (got <= 0 && SSL_get_error(ssl_, static_cast<int>(got)) == SSL_ERROR_WANT_READ &&
+            SSL_has_pending(ssl_) == 1)
+            got = Receive(in_.data(), in_.size());
+        if (got <= 0) return false;
+        start_ = 0;
+        end_ = static_cast<std::size_t>(got);
+        return true;
+    }
 
 private:
     // Bytes read and not yet taken, here or inside OpenSSL.
@@ -198,10 +212,12 @@ bool TlsServer::process_and_close_socket(socket_t sock) {
             TlsStream stream(sock, ssl, Milliseconds(read_timeout_sec_, read_timeout_usec_),
                              Milliseconds(write_timeout_sec_, write_timeout_usec_));
             const auto setup = [ssl](httplib::Request& req) { req.ssl = ssl; };
+            // A read that waits longer than the keep-alive time returns: between requests that
+            // ends the connection; within one the stream waits on for the read time-out.
+            const timeval keepAlive{static_cast<time_t>(keep_alive_timeout_sec_), 0};
+            ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &keepAlive, sizeof keepAlive);
             for (std::size_t left = keep_alive_max_count_;
-                 svr_sock_ != INVALID_SOCKET && left > 0 &&
-                 stream.AwaitRequest(static_cast<long>(keep_alive_timeout_sec_) * 1000);
-                 --left) {
+                 svr_sock_ != INVALID_SOCKET && left > 0 && stream.AwaitRequest(); --left) {
                 bool closed = false;
                 ok = process_request(stream, left == 1, closed, setup);
                 // The answer (or what was written of it) goes out now, in one piece.

@@ -14,8 +14,10 @@ namespace furnish::server {
 //   (a "100 Continue" goes out before the body is awaited).
 // - the request is read through a buffer: the library reads headers a byte at a time, each an
 //   SSL_read of its own; with OpenSSL's read-ahead a request takes one read(2).
-// - no poll(2) before each read and write (the socket is blocking, with the library's read and
-//   write time-outs on it) and one wait for the next request instead of a poll every 10 ms.
+// - no poll(2) before each read and write: the socket is blocking with the library's write
+//   time-out and the keep-alive time as its receive time-out, so the wait for the next request is
+//   the read itself (the library polled every 10 ms); a read within a request that waits that
+//   long waits on for the library's read time-out.
 // - the peer's and the local address are read once for the connection, not for every request.
 // The listen backlog is widened for many clients connecting at once (the library's own is 5, which
 // makes a burst of connections wait for SYN retries).

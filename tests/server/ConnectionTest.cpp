@@ -157,5 +157,23 @@ TEST_F(ConnectionTest, AContinueIsSentBeforeTheBodyIsAwaited) {
     ExpectSignedIn(client.ReadAnswer());
 }
 
+// Between requests the service waits for the next one for the keep-alive time (5 s), then
+// closes the connection; one that is about to be used again stays open meanwhile.
+TEST_F(ConnectionTest, AnIdleConnectionIsClosedAfterTheKeepAliveTime) {
+    RawTlsClient client(endpoints_.port, endpoints_.CAFile);
+    const std::string body = LoginBody();
+    const std::string login = Headers("POST", "/user/Api/ApiUser/Login", body.size()) + body;
+    client.Send(login);
+    ExpectSignedIn(client.ReadAnswer());
+    std::this_thread::sleep_for(3s);
+    client.Send(login);
+    ExpectSignedIn(client.ReadAnswer());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.ReadOnce(12s), "");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 4s);
+    EXPECT_LT(waited, 10s) << "the idle connection was not closed";
+}
+
 }  // namespace
 }  // namespace furnish::server::test
