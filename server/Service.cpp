@@ -264,6 +264,7 @@ StartResult Service::Impl::Start() {
         Connections::RequestArrived();
         router.Dispatch(req, res);
     };
+    server->RouteDirectly(dispatch);
     server->Get(".*", dispatch);
     server->Post(".*", dispatch);
     server->set_exception_handler(

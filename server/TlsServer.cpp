@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -119,6 +120,16 @@ public:
     }
     socket_t socket() const override { return socket_; }
 
+    // Reads exactly `size` bytes; false when the connection ended or failed first.
+    bool ReadExactly(char* ptr, std::size_t size) {
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t got = read(ptr + done, size - done);
+            if (got <= 0) return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
     // Sends what is kept; false when the connection failed.
     bool Flush() {
         if (out_.empty()) return true;
@@ -194,6 +205,23 @@ private:
     mutable std::optional<Address> local_;
 };
 
+// The stream of the connection this thread serves, while its request is handled.
+thread_local TlsStream* current = nullptr;
+
+// The length of a plain body, or nothing where the library's own reading is needed.
+std::optional<std::size_t> PlainBodyLength(const httplib::Request& req, std::size_t limit) {
+    if (req.has_header("Transfer-Encoding") || req.has_header("Content-Encoding")) return std::nullopt;
+    // The library parses form bodies into parameters.
+    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
+        return std::nullopt;
+    const std::string text = req.get_header_value("Content-Length");
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || length > limit)
+        return std::nullopt;
+    return length;
+}
+
 long Milliseconds(time_t seconds, time_t microseconds) {
     return static_cast<long>(seconds) * 1000 + static_cast<long>(microseconds) / 1000;
 }
@@ -219,7 +247,9 @@ bool TlsServer::process_and_close_socket(socket_t sock) {
             for (std::size_t left = keep_alive_max_count_;
                  svr_sock_ != INVALID_SOCKET && left > 0 && stream.AwaitRequest(); --left) {
                 bool closed = false;
+                current = &stream;
                 ok = process_request(stream, left == 1, closed, setup);
+                current = nullptr;
                 // The answer (or what was written of it) goes out now, in one piece.
                 if (!stream.Flush()) ok = false;
                 if (!ok || closed) break;
@@ -232,6 +262,29 @@ bool TlsServer::process_and_close_socket(socket_t sock) {
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     return ok;
+}
+
+void TlsServer::RouteDirectly(Handler handler) {
+    set_pre_routing_handler(
+        [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+            if (!current) return HandlerResponse::Unhandled;
+            if (req.method == "GET" || req.method == "HEAD") {
+                handler(req, res);
+                return HandlerResponse::Handled;
+            }
+            if (req.method != "POST") return HandlerResponse::Unhandled;
+            const std::optional<std::size_t> length = PlainBodyLength(req, payload_max_length_);
+            if (!length) return HandlerResponse::Unhandled;
+            // The request is the library's own object, made before routing; only its body is filled.
+            std::string& body = const_cast<httplib::Request&>(req).body;
+            body.resize(*length);
+            if (!current->ReadExactly(body.data(), body.size())) {
+                res.status = 400;  // as the library answers a body cut short
+                return HandlerResponse::Handled;
+            }
+            handler(req, res);
+            return HandlerResponse::Handled;
+        });
 }
 
 }  // namespace furnish::server

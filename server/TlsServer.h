@@ -27,6 +27,13 @@ public:
 
     void WidenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
 
+    // Answers GET and HEAD requests, and POST requests whose body has the plain form (a
+    // Content-Length within the payload limit, no transfer or content encoding, not a form), with
+    // `handler` ahead of the library's routing, which matches every request against a regular
+    // expression and reads bodies through its decoding reader. Other requests take the library's
+    // way, so its handlers are registered as before.
+    void RouteDirectly(Handler handler);
+
 private:
     bool process_and_close_socket(socket_t sock) override;
 };

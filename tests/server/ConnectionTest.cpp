@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 namespace furnish::server::test {
@@ -154,6 +155,19 @@ TEST_F(ConnectionTest, AContinueIsSentBeforeTheBodyIsAwaited) {
     client.Send(Headers("POST", "/user/Api/ApiUser/Login", body.size(), "Expect: 100-continue\r\n"));
     EXPECT_EQ(client.ReadOnce(2s), "HTTP/1.1 100 Continue\r\n\r\n");
     client.Send(body);
+    ExpectSignedIn(client.ReadAnswer());
+}
+
+// Bodies of other forms than a plain Content-Length (chunked here) are read by the library, and
+// answered the same.
+TEST_F(ConnectionTest, AChunkedBodyIsAnsweredToo) {
+    RawTlsClient client(endpoints_.port, endpoints_.CAFile);
+    const std::string body = LoginBody();
+    std::ostringstream size;
+    size << std::hex << body.size();
+    client.Send(Headers("POST", "/user/Api/ApiUser/Login", 0,
+                        "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n") +
+                size.str() + "\r\n" + body + "\r\n0\r\n\r\n");
     ExpectSignedIn(client.ReadAnswer());
 }
 
