@@ -44,6 +44,13 @@ public:
     RawTlsClient(const RawTlsClient&) = delete;
     RawTlsClient& operator=(const RawTlsClient&) = delete;
 
+    // No more from this side: a TLS close_notify and the end of the stream, or (abrupt) the end of
+    // the stream alone, as a client that dies or loses its network mid-request.
+    void EndWriting(bool abrupt) {
+        if (!abrupt) SSL_shutdown(ssl_);
+        ::shutdown(socket_, SHUT_WR);
+    }
+
     void Send(const std::string& bytes) {
         ASSERT_EQ(SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())),
                   static_cast<int>(bytes.size()));
@@ -168,6 +175,29 @@ TEST_F(ConnectionTest, AChunkedBodyIsAnsweredToo) {
     client.Send(Headers("POST", "/user/Api/ApiUser/Login", 0,
                         "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n") +
                 size.str() + "\r\n" + body + "\r\n0\r\n\r\n");
+    ExpectSignedIn(client.ReadAnswer());
+}
+
+// A request cut off after any of its bytes, in its headers or its body, by a client that says
+// goodbye or one that just goes: nothing is handled on a part of a request (a body cut short is
+// at most refused with 400) and the connection is closed; the service answers whole requests
+// afterwards.
+TEST_F(ConnectionTest, ARequestCutAfterAnyByteIsNeverHandled) {
+    const std::string body = LoginBody();
+    const std::string login = Headers("POST", "/user/Api/ApiUser/Login", body.size()) + body;
+    for (bool abrupt : {false, true}) {
+        for (std::size_t cut = 1; cut < login.size(); ++cut) {
+            RawTlsClient client(endpoints_.port, endpoints_.CAFile);
+            client.Send(login.substr(0, cut));
+            client.EndWriting(abrupt);
+            const std::string answer = client.ReadAnswer(5s);
+            EXPECT_TRUE(answer.empty() || answer.rfind("HTTP/1.1 400", 0) == 0)
+                << (abrupt ? "abrupt" : "close_notify") << " cut after " << cut << " of " << login.size()
+                << " bytes: " << answer;
+        }
+    }
+    RawTlsClient client(endpoints_.port, endpoints_.CAFile);
+    client.Send(login);
     ExpectSignedIn(client.ReadAnswer());
 }
 
