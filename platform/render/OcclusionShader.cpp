@@ -4,33 +4,16 @@
 #include <cmath>
 
 #include "platform/render/DepthTexture.h"
+#include "platform/render/RenderMath.h"
 
 namespace platform {
-
-namespace {
-
-// The view's part of the depth image, cropped to its aspect as the camera picture is: the
-// offset and size of the used part in the image's uv (v up).
-Vector4 CroppedUv(const DepthTexture& depth, int width, int height) {
-    const float viewAspect = static_cast<float>(width) / static_cast<float>(height);
-    const float imageAspect =
-        static_cast<float>(depth.Width()) / static_cast<float>(std::max(depth.Height(), 1));
-    float uvWidth = 1, uvHeight = 1;
-    if (imageAspect > viewAspect) {
-        uvWidth = viewAspect / imageAspect;
-    } else {
-        uvHeight = imageAspect / viewAspect;
-    }
-    return Vector4{(1 - uvWidth) / 2, (1 - uvHeight) / 2, uvWidth, uvHeight};
-}
-
-}  // namespace
 
 void SetOcclusionUniforms(ShaderProgram& program, const SceneView& view, int width, int height) {
     program.Set("uOcclusionDepth", kOcclusionTextureUnit);
     const DepthTexture* depth = view.occlusion;
     if (depth == nullptr || width <= 0 || height <= 0) return;
-    program.Set("uOcclusionUv", CroppedUv(*depth, width, height));
+    // The view's part of the image, cropped to its aspect as the camera picture is.
+    program.Set("uOcclusionUv", CropToAspect(depth->Width(), depth->Height(), width, height));
     program.Set("uOcclusionError", Vector3{depth->BaseError(), depth->ErrorPerSquareMetre(),
                                            std::max(view.occlusionFade, 1e-4f)});
     program.Set("uOcclusionEye", view.camera.position);
@@ -73,7 +56,7 @@ bool RoomMayHide(const SceneView& view, int width, int height, const Matrix4x4& 
     const float y1 = std::clamp(std::ceil(maxY) + 0.5f, 0.5f, static_cast<float>(height) - 0.5f);
     // The texels the shader reads for them: the two nearest along each axis of
     // p = (u, 1 - v) * size - 0.5, a texel more for rounding.
-    const Vector4 uv = CroppedUv(*depth, width, height);
+    const Vector4 uv = CropToAspect(depth->Width(), depth->Height(), width, height);
     const auto texelX = [&](float fx) {
         return (uv.x + fx / static_cast<float>(width) * uv.z) * static_cast<float>(depth->Width()) - 0.5f;
     };

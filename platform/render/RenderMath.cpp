@@ -12,6 +12,18 @@ RectF RectF::Intersect(const RectF& o) const {
     return {left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top)};
 }
 
+Vector4 CropToAspect(int imageWidth, int imageHeight, int width, int height) {
+    const float viewAspect = static_cast<float>(width) / static_cast<float>(height);
+    const float imageAspect = static_cast<float>(imageWidth) / static_cast<float>(std::max(imageHeight, 1));
+    float uvWidth = 1, uvHeight = 1;
+    if (imageAspect > viewAspect) {
+        uvWidth = viewAspect / imageAspect;
+    } else {
+        uvHeight = imageAspect / viewAspect;
+    }
+    return Vector4{(1 - uvWidth) / 2, (1 - uvHeight) / 2, uvWidth, uvHeight};
+}
+
 RenderBounds TransformBounds(const RenderBounds& local, const Matrix4x4& world) {
     RenderBounds out{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
     for (int i = 0; i < 8; ++i) {

@@ -43,6 +43,11 @@ struct RenderBounds {
 // World-space bounds of local bounds under a transform (the box around the eight corners).
 RenderBounds TransformBounds(const RenderBounds& local, const Matrix4x4& world);
 
+// The part of an image (imageWidth x imageHeight) that a view of width x height shows when the
+// image fills the view cropped to its aspect about its centre: {u0, v0, width, height} in the
+// image's uv. The camera picture behind the scene and the room's depth image are cropped so.
+Vector4 CropToAspect(int imageWidth, int imageHeight, int width, int height);
+
 // The matrix that takes a mesh's normals to world space (the inverse transpose of its world
 // matrix). A mesh squashed flat by a zero scale still shows its flat side, so a singular world
 // matrix gives the identity here rather than normals of length zero.

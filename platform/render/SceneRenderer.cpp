@@ -170,16 +170,7 @@ void SceneRenderer::FullScreen(ShaderProgram& program) {
 
 void SceneRenderer::DrawBackground(const SceneView& view, int width, int height) {
     const Texture& picture = *view.background;
-    float viewAspect = static_cast<float>(width) / static_cast<float>(height);
-    float pictureAspect =
-        static_cast<float>(picture.Width()) / static_cast<float>(std::max(picture.Height(), 1));
-    float uvWidth = 1, uvHeight = 1;
-    if (pictureAspect > viewAspect) {
-        uvWidth = viewAspect / pictureAspect;
-    } else {
-        uvHeight = pictureAspect / viewAspect;
-    }
-    float x0 = (1 - uvWidth) / 2, y0 = (1 - uvHeight) / 2;
+    const Vector4 crop = CropToAspect(picture.Width(), picture.Height(), width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     blitProgram_.Use();
@@ -187,7 +178,7 @@ void SceneRenderer::DrawBackground(const SceneView& view, int width, int height)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, picture.Id());
     // The picture's rows run top to bottom while the viewport's v runs upwards: flip v.
-    blitProgram_.Set("uUvRect", Vector4{x0, y0 + uvHeight, uvWidth, -uvHeight});
+    blitProgram_.Set("uUvRect", Vector4{crop.x, crop.y + crop.w, crop.z, -crop.w});
     glBindVertexArray(emptyVertexArray_.Id());
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
