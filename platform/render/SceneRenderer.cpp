@@ -212,9 +212,9 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color color
     const Texture* texture = draw.texture ? draw.texture : material.baseColorTexture.get();
     const bool textured = kind != kMaskKind && texture != nullptr && mesh.HasUvs();
     // The room's test only where the room can hide some of the mesh: it is most of the cost of
-    // a fragment.
+    // a fragment. Without a depth image the mesh's world box is not needed.
     const bool occlusion =
-        kind != kMaskKind && meshView_ &&
+        kind != kMaskKind && meshView_ && meshView_->occlusion &&
         RoomMayHide(*meshView_, viewportWidth_, viewportHeight_, viewUniforms_.viewProjection,
                     TransformBounds(mesh.LocalBounds(), draw.world));
     ShaderProgram* chosen = UseMeshProgram(kind, textured, mesh.HasNormals(), occlusion);
