@@ -1,39 +1,13 @@
 #include "server/JsonWriter.h"
 
+#include "server/Validation.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
 
 namespace furnish::server {
-namespace {
-
-// Length of the well-formed UTF-8 sequence starting at text[i] (2 to 4), or 0 where the bytes there
-// are not one (overlong forms, surrogates, beyond U+10FFFF, cut short, a stray continuation byte).
-std::size_t Utf8Sequence(std::string_view text, std::size_t i) {
-    auto at = [&](std::size_t k) {
-        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-    };
-    auto tail = [](unsigned byte) { return byte >= 0x80 && byte <= 0xBF; };
-    const unsigned lead = at(0);
-    const unsigned second = at(1);
-    if (lead >= 0xC2 && lead <= 0xDF) return tail(second) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const bool secondOk = lead == 0xE0   ? second >= 0xA0 && second <= 0xBF
-                              : lead == 0xED ? second >= 0x80 && second <= 0x9F
-                                             : tail(second);
-        return secondOk && tail(at(2)) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const bool secondOk = lead == 0xF0   ? second >= 0x90 && second <= 0xBF
-                              : lead == 0xF4 ? second >= 0x80 && second <= 0x8F
-                                             : tail(second);
-        return secondOk && tail(at(2)) && tail(at(3)) ? 4 : 0;
-    }
-    return 0;
-}
-
-}  // namespace
 
 JsonWriter& JsonWriter::Open(char bracket) {
     BeforeValue();
@@ -110,7 +84,7 @@ void JsonWriter::Escaped(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte >= 0x80) {
-            const std::size_t length = Utf8Sequence(text, i);
+            const std::size_t length = Utf8CharacterLength(text, i);
             if (length == 0) {
                 // Rare: the library's own replacement rules, for the whole text.
                 out_.resize(start);

@@ -314,31 +314,10 @@ private:
             out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
         }
     }
-    // One character of well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+    // One character of well-formed UTF-8.
     bool Utf8Character() {
-        const auto at = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(p_[i]); };
-        const auto tail = [&](std::ptrdiff_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
-            return p_ + i < end_ && at(i) >= lo && at(i) <= hi;
-        };
-        const unsigned c = at(0);
-        int length = 0;
-        if (c < 0x80) {
-            length = 1;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            length = tail(1) ? 2 : 0;
-        } else if (c == 0xE0) {
-            length = tail(1, 0xA0) && tail(2) ? 3 : 0;
-        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-            length = tail(1) && tail(2) ? 3 : 0;
-        } else if (c == 0xED) {
-            length = tail(1, 0x80, 0x9F) && tail(2) ? 3 : 0;
-        } else if (c == 0xF0) {
-            length = tail(1, 0x90) && tail(2) && tail(3) ? 4 : 0;
-        } else if (c >= 0xF1 && c <= 0xF3) {
-            length = tail(1) && tail(2) && tail(3) ? 4 : 0;
-        } else if (c == 0xF4) {
-            length = tail(1, 0x80, 0x8F) && tail(2) && tail(3) ? 4 : 0;
-        }
+        const std::size_t length =
+            Utf8CharacterLength(std::string_view(p_, static_cast<std::size_t>(end_ - p_)), 0);
         p_ += length;
         return length > 0;
     }

@@ -46,6 +46,31 @@ std::optional<std::size_t> Utf8Length(std::string_view text) {
     return count;
 }
 
+std::size_t Utf8CharacterLength(std::string_view text, std::size_t i) {
+    if (i >= text.size()) return 0;
+    auto at = [&](std::size_t k) {
+        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+    };
+    auto tail = [](unsigned byte) { return byte >= 0x80 && byte <= 0xBF; };
+    const unsigned lead = at(0);
+    const unsigned second = at(1);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return tail(second) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const bool secondOk = lead == 0xE0   ? second >= 0xA0 && second <= 0xBF
+                              : lead == 0xED ? second >= 0x80 && second <= 0x9F
+                                             : tail(second);
+        return secondOk && tail(at(2)) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const bool secondOk = lead == 0xF0   ? second >= 0x90 && second <= 0xBF
+                              : lead == 0xF4 ? second >= 0x80 && second <= 0x8F
+                                             : tail(second);
+        return secondOk && tail(at(2)) && tail(at(3)) ? 4 : 0;
+    }
+    return 0;
+}
+
 std::optional<long> ParseCount(std::string_view text, long fallback, long max) {
     if (text.empty()) return fallback;
     long value = 0;

@@ -227,5 +227,49 @@ TEST(ValidationTest, PhoneNumbersDigestsAndFileNames) {
     EXPECT_FALSE(Utf8Length("\xE6\x96"));
 }
 
+// The edges of well-formed UTF-8: the first and last code point of each length, either side of
+// the surrogates, and what lies just past each edge.
+TEST(ValidationTest, Utf8CharacterLengthTakesWellFormedCharactersOnly) {
+    struct Case {
+        std::string_view text;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"a", 1},
+        {std::string_view("\0", 1), 1},
+        {"\x7F", 1},
+        {"\xC2\x80", 2},
+        {"\xDF\xBF", 2},
+        {"\xE0\xA0\x80", 3},
+        {"\xED\x9F\xBF", 3},
+        {"\xEE\x80\x80", 3},
+        {"\xEF\xBF\xBF", 3},
+        {"\xF0\x90\x80\x80", 4},
+        {"\xF4\x8F\xBF\xBF", 4},
+        {"\xE4\xB8\xADx", 3},
+        {"", 0},
+        {"\x80", 0},
+        {"\xBF", 0},
+        {"\xC0\x80", 0},
+        {"\xC1\xBF", 0},
+        {"\xE0\x9F\xBF", 0},
+        {"\xED\xA0\x80", 0},
+        {"\xED\xBF\xBF", 0},
+        {"\xF0\x8F\xBF\xBF", 0},
+        {"\xF4\x90\x80\x80", 0},
+        {"\xF5\x80\x80\x80", 0},
+        {"\xFF", 0},
+        {"\xC3", 0},
+        {"\xE4\xB8", 0},
+        {"\xF0\x9F\x98", 0},
+        {"\xC3\x41", 0},
+        {"\xE4\xB8\xC3", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8CharacterLength(c.text, 0), c.length) << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(Utf8CharacterLength("a\xC3\xA9", 1), 2u) << "from inside a text";
+    EXPECT_EQ(Utf8CharacterLength("a", 1), 0u) << "past the end";
+}
+
 }  // namespace
 }  // namespace furnish::server
