@@ -1,6 +1,7 @@
 #include "platform/render/TextureWorker.h"
 
 #include <chrono>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -72,7 +73,11 @@ void TextureWorker::Run(std::promise<bool> started) {
             orders_.pop_front();
         }
         Job::Made made;
-        made.texture = Texture::Create(*order.picture, made.error);
+        try {
+            made.texture = Texture::Create(*order.picture, made.error);
+        } catch (const std::bad_alloc&) {
+            made.error = "out of memory while making its texture";
+        }
         // Bound here it would stay alive after the main context deletes it, until the next one.
         glBindTexture(GL_TEXTURE_2D, 0);
         // Every command for it is done before the main context may draw with it.
