@@ -15,7 +15,9 @@
 // A picture's texture is made on a worker thread in a context sharing the main one's objects;
 // FURNISH_SHARED_CONTEXT=0 in the environment makes it in the frames instead (the peer).
 // Usage: large_model_bench [--triangles N] [--parts P] [--texture SIDE (a SIDE² picture on every part)]
-//                          [--path piece|set|picture] [--rounds R] [--frames 1 (print every frame)]
+//                          [--path piece|set|picture] [--rounds R] [--frames 1 (print every frame, with its
+//                          page faults)]
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -57,6 +59,13 @@ using benchsupport::Seconds;
 using platform::GameObject;
 
 constexpr double kFrameMs = 1000.0 / 60.0;
+
+// Page faults the main thread has taken (fresh memory the kernel had to hand it).
+long ThreadFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
 
 double ThreadCpuMs() {
     timespec t{};
@@ -117,6 +126,7 @@ platform::ModelData LargeModel(std::size_t triangles, int parts, int textureSide
 struct Frame {
     double cpuMs = 0;   // the main thread's CPU time in the frame
     double wallMs = 0;  // the frame's wall time, the GPU's work for it finished
+    long faults = 0;    // the main thread's page faults in the frame
 };
 
 struct Round {
@@ -259,10 +269,11 @@ private:
     Frame Timed(Work work) {
         const auto wall = Clock::now();
         const double cpu = ThreadCpuMs();
+        const long faults = ThreadFaults();
         work();
         engine_.RunFrame();
         glFinish();
-        return {ThreadCpuMs() - cpu, Seconds(Clock::now() - wall) * 1e3};
+        return {ThreadCpuMs() - cpu, Seconds(Clock::now() - wall) * 1e3, ThreadFaults() - faults};
     }
 
     Frame TimedFrame() {
@@ -437,8 +448,8 @@ int main(int argc, char** argv) {
         }
         if (printFrames)
             for (std::size_t i = 0; i < round.placing.size(); ++i)
-                std::printf("  frame %zu: CPU %.1f, wall %.1f\n", i, round.placing[i].cpuMs,
-                            round.placing[i].wallMs);
+                std::printf("  frame %zu: CPU %.1f, wall %.1f, page faults %ld\n", i, round.placing[i].cpuMs,
+                            round.placing[i].wallMs, round.placing[i].faults);
         const double cpu = Max(round.placing, &Frame::cpuMs), wall = Max(round.placing, &Frame::wallMs);
         worstCpu.push_back(cpu);
         worstWall.push_back(wall);
