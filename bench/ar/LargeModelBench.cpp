@@ -12,6 +12,8 @@
 // --path picture: picture mode's scene built with the model as a card's, timed until the card's
 // content is ready. In both, the frames are timed from the call until the model is there, and 30
 // after.
+// A picture's texture is made on a worker thread in a context sharing the main one's objects;
+// FURNISH_SHARED_CONTEXT=0 in the environment makes it in the frames instead (the peer).
 // Usage: large_model_bench [--triangles N] [--parts P] [--texture SIDE (a SIDE² picture on every part)]
 //                          [--path piece|set|picture] [--rounds R] [--frames 1 (print every frame)]
 #include <time.h>
@@ -355,7 +357,8 @@ int main(int argc, char** argv) {
         "usage: large_model_bench [--triangles N] [--parts P] [--texture SIDE] [--path piece|set|picture]\n"
         "                         [--rounds R] [--frames 1]\n"
         "  Main-thread frames while a large model (2M triangles by default, a SIDE x SIDE picture on\n"
-        "  every part) loads and is placed, against the 16.7 ms frame; --frames 1 prints every frame.\n";
+        "  every part) loads and is placed, against the 16.7 ms frame; --frames 1 prints every frame.\n"
+        "  FURNISH_SHARED_CONTEXT=0 makes pictures' textures in the frames rather than on a worker.\n";
     for (int i = 1; i < argc; i += 2) {
         static const char* const kKnown[] = {"--triangles", "--parts",  "--texture",
                                              "--rounds",    "--frames", "--path"};

@@ -4,6 +4,8 @@
 #include <EGL/eglext.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -15,7 +17,39 @@ std::string EglErrorText(const char* what) {
     return buffer;
 }
 
+// OpenGL 3.3 core, for the main context and the ones sharing it alike.
+constexpr EGLint kAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                  3,
+                                  EGL_CONTEXT_MINOR_VERSION,
+                                  3,
+                                  EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                  EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                  EGL_NONE};
+
+class EglSharedContext final : public SharedGpuContext {
+public:
+    EglSharedContext(EGLDisplay display, EGLContext context) : display_(display), context_(context) {}
+    ~EglSharedContext() override { eglDestroyContext(display_, context_); }
+    bool MakeCurrent() override {
+        // The client API is the calling thread's own state: a new thread starts with OpenGL ES.
+        return eglBindAPI(EGL_OPENGL_API) &&
+               eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
+    }
+    void Release() override { eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+
+private:
+    EGLDisplay display_;
+    EGLContext context_;
+};
+
 }  // namespace
+
+std::unique_ptr<SharedGpuContext> EglGpuContext::MakeShared() {
+    if (!eglBindAPI(EGL_OPENGL_API)) return nullptr;
+    EGLContext shared = eglCreateContext(display_, EGL_NO_CONFIG_KHR, context_, kAttributes);
+    if (shared == EGL_NO_CONTEXT) return nullptr;
+    return std::make_unique<EglSharedContext>(display_, shared);
+}
 
 std::unique_ptr<GpuContext> EglGpuContext::Create(int width, int height, std::string& error) {
     if (!ValidSize(width, height)) {
@@ -38,14 +72,7 @@ std::unique_ptr<GpuContext> EglGpuContext::Create(int width, int height, std::st
         error = EglErrorText("eglBindAPI(OpenGL)");
         return nullptr;
     }
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                 3,
-                                 EGL_CONTEXT_MINOR_VERSION,
-                                 3,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                 EGL_NONE};
-    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kAttributes);
     if (context == EGL_NO_CONTEXT) {
         error = EglErrorText("eglCreateContext(OpenGL 3.3 core, no config)");
         return nullptr;
@@ -58,6 +85,8 @@ std::unique_ptr<GpuContext> EglGpuContext::Create(int width, int height, std::st
         return nullptr;
     }
     if (!result->InitTarget(width, height, error)) return nullptr;
+    const char* sharing = std::getenv("FURNISH_SHARED_CONTEXT");
+    result->SetSharing(!(sharing && std::strcmp(sharing, "0") == 0));
     return result;
 }
 

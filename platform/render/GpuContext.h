@@ -1,15 +1,30 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/render/GlObject.h"
 
 namespace platform {
 
+// A second context in the share group of a GpuContext, for one worker thread: the textures (and
+// buffers, shaders, programs) it makes are the main context's too, by the same names. Container
+// objects (vertex arrays, framebuffers) are never shared, so it makes none that the main context
+// uses. It is current on the one thread that uses it, never on two at once.
+class SharedGpuContext {
+public:
+    virtual ~SharedGpuContext() = default;
+    // Makes it current on the calling thread; false when the host cannot.
+    virtual bool MakeCurrent() = 0;
+    // Leaves no context current on the calling thread (before the thread ends).
+    virtual void Release() = 0;
+};
+
 // An OpenGL 3.3 core (or OpenGL ES 3.0) context and the offscreen framebuffer frames are drawn
 // into. The renderer speaks GL alone: a host makes the context (EGL, a window system, a phone's
-// view) and derives from this class to make it current; everything GL happens on the thread
-// that made it.
+// view) and derives from this class to make it current. Its GL happens on the thread that made
+// it, with one exception: a worker thread may make textures in a SharedGpuContext (see
+// TextureWorker) and hand them over once its GL is finished.
 class GpuContext {
 public:
     virtual ~GpuContext() = default;
@@ -29,6 +44,13 @@ public:
     // most one frame is in flight.
     void Present();
 
+    // A context sharing this one's objects, for a worker thread; null when the host cannot make
+    // one or sharing is turned off (the work is then done on this context's thread, as ever).
+    std::unique_ptr<SharedGpuContext> CreateShared() { return sharing_ ? MakeShared() : nullptr; }
+    // Whether CreateShared may make one (on unless turned off: a host's switch, the tests of
+    // the in-frame path).
+    void SetSharing(bool on) { sharing_ = on; }
+
     bool IsEs() const { return es_; }
     const std::string& RendererName() const { return rendererName_; }
 
@@ -45,11 +67,14 @@ protected:
     // Frees the target; the host's destructor calls it with the context current, before it
     // destroys the context.
     void ReleaseTarget();
+    // The host's shared context; none by default.
+    virtual std::unique_ptr<SharedGpuContext> MakeShared() { return nullptr; }
 
 private:
     bool CreateOffscreenTarget(int width, int height, std::string& error);
 
     bool es_ = false;
+    bool sharing_ = true;
     std::string rendererName_;
     int width_ = 0;
     int height_ = 0;

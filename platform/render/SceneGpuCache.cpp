@@ -2,15 +2,15 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/engine/Debug.h"
 
 namespace platform {
 
-template <class Source, class Gpu>
-SceneGpuCache::Entry<Source, Gpu>* SceneGpuCache::Find(
-    std::unordered_map<const Source*, Entry<Source, Gpu>>& entries,
-    const std::shared_ptr<const Source>& source) {
+template <class Source, class Entries>
+typename Entries::mapped_type* SceneGpuCache::Find(Entries& entries,
+                                                   const std::shared_ptr<const Source>& source) {
     auto found = entries.find(source.get());
     if (found == entries.end()) return nullptr;
     // A freed source's address can come back for new data: the entry only counts while it
@@ -57,8 +57,22 @@ void SceneGpuCache::BeginUpload(const std::shared_ptr<const MeshData>& data) {
     if (entry.upload) uploading_.push_back(data.get());
 }
 
+TextureWorker* SceneGpuCache::WorkerFor(const Picture& picture) {
+    if (!context_ || picture.Empty() || Texture::StorageBytes(picture.width, picture.height) < WorkerBytes)
+        return nullptr;
+    if (!std::exchange(workerTried_, true)) worker_ = TextureWorker::Create(*context_);
+    return worker_.get();
+}
+
 void SceneGpuCache::BeginUpload(const std::shared_ptr<const Picture>& picture) {
     if (!picture || Find(textures_, picture)) return;
+    if (TextureWorker* worker = WorkerFor(*picture)) {
+        auto& entry = textures_[picture.get()];
+        entry.source = picture;
+        entry.made = worker->Make(picture);
+        making_.push_back(picture.get());
+        return;
+    }
     std::string error;
     auto upload = Texture::Upload::Begin(*picture, error);
     if (!upload) Debug::LogError(What(*picture) + error);
@@ -66,6 +80,30 @@ void SceneGpuCache::BeginUpload(const std::shared_ptr<const Picture>& picture) {
     entry.source = picture;
     entry.upload = std::move(upload);
     if (entry.upload) uploadingPictures_.push_back(picture.get());
+}
+
+namespace {
+
+// Keeps the texture the worker finished for `entry`.
+template <class TextureEntry>
+void Keep(TextureEntry& entry) {
+    std::string error;
+    entry.gpu = entry.made->Take(error);
+    entry.made.reset();
+    if (!entry.gpu) Debug::LogError("picture cannot be drawn: " + error);
+}
+
+}  // namespace
+
+void SceneGpuCache::TakeMade() {
+    while (!making_.empty()) {
+        auto found = textures_.find(making_.front());
+        if (found != textures_.end() && found->second.made) {
+            if (!found->second.made->Done()) return;  // the worker goes in order: nor are the later ones
+            Keep(found->second);
+        }
+        making_.pop_front();
+    }
 }
 
 namespace {
@@ -82,9 +120,8 @@ bool WaitsForTheNextShare(const Texture::Upload& upload, std::size_t budget) {
 
 }  // namespace
 
-template <class Source, class Gpu>
-std::size_t SceneGpuCache::Slices(std::unordered_map<const Source*, Entry<Source, Gpu>>& entries,
-                                  std::deque<const Source*>& uploading, std::size_t budget,
+template <class Source, class Entries>
+std::size_t SceneGpuCache::Slices(Entries& entries, std::deque<const Source*>& uploading, std::size_t budget,
                                   std::size_t share) {
     while (budget > 0 && !uploading.empty()) {
         auto found = entries.find(uploading.front());
@@ -100,6 +137,7 @@ std::size_t SceneGpuCache::Slices(std::unordered_map<const Source*, Entry<Source
 }
 
 std::size_t SceneGpuCache::UploadSlices(std::size_t budget, std::size_t share) {
+    TakeMade();
     budget = Slices(meshes_, uploading_, budget, share);
     return Slices(textures_, uploadingPictures_, budget, share);
 }
@@ -127,12 +165,16 @@ const Mesh* SceneGpuCache::MeshFor(const std::shared_ptr<const MeshData>& data) 
 
 bool SceneGpuCache::HasTexture(const std::shared_ptr<const Picture>& picture) {
     const TextureEntry* entry = picture ? Find(textures_, picture) : nullptr;
-    return entry && !entry->upload;
+    return entry && !entry->upload && !entry->made;
 }
 
 const Texture* SceneGpuCache::TextureFor(const std::shared_ptr<const Picture>& picture) {
     if (!picture) return nullptr;
     if (auto* entry = Find(textures_, picture)) {
+        if (entry->made) {
+            entry->made->Wait();
+            Keep(*entry);
+        }
         std::size_t unlimited = std::numeric_limits<std::size_t>::max();
         if (entry->upload) Continue(*entry, *picture, unlimited);
         return entry->gpu.get();

@@ -115,6 +115,7 @@ SceneRenderSystem::SceneRenderSystem(Engine& engine, Renderer* renderer)
 SceneRenderSystem::SceneRenderSystem(Engine& engine, Renderer* renderer, Options options)
     : engine_(engine), renderer_(renderer), options_(options) {
     if (!renderer_) return;
+    cache_.MakeTexturesBeside(renderer_->Context());
     systemIds_.push_back(engine_.AddSystem(SystemPhase::Render, [this] { RenderCameras(); }));
     systemIds_.push_back(engine_.AddSystem(SystemPhase::FrameEnd, [this] { FinishFrame(); }));
     uploader_ = this;

@@ -122,11 +122,15 @@ std::unique_ptr<Texture::Upload> Texture::Upload::Begin(const Picture& picture, 
     return upload;
 }
 
-std::size_t Texture::Upload::StorageBytes() const {
+std::size_t Texture::StorageBytes(int width, int height) {
     std::size_t bytes = 0;
-    for (int level = 0; level < levels_; ++level)
-        bytes += std::size_t(LevelWidth(level)) * std::size_t(LevelHeight(level)) * 4;
+    for (int level = 0; level < LevelCount(width, height); ++level)
+        bytes += std::size_t(std::max(1, width >> level)) * std::size_t(std::max(1, height >> level)) * 4;
     return bytes;
+}
+
+std::size_t Texture::Upload::StorageBytes() const {
+    return Texture::StorageBytes(texture_->width_, texture_->height_);
 }
 
 const std::uint8_t* Texture::Upload::AboveRow(int y, int slot) {

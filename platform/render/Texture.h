@@ -30,6 +30,8 @@ public:
     GLuint Id() const { return texture_.Id(); }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // The bytes of a width x height texture's storage, every level.
+    static std::size_t StorageBytes(int width, int height);
 
 private:
     Texture() = default;

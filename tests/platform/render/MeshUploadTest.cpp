@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -143,8 +145,10 @@ std::shared_ptr<const Picture> Bands(int side) {
     return std::make_shared<const Picture>(std::move(picture));
 }
 
+// The frames' own path, where no context shares the main one's objects.
 TEST_F(MeshUpload, APreparedPictureGoesUpInBandsOverFramesAndDrawsAsIfSentAtOnce) {
     if (!system) GTEST_SKIP();
+    context->SetSharing(false);
     auto square = std::make_shared<const MeshData>(Ripples(8));
     auto sliced = Bands(1600);
     auto whole = std::make_shared<const Picture>(*sliced);
@@ -156,6 +160,7 @@ TEST_F(MeshUpload, APreparedPictureGoesUpInBandsOverFramesAndDrawsAsIfSentAtOnce
     // 10 MB of rows, then the mipmaps, made here from the rows (each counting the bytes it reads, 13 MB).
     ExpectDoneWithin(*prepared, 4, 8);
     EXPECT_EQ(system->gpuCache().TextureCount(), 1u);
+    EXPECT_FALSE(system->gpuCache().HasWorker());
 
     // Shown after its upload: whole in its first frame, the same pixels as the copy sent at once.
     MeshRenderer* piece = Show(square);
@@ -189,6 +194,48 @@ TEST_F(MeshUpload, APreparedPictureGoesUpInBandsOverFramesAndDrawsAsIfSentAtOnce
     EXPECT_TRUE(Frame().pixels == reference.pixels);
     engine->RunFrame();
     EXPECT_TRUE(waiting->IsDone());
+}
+
+// A large picture is made on the worker, in a context sharing the main one's objects: drawn on
+// the main context it shows what the same picture made there in the frame shows, also when the
+// draw comes before the worker is done (it waits for it). A cache torn down with pictures still
+// queued or being made stops its worker and frees what was made.
+TEST_F(MeshUpload, ALargePictureMadeOnTheWorkerDrawsAsOneMadeInTheFrame) {
+    if (!system) GTEST_SKIP();
+    auto square = std::make_shared<const MeshData>(Ripples(8));
+    auto made = Bands(1600);
+    auto prepared = SceneRenderSystem::PrepareMeshes({square}, {made});
+    for (int frame = 0; frame < 2000 && !prepared->IsDone(); ++frame) {
+        engine->RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(prepared->IsDone());
+    ASSERT_TRUE(system->gpuCache().HasWorker()) << "this context cannot share its objects";
+
+    MeshRenderer* piece = Show(square);
+    piece->material()->baseColorPicture = made;
+    const Picture worker = Frame();
+    auto inFrame = std::make_shared<const Picture>(*made);  // not begun: made at its first draw
+    piece->material()->baseColorPicture = inFrame;
+    const Picture reference = Frame();
+    EXPECT_EQ(system->gpuCache().TextureCount(), 2u);
+    EXPECT_TRUE(worker.pixels == reference.pixels);
+    EXPECT_NE(test::PixelAt(reference, kWidth / 2, kHeight / 2), test::PixelAt(reference, 2, 2));
+
+    auto early = std::make_shared<const Picture>(*made);
+    auto waiting = SceneRenderSystem::PrepareMeshes({}, {early});
+    piece->material()->baseColorPicture = early;
+    EXPECT_TRUE(Frame().pixels == reference.pixels);
+    engine->RunFrame();
+    EXPECT_TRUE(waiting->IsDone());
+
+    {
+        SceneGpuCache cache;
+        cache.MakeTexturesBeside(*context);
+        for (int i = 0; i < 3; ++i)
+            cache.BeginUpload(std::make_shared<const Picture>(*made));
+        EXPECT_TRUE(cache.HasWorker());
+    }
 }
 
 // A picture's storage, which the driver clears (as costly as sending it), is charged its size,
