@@ -282,40 +282,36 @@ void SceneRenderer::DrawMeshes(const SceneView& view, std::span<const MeshDraw> 
         glDisable(GL_BLEND);
     }
     glDepthMask(GL_TRUE);
-    // Opaque meshes nearest first, blended ones farthest first. Drawn nearest first, whatever an
-    // opaque mesh covers is rejected by the depth test before it is shaded (see kMeshFragment),
-    // so overlapping pieces pay for the pixels that show rather than for every layer.
-    const Matrix4x4 viewMatrix = view.camera.View();
-    const auto depthOf = [&](std::size_t i) {
-        const Vector3 center = TransformBounds(draws[i].mesh->LocalBounds(), draws[i].world).Center();
-        return viewMatrix.MultiplyPoint(center).z;
-    };
-    opaque_.clear();
     order_.clear();
     for (std::size_t i = 0; i < draws.size(); ++i) {
         if (draws[i].mesh == nullptr || draws[i].material == nullptr) continue;
-        (draws[i].material->IsBlended() ? order_ : opaque_).push_back({depthOf(i), i});
+        if (draws[i].material->IsBlended()) {
+            order_.push_back(i);
+        } else {
+            DrawMesh(draws[i], -1, {});
+        }
     }
-    std::stable_sort(opaque_.begin(), opaque_.end(),
-                     [](const DepthOrder& a, const DepthOrder& b) { return a.depth < b.depth; });
-    for (const DepthOrder& d : opaque_)
-        DrawMesh(draws[d.index], -1, {});
     if (order_.empty()) return;
+    const Matrix4x4 viewMatrix = view.camera.View();
+    auto depthOf = [&](std::size_t i) {
+        Vector3 center = TransformBounds(draws[i].mesh->LocalBounds(), draws[i].world).Center();
+        return viewMatrix.MultiplyPoint(center).z;
+    };
     std::stable_sort(order_.begin(), order_.end(),
-                     [](const DepthOrder& a, const DepthOrder& b) { return a.depth > b.depth; });
+                     [&](std::size_t a, std::size_t b) { return depthOf(a) > depthOf(b); });
     // Each blended mesh first lays down its own depth so that only its nearest surface is
     // blended: a see-through cabinet shows what is behind it, not its own back walls. The depth
     // is laid with the flat program (no shading, no room test: what the room hides at a pixel
     // hides whatever lies farther there as well, so the depth it leaves changes no colour).
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const DepthOrder& d : order_) {
+    for (std::size_t i : order_) {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_TRUE);
-        DrawMesh(draws[d.index], kMaskKind, {});
+        DrawMesh(draws[i], kMaskKind, {});
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_FALSE);
-        DrawMesh(draws[d.index], -1, {});
+        DrawMesh(draws[i], -1, {});
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

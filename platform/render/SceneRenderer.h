@@ -92,12 +92,7 @@ private:
     RenderTarget maskTarget_{false};
     RenderTarget growTarget_{false};
     RenderTarget grownTarget_{false};
-    struct DepthOrder {
-        float depth;  // the box centre's distance along the view
-        std::size_t index;
-    };
-    std::vector<DepthOrder> opaque_;  // this frame's draw order, kept to reuse its storage
-    std::vector<DepthOrder> order_;
+    std::vector<std::size_t> order_;
     const SceneView* meshView_ = nullptr;  // the view being drawn (for its occlusion)
     int viewportWidth_ = 0;
     int viewportHeight_ = 0;
