@@ -16,9 +16,29 @@ std::unique_ptr<DepthTexture> DepthTexture::Create(const DepthImage& image) {
 bool DepthTexture::Update(const DepthImage& image) {
     if (image.Empty()) return false;
     glBindTexture(GL_TEXTURE_2D, texture_.Id());
+    const int packedWidth = image.width + 1, packedHeight = image.height + 1;
+    neighbourhoods_.resize(static_cast<std::size_t>(packedWidth) * static_cast<std::size_t>(packedHeight) *
+                           4);
+    // A hole is written as 0, so that no reading below 0 (even minus infinity) reaches the
+    // shader's arithmetic, where its weight of 0 would not cancel it.
+    const auto reading = [&](int x, int y) {
+        const float metres = image.At(x, y);
+        return metres <= 0.0f ? 0.0f : metres;
+    };
+    float* out = neighbourhoods_.data();
+    for (int y = 0; y < packedHeight; ++y) {
+        const int above = std::max(y - 1, 0), below = std::min(y, image.height - 1);
+        for (int x = 0; x < packedWidth; ++x, out += 4) {
+            const int left = std::max(x - 1, 0), right = std::min(x, image.width - 1);
+            out[0] = reading(left, above);
+            out[1] = reading(right, above);
+            out[2] = reading(left, below);
+            out[3] = reading(right, below);
+        }
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, image.width, image.height, 0, GL_RED, GL_FLOAT,
-                 image.metres.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, packedWidth, packedHeight, 0, GL_RGBA, GL_FLOAT,
+                 neighbourhoods_.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

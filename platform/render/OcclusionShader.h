@@ -26,31 +26,26 @@ uniform vec3 uOcclusionEye;
 uniform vec3 uOcclusionForward;
 uniform vec2 uOcclusionViewport;
 
-float HiddenBy(float room, float depth) {
-    float margin = 4.0 * (uOcclusionError.x + uOcclusionError.y * room * room);
-    return smoothstep(margin, margin + uOcclusionError.z, depth - room);
-}
-
 float RoomVisibility(vec3 world) {
     float depth = dot(world - uOcclusionEye, uOcclusionForward);
-    ivec2 size = textureSize(uOcclusionDepth, 0);
+    // Each texel holds a 2 x 2 neighbourhood of readings, with a border (DepthTexture).
+    ivec2 size = textureSize(uOcclusionDepth, 0) - 1;
     vec2 uv = uOcclusionUv.xy + gl_FragCoord.xy / uOcclusionViewport * uOcclusionUv.zw;
     vec2 p = vec2(uv.x, 1.0 - uv.y) * vec2(size) - 0.5;
     vec2 cell = floor(p);
     vec2 f = p - cell;
-    float hidden = 0.0;
-    float weight = 0.0;
-    for (int j = 0; j < 2; ++j) {
-        for (int i = 0; i < 2; ++i) {
-            ivec2 t = clamp(ivec2(cell) + ivec2(i, j), ivec2(0), size - 1);
-            float room = texelFetch(uOcclusionDepth, t, 0).r;
-            if (room <= 0.0) continue;
-            float w = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
-            hidden += w * HiddenBy(room, depth);
-            weight += w;
-        }
-    }
-    return weight > 1e-4 ? 1.0 - hidden / weight : 1.0;
+    vec4 room = texelFetch(uOcclusionDepth, clamp(ivec2(cell) + 1, ivec2(0), size), 0);
+    // Bilinear weights of the four; holes (no reading) weigh nothing.
+    vec4 w = vec4(1.0 - f.x, f.x, 1.0 - f.x, f.x) * vec4(1.0 - f.y, 1.0 - f.y, f.y, f.y) *
+             vec4(not(lessThanEqual(room, vec4(0.0))));
+    vec4 margin = 4.0 * (uOcclusionError.x + uOcclusionError.y * room * room);
+    // smoothstep over the fade, with the fade's width taken as given rather than recomputed
+    // from its ends (one division a fragment instead of four).
+    vec4 t = clamp((vec4(depth) - room - margin) * (1.0 / uOcclusionError.z), 0.0, 1.0);
+    vec4 hidden = t * t * (3.0 - 2.0 * t);
+    float weight = w.x + w.y + w.z + w.w;
+    return weight > 1e-4 ? 1.0 - (w.x * hidden.x + w.y * hidden.y + w.z * hidden.z + w.w * hidden.w) / weight
+                         : 1.0;
 }
 #else
 float RoomVisibility(vec3 world) { return 1.0; }

@@ -220,6 +220,14 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, int kindOverride, Color color
     ShaderProgram* chosen = UseMeshProgram(kind, textured, mesh.HasNormals(), occlusion);
     if (!chosen) return;
     ShaderProgram& program = *chosen;
+    // An opaque mesh blends only for the room's soft edge: without the test and without a
+    // picture (whose alpha would show) its output's alpha is exactly 1, and blending is skipped.
+    if (meshView_ && meshView_->occlusion && kind != kMaskKind && !material.IsBlended()) {
+        if (occlusion || textured)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+    }
     // A solid's faces turned away are hidden by its nearer ones: they are left out before they are
     // rasterised. A mirroring world matrix turns the corners' order round.
     if (mesh.Solid()) {

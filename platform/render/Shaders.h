@@ -62,8 +62,12 @@ void main() {
 #if KIND == 4
     fragColor = uBaseColor;
 #else
+    // No discard where the room hides the fragment: its output is then zero, which the
+    // premultiplied blend leaves unseen, and the depth it lays only rejects what lies farther at
+    // that pixel, which the room hides as well. Without a discard the rasteriser tests and
+    // writes depth before the shader runs (with one it writes only after), and fragments behind
+    // nearer meshes are dropped unshaded.
     float visible = RoomVisibility(vWorld);
-    if (visible <= 0.0) discard;
 #if TEXTURED
     vec4 color = uBaseColor * texture(uTexture, vUv);
 #else

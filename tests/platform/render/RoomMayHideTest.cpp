@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 
 #include "platform/render/DepthTexture.h"
 #include "platform/render/OcclusionShader.h"
+#include "platform/render/Primitives.h"
 #include "tests/platform/render/RenderTestSupport.h"
 
 namespace platform::test {
@@ -151,6 +153,79 @@ TEST_F(RoomMayHideTest, NothingIsHiddenWithoutADepthImageOrInAnOrthographicViewA
     ASSERT_TRUE(texture->Update(image));
     EXPECT_FALSE(RoomMayHide(view, kWidth, kHeight, view.camera.ViewProjection(aspect), farBox))
         << "orthographic";
+}
+
+// The test as the GPU runs it, against the arithmetic above, pixel by pixel: a white plane tilted
+// away through a room of noise, a near block, holes and unreadable texels, so that its pixels are
+// hidden, shown and everything between, and the image's edges are read where its texels clamp.
+TEST_F(RoomMayHideTest, TheRoomsTestOnTheGpuIsItsArithmeticAtEveryPixel) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    DepthImage image;
+    image.width = 90;
+    image.height = 160;
+    image.baseError = 0.004f;
+    image.errorPerSquareMetre = 0.003f;
+    image.metres.resize(static_cast<std::size_t>(image.width * image.height));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            float metres = 2.0f + 0.3f * static_cast<float>(y) / static_cast<float>(image.height) +
+                           0.06f * (unit(random) - 0.5f);
+            if (x >= 50 && x < 75 && y >= 20 && y < 60) metres = 1.6f;
+            if (unit(random) < 0.05f) metres = 0.0f;  // a hole
+            image.metres[static_cast<std::size_t>(y * image.width + x)] = metres;
+        }
+    std::unique_ptr<DepthTexture> texture = DepthTexture::Create(image);
+    ASSERT_TRUE(texture);
+    std::string error;
+    std::unique_ptr<Mesh> plane = Mesh::Create(primitives::Plane(12, 12), error);
+    ASSERT_TRUE(plane) << error;
+    Material white;
+    white.kind = MaterialKind::Unlit;
+    white.baseColor = {1, 1, 1, 1};
+
+    SceneView view;
+    view.clearColor = Color{0, 0, 0, 1};
+    view.occlusion = texture.get();
+    view.occlusionFade = 0.2f;
+    // Standing up before the camera and leaning away at the top: nearer than the room at the
+    // bottom of the picture, farther at the top.
+    const Matrix4x4 world =
+        Matrix4x4::Translate({0, 0, 2.1f}) * Matrix4x4::Rotate(Quaternion::Euler({-75.0f, 0, 0}));
+    const Vector3 origin = world.MultiplyPoint({0, 0, 0});
+    const Vector3 normal = world.MultiplyVector({0, 1, 0}).normalized();
+    const std::vector<MeshDraw> draws = {{plane.get(), &white, world, {}, false}};
+    renderer->BeginFrame();
+    renderer->DrawScene(view, draws);
+    renderer->EndFrame();
+    const Picture shot = CaptureAndSave();
+
+    int compared = 0, wrong = 0, hidden = 0, shown = 0, between = 0;
+    float worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const RenderRay ray =
+                view.camera.ScreenPointToRay(x + 0.5f, kHeight - 1 - y + 0.5f, kWidth, kHeight);
+            const float along = Vector3::Dot(ray.direction, normal);
+            if (std::fabs(along) < 1e-4f) continue;
+            const float t = Vector3::Dot(origin - ray.origin, normal) / along;
+            if (t <= 0) continue;
+            const Vector3 point = ray.origin + ray.direction * t;
+            const float expected = ShaderVisibility(image, view, point);
+            if (std::isnan(expected)) continue;
+            const float drawn = static_cast<float>(PixelAt(shot, x, y)[0]) / 255.0f;
+            const float error = std::fabs(drawn - expected);
+            ++compared;
+            if (error > 3.0f / 255.0f) ++wrong;
+            worst = std::max(worst, error);
+            expected<0.02f ? ++hidden : expected> 0.98f ? ++shown : ++between;
+        }
+    EXPECT_GT(compared, kWidth * kHeight / 2);
+    EXPECT_GT(hidden, 5000);
+    EXPECT_GT(shown, 5000);
+    EXPECT_GT(between, 5000);
+    // A texel's weight crossing the shader's smallest weight can tip a pixel or two.
+    EXPECT_LE(wrong, compared / 2000) << "worst " << worst;
 }
 
 }  // namespace
