@@ -1,5 +1,6 @@
 #include "server/PlanHandlers.h"
 
+#include "server/CatalogueHandlers.h"
 #include "server/JsonWriter.h"
 #include "server/PlanBody.h"
 #include "server/Reply.h"
@@ -230,7 +231,7 @@ void PlanHandlers::Detail(const Call& call, httplib::Response& res) {
         model["Config"] = models.Text(0);
         model["Id"] = models.Text(1);
         model["ModelName"] = models.Text(2);
-        model["AndroidModelPath"] = models.Int(3) ? "Models/Android/" + models.Text(1) + ".bundle" : "";
+        model["AndroidModelPath"] = models.Int(3) ? CatalogueHandlers::ModelPath(models.Text(1)) : "";
         model["PictureName"] = models.Text(4);
         list.push_back(std::move(model));
     }
