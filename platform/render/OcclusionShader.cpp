@@ -12,13 +12,18 @@ void SetOcclusionUniforms(ShaderProgram& program, const SceneView& view, int wid
     program.Set("uOcclusionDepth", kOcclusionTextureUnit);
     const DepthTexture* depth = view.occlusion;
     if (depth == nullptr || width <= 0 || height <= 0) return;
-    // The view's part of the image, cropped to its aspect as the camera picture is.
-    program.Set("uOcclusionUv", CropToAspect(depth->Width(), depth->Height(), width, height));
+    // The view's part of the image, cropped to its aspect as the camera picture is: a fragment at
+    // pixel (x, y) reads around texel p = (u, 1 - v) * size - 0.5, u = uv.x + x / width * uv.z and
+    // v = uv.y + y / height * uv.w, which is one multiply-add a fragment.
+    const Vector4 uv = CropToAspect(depth->Width(), depth->Height(), width, height);
+    const float w = static_cast<float>(depth->Width()), h = static_cast<float>(depth->Height());
+    program.Set("uOcclusionTexel",
+                Vector4{uv.z / static_cast<float>(width) * w, -uv.w / static_cast<float>(height) * h,
+                        uv.x * w - 0.5f, (1.0f - uv.y) * h - 0.5f});
     program.Set("uOcclusionError", Vector3{depth->BaseError(), depth->ErrorPerSquareMetre(),
-                                           std::max(view.occlusionFade, 1e-4f)});
+                                           1.0f / std::max(view.occlusionFade, 1e-4f)});
     program.Set("uOcclusionEye", view.camera.position);
     program.Set("uOcclusionForward", view.camera.Forward());
-    program.Set("uOcclusionViewport", Vector2{static_cast<float>(width), static_cast<float>(height)});
     glActiveTexture(GL_TEXTURE0 + kOcclusionTextureUnit);
     glBindTexture(GL_TEXTURE_2D, depth->Id());
     glActiveTexture(GL_TEXTURE0);

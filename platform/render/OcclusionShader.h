@@ -20,18 +20,16 @@ namespace shaders {
 inline constexpr const char* kOcclusionFunctions = R"(
 #if OCCLUSION
 uniform highp sampler2D uOcclusionDepth;
-uniform vec4 uOcclusionUv;
-uniform vec3 uOcclusionError;
+uniform vec4 uOcclusionTexel;  // a fragment's position in texels is gl_FragCoord.xy * xy + zw
+uniform vec3 uOcclusionError;  // base error, error per square metre, 1 / fade
 uniform vec3 uOcclusionEye;
 uniform vec3 uOcclusionForward;
-uniform vec2 uOcclusionViewport;
 
 float RoomVisibility(vec3 world) {
     float depth = dot(world - uOcclusionEye, uOcclusionForward);
     // Each texel holds a 2 x 2 neighbourhood of readings, with a border (DepthTexture).
     ivec2 size = textureSize(uOcclusionDepth, 0) - 1;
-    vec2 uv = uOcclusionUv.xy + gl_FragCoord.xy / uOcclusionViewport * uOcclusionUv.zw;
-    vec2 p = vec2(uv.x, 1.0 - uv.y) * vec2(size) - 0.5;
+    vec2 p = gl_FragCoord.xy * uOcclusionTexel.xy + uOcclusionTexel.zw;
     vec2 cell = floor(p);
     vec2 f = p - cell;
     vec4 room = texelFetch(uOcclusionDepth, clamp(ivec2(cell) + 1, ivec2(0), size), 0);
@@ -40,8 +38,8 @@ float RoomVisibility(vec3 world) {
              vec4(not(lessThanEqual(room, vec4(0.0))));
     vec4 margin = 4.0 * (uOcclusionError.x + uOcclusionError.y * room * room);
     // smoothstep over the fade, with the fade's width taken as given rather than recomputed
-    // from its ends (one division a fragment instead of four).
-    vec4 t = clamp((vec4(depth) - room - margin) * (1.0 / uOcclusionError.z), 0.0, 1.0);
+    // from its ends (no division).
+    vec4 t = clamp((vec4(depth) - room - margin) * uOcclusionError.z, 0.0, 1.0);
     vec4 hidden = t * t * (3.0 - 2.0 * t);
     float weight = w.x + w.y + w.z + w.w;
     return weight > 1e-4 ? 1.0 - (w.x * hidden.x + w.y * hidden.y + w.z * hidden.z + w.w * hidden.w) / weight
