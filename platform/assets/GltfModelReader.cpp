@@ -753,6 +753,7 @@ Result<ModelAsset> GltfModelReader::ReadBinary(std::span<const std::uint8_t> glb
         if (asset) {
             SolidSurface::Mark(asset->data);
             DrawingStandIn::Add(asset->data, options.drawTriangles);
+            DrawingStandIn::AddDistant(asset->data);
         }
         return asset;
     } catch (const std::bad_alloc&) {

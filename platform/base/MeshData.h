@@ -25,6 +25,11 @@ struct MeshData {
     // Large models only: a lighter copy of the geometry that the renderer draws in this one's
     // place (the same surface within a small fraction of its size); null for most meshes.
     std::shared_ptr<const MeshData> drawn;
+    // A lighter copy for when the mesh is seen from far enough that `distantError` (the largest
+    // distance of its surface from this one's, in this mesh's units) is under half a pixel; null
+    // where simplifying would not save much.
+    std::shared_ptr<const MeshData> distant;
+    float distantError = 0.0f;
     // The closed surface of a solid, every triangle facing out (SolidSurface in platform/assets,
     // checked as a model is read): the renderer leaves out the faces turned away from the camera.
     bool solid = false;

@@ -1,5 +1,8 @@
 #include "platform/render/RenderCamera.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
 
 Matrix4x4 RenderCamera::World() const {
@@ -19,6 +22,25 @@ Matrix4x4 RenderCamera::Projection(float aspect) const {
                                        farClip);
     }
     return Matrix4x4::Perspective(fieldOfView, aspect, nearClip, farClip);
+}
+
+bool RenderCamera::UnderHalfAPixel(const RenderBounds& world, float error, int height) const {
+    if (height <= 0 || !(error >= 0.0f)) return false;
+    if (orthographic) return error < orthographicSize / static_cast<float>(height);
+    // The nearest depth along the view of the box's corners (a linear function's least over a box).
+    const Vector3 forward = Forward();
+    float nearest = 1e30f;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner{(i & 1) ? world.max.x : world.min.x, (i & 2) ? world.max.y : world.min.y,
+                             (i & 4) ? world.max.z : world.min.z};
+        const Vector3 d = corner - position;
+        nearest = std::min(nearest, d.x * forward.x + d.y * forward.y + d.z * forward.z);
+    }
+    if (!(nearest > nearClip)) return false;
+    // A pixel at depth z covers 2 z tan(fov / 2) / height.
+    const float pixel =
+        2.0f * nearest * std::tan(fieldOfView * 0.5f * 3.14159265f / 180.0f) / static_cast<float>(height);
+    return error < 0.5f * pixel;
 }
 
 Vector3 RenderCamera::Forward() const {

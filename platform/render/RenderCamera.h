@@ -27,6 +27,10 @@ struct RenderCamera {
     RenderRay ScreenPointToRay(float x, float y, int width, int height) const;
     // The screen point (pixels, y up) of a world point; z is the distance along the view axis.
     Vector3 WorldToScreenPoint(Vector3 world, int width, int height) const;
+    // Whether every point of `world` lies where `error` metres on screen is under half a pixel of
+    // a view `height` pixels tall (a pixel covers more the farther along the view a point is; a
+    // box reaching up to the eye never qualifies).
+    bool UnderHalfAPixel(const RenderBounds& world, float error, int height) const;
 };
 
 }  // namespace platform

@@ -47,7 +47,9 @@ void SceneGpuCache::Continue(Entry<Source, Gpu>& entry, const Source& source, st
 }
 
 void SceneGpuCache::BeginUpload(const std::shared_ptr<const MeshData>& data) {
-    if (!data || Find(meshes_, data)) return;
+    if (!data) return;
+    if (data->distant) BeginUpload(data->distant);
+    if (Find(meshes_, data)) return;
     std::string error;
     auto upload = Mesh::Upload::Begin(data->drawn ? *data->drawn : *data, error);
     if (!upload) Debug::LogError(What(*data) + error);
@@ -144,7 +146,7 @@ std::size_t SceneGpuCache::UploadSlices(std::size_t budget, std::size_t share) {
 
 bool SceneGpuCache::Ready(const std::shared_ptr<const MeshData>& data) {
     const MeshEntry* entry = data ? Find(meshes_, data) : nullptr;
-    return entry && !entry->upload;
+    return entry && !entry->upload && (!data->distant || Ready(data->distant));
 }
 
 const Mesh* SceneGpuCache::MeshFor(const std::shared_ptr<const MeshData>& data) {

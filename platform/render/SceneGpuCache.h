@@ -32,7 +32,8 @@ public:
     // Null when the data cannot be drawn; the reason is logged once per data. A mesh whose upload
     // was begun and is not done yet is finished at once.
     const Mesh* MeshFor(const std::shared_ptr<const MeshData>& data);
-    // Starts putting `data` on the GPU a slice at a time (Mesh::Upload); UploadSlices goes on with it.
+    // Starts putting `data` (and its distant copy) on the GPU a slice at a time (Mesh::Upload);
+    // UploadSlices goes on with it.
     void BeginUpload(const std::shared_ptr<const MeshData>& data);
     // The same for a picture, a band of rows at a time (Texture::Upload).
     void BeginUpload(const std::shared_ptr<const Picture>& picture);
@@ -41,7 +42,7 @@ public:
     // charged its size (the driver clears it) and, when it is larger than what is left, waits for
     // a frame that has spent nothing yet. Textures the worker has finished are taken, free.
     std::size_t UploadSlices(std::size_t budget, std::size_t share);
-    // True once `data` has its GPU copy, or was refused.
+    // True once `data` has its GPU copy (and its distant copy its own), or was refused.
     bool Ready(const std::shared_ptr<const MeshData>& data);
     // Null when the picture cannot be drawn (logged once). One whose upload was begun and is not
     // done yet is finished at once (or waited for, when the worker is making it).

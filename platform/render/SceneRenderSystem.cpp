@@ -361,6 +361,17 @@ void SceneRenderSystem::DrawCamera(const Camera& camera) {
             (!item.renderer->contactShadow ||
              OutsideView(viewProjection, ShadowReach(TransformBounds(mesh->LocalBounds(), item.world)))))
             continue;
+        // From far enough away a mesh is drawn from its distant copy, whose surface strays from it
+        // by less than half a pixel there (its error in the mesh's units, times the largest scale).
+        if (const auto& data = item.renderer->sharedMesh; data->distant) {
+            const Matrix4x4& w = item.world;
+            const float scale =
+                std::max({w.MultiplyVector({1, 0, 0}).magnitude(), w.MultiplyVector({0, 1, 0}).magnitude(),
+                          w.MultiplyVector({0, 0, 1}).magnitude()});
+            if (view.camera.UnderHalfAPixel(TransformBounds(mesh->LocalBounds(), w),
+                                            data->distantError * scale, height))
+                if (const Mesh* lighter = cache_.MeshFor(data->distant)) mesh = lighter;
+        }
         // How far along the view the object the renderer belongs to stands: its parent's origin
         // (a model's parts hang under one object), else its own.
         const Vector3 origin = item.owner ? item.owner->position() : item.renderer->transform()->position();

@@ -128,5 +128,42 @@ TEST(DrawingStandIn, ModelsWithinTheBudgetAndBrokenMeshesGetNone) {
     }
 }
 
+// Every part of a few thousand triangles gets a copy for being seen from afar, as light as the
+// error bound allows, with the error it reached: the distance of its surface from the part's.
+TEST(DrawingStandIn, APartOfThousandsOfTrianglesGetsADistantCopyWithinItsMeasuredError) {
+    ModelData model;
+    model.parts.push_back({Sphere(100, 100)});  // 20,000 triangles
+    model.parts.push_back({Sphere(20, 40)});    // 1,600: too few to be worth it
+    DrawingStandIn::Add(model, 40'000);         // within the budget: no drawn stand-in
+    DrawingStandIn::AddDistant(model);
+    const MeshData& ball = model.parts[0].mesh;
+    ASSERT_TRUE(ball.distant);
+    EXPECT_LT(ball.distant->indices.size(), ball.indices.size() * 8 / 10);
+    EXPECT_GT(ball.distantError, 0.0f);
+    EXPECT_LE(ball.distantError, 2 * DrawingStandIn::MaxError);  // of the sphere's 2 m extent
+    // Every vertex of the copy is one of the sphere's, and every triangle's middle within the
+    // error (and the chord's sag of the original's own facets) of the surface.
+    float worst = 0;
+    for (std::size_t t = 0; t < ball.distant->indices.size(); t += 3) {
+        std::array<float, 3> middle{0, 0, 0};
+        for (int k = 0; k < 3; ++k)
+            for (int axis = 0; axis < 3; ++axis)
+                middle[std::size_t(axis)] +=
+                    ball.distant->positions[ball.distant->indices[t + std::size_t(k)]][std::size_t(axis)] / 3;
+        worst = std::max(worst, 1.0f - Length(middle));
+    }
+    EXPECT_LT(worst, ball.distantError + 0.01f);
+    EXPECT_TRUE(ball.distant->extent);
+    EXPECT_FALSE(model.parts[1].mesh.distant);
+    // A large part's distant copy is made from its drawn stand-in, lighter still.
+    ModelData large;
+    large.parts.push_back({Sphere(300, 400)});  // 240,000 triangles
+    DrawingStandIn::Add(large, 100'000);
+    DrawingStandIn::AddDistant(large);
+    const MeshData& scan = large.parts[0].mesh;
+    ASSERT_TRUE(scan.drawn && scan.distant);
+    EXPECT_LT(scan.distant->indices.size(), scan.drawn->indices.size());
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/render/RenderCamera.h"
 #include "platform/render/RenderMath.h"
 
@@ -65,6 +67,35 @@ TEST(RenderMath, BoundsFollowRotation) {
         TransformBounds(local, Matrix4x4::TRS({5, 0, 0}, Quaternion::Euler(0, 90, 0), {1, 1, 1}));
     ExpectNear(world.min, {4.5f, 0, -1});
     ExpectNear(world.max, {5.5f, 2, 1});
+}
+
+// A pixel 1280 tall at 60 degrees covers 0.902 mm a metre along the view: an error of 1.5 mm is
+// under half of one from 3.4 m on. The nearest corner decides, however far the rest reaches.
+TEST(RenderCamera, AnErrorIsUnderHalfAPixelOnlyWhereTheWholeBoxIsFarEnough) {
+    RenderCamera camera;  // at the origin, looking along +z
+    struct Case {
+        const char* what;
+        RenderBounds box;
+        float error;
+        bool under;
+    };
+    const Case cases[] = {
+        {"4 to 5 m away", {{-0.5f, -0.5f, 4}, {0.5f, 0.5f, 5}}, 0.0015f, true},
+        {"a larger error", {{-0.5f, -0.5f, 4}, {0.5f, 0.5f, 5}}, 0.002f, false},
+        {"its near end at 3 m", {{-0.5f, -0.5f, 3}, {0.5f, 0.5f, 9}}, 0.0015f, false},
+        {"reaching behind the eye", {{-0.5f, -0.5f, -1}, {0.5f, 0.5f, 9}}, 0.0f, false},
+        {"no error is not a number", {{-0.5f, -0.5f, 4}, {0.5f, 0.5f, 5}}, std::nanf(""), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(camera.UnderHalfAPixel(c.box, c.error, 1280), c.under) << c.what;
+    // Seen from the side the same box is farther along the view.
+    camera.position = {0, 0, 8};
+    camera.eulerDegrees = {0, 180, 0};
+    EXPECT_TRUE(camera.UnderHalfAPixel({{-0.5f, -0.5f, 3}, {0.5f, 0.5f, 4}}, 0.0015f, 1280));
+    // Orthographic: the same size of pixel everywhere, 2 x 5 m over 1000.
+    camera.orthographic = true;
+    EXPECT_TRUE(camera.UnderHalfAPixel({{-1, -1, -1}, {1, 1, 1}}, 0.004f, 1000));
+    EXPECT_FALSE(camera.UnderHalfAPixel({{-1, -1, -1}, {1, 1, 1}}, 0.006f, 1000));
 }
 
 }  // namespace
