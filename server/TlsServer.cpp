@@ -241,8 +241,11 @@ bool TlsServer::process_and_close_socket(socket_t sock) {
                              Milliseconds(write_timeout_sec_, write_timeout_usec_));
             const auto setup = [ssl](httplib::Request& req) { req.ssl = ssl; };
             // A read that waits longer than the keep-alive time returns: between requests that
-            // ends the connection; within one the stream waits on for the read time-out.
-            const timeval keepAlive{static_cast<time_t>(keep_alive_timeout_sec_), 0};
+            // ends the connection; within one the stream waits on for the read time-out. A zero
+            // time-out would mean none at all to the socket: a keep-alive time of 0 (close unless
+            // the next request is already there) waits the least the socket can, a clock tick.
+            const timeval keepAlive{static_cast<time_t>(keep_alive_timeout_sec_),
+                                    keep_alive_timeout_sec_ > 0 ? 0 : 1};
             ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &keepAlive, sizeof keepAlive);
             for (std::size_t left = keep_alive_max_count_;
                  svr_sock_ != INVALID_SOCKET && left > 0 && stream.AwaitRequest(); --left) {

@@ -2,6 +2,10 @@
 // OpenSSL client that decides exactly which records go out when.
 #include "tests/server/ServiceTest.h"
 
+#include "server/TlsServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestCertificateAuthority.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
@@ -218,6 +222,64 @@ TEST_F(ConnectionTest, AnIdleConnectionIsClosedAfterTheKeepAliveTime) {
     EXPECT_GE(waited, 4s);
     EXPECT_LT(waited, 10s) << "the idle connection was not closed";
 }
+
+// The connection loop with a server's keep-alive time set short: 0 s closes a connection as soon as
+// it has answered unless the next request is already there, 1 s after a second of silence; a
+// request within the time is answered on the same connection.
+class ShortKeepAliveTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        const testsupport::ServerCertificate certificate = authority_.IssueServerCertificate("server");
+        const std::string cert = certificate.certFile.string(), key = certificate.keyFile.string();
+        server_ = std::make_unique<TlsServer>([cert, key](SSL_CTX& ctx) {
+            return SSL_CTX_use_certificate_chain_file(&ctx, cert.c_str()) == 1 &&
+                   SSL_CTX_use_PrivateKey_file(&ctx, key.c_str(), SSL_FILETYPE_PEM) == 1;
+        });
+        ASSERT_TRUE(server_->is_valid());
+        server_->set_keep_alive_timeout(GetParam());
+        server_->set_read_timeout(5);
+        server_->Get("/ping", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("pong", "text/plain");
+        });
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+    }
+    void TearDown() override {
+        server_->stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    static std::string Ping() { return "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }
+
+    testsupport::TempDir folder_;
+    testsupport::TestCertificateAuthority authority_{folder_.Path(), "keep-alive"};
+    std::unique_ptr<TlsServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+TEST_P(ShortKeepAliveTest, AnIdleConnectionIsClosedAfterTheServersKeepAliveTime) {
+    const auto keepAlive = std::chrono::seconds(GetParam());
+    RawTlsClient client(port_, authority_.CaFile().string());
+    client.Send(Ping());
+    EXPECT_EQ(client.ReadAnswer().rfind("HTTP/1.1 200", 0), 0u);
+    if (GetParam() > 0) {
+        std::this_thread::sleep_for(keepAlive / 3);
+        client.Send(Ping());
+        EXPECT_EQ(client.ReadAnswer().rfind("HTTP/1.1 200", 0), 0u) << "a request within the time";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.ReadOnce(6s), "");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, keepAlive * 8 / 10);
+    EXPECT_LT(waited, keepAlive + 2s) << "the idle connection was not closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(KeepAlive, ShortKeepAliveTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("ClosesAtOnce")
+                                                    : std::string("ClosesAfterOneSecond");
+                         });
 
 }  // namespace
 }  // namespace furnish::server::test
