@@ -8,18 +8,25 @@
 
 namespace platform {
 
+namespace {
+
+// Where the fragment at pixel (x, y) of a view drawn at width x height reads the depth image:
+// around texel p = (x, y) * xy + zw. The view shows the image cropped to its aspect, as the camera
+// picture: p = (u, 1 - v) * size - 0.5 with u = uv.x + x / width * uv.z, v = uv.y + y / height * uv.w.
+Vector4 TexelOfPixel(const DepthTexture& depth, int width, int height) {
+    const Vector4 uv = CropToAspect(depth.Width(), depth.Height(), width, height);
+    const float w = static_cast<float>(depth.Width()), h = static_cast<float>(depth.Height());
+    return Vector4{uv.z / static_cast<float>(width) * w, -uv.w / static_cast<float>(height) * h,
+                   uv.x * w - 0.5f, (1.0f - uv.y) * h - 0.5f};
+}
+
+}  // namespace
+
 void SetOcclusionUniforms(ShaderProgram& program, const SceneView& view, int width, int height) {
     program.Set("uOcclusionDepth", kOcclusionTextureUnit);
     const DepthTexture* depth = view.occlusion;
     if (depth == nullptr || width <= 0 || height <= 0) return;
-    // The view's part of the image, cropped to its aspect as the camera picture is: a fragment at
-    // pixel (x, y) reads around texel p = (u, 1 - v) * size - 0.5, u = uv.x + x / width * uv.z and
-    // v = uv.y + y / height * uv.w, which is one multiply-add a fragment.
-    const Vector4 uv = CropToAspect(depth->Width(), depth->Height(), width, height);
-    const float w = static_cast<float>(depth->Width()), h = static_cast<float>(depth->Height());
-    program.Set("uOcclusionTexel",
-                Vector4{uv.z / static_cast<float>(width) * w, -uv.w / static_cast<float>(height) * h,
-                        uv.x * w - 0.5f, (1.0f - uv.y) * h - 0.5f});
+    program.Set("uOcclusionTexel", TexelOfPixel(*depth, width, height));
     program.Set("uOcclusionError", Vector3{depth->BaseError(), depth->ErrorPerSquareMetre(),
                                            1.0f / std::max(view.occlusionFade, 1e-4f)});
     program.Set("uOcclusionEye", view.camera.position);
@@ -59,17 +66,11 @@ bool RoomMayHide(const SceneView& view, int width, int height, const Matrix4x4& 
     const float x1 = std::clamp(std::ceil(maxX) + 0.5f, 0.5f, static_cast<float>(width) - 0.5f);
     const float y0 = std::clamp(std::floor(minY) - 0.5f, 0.5f, static_cast<float>(height) - 0.5f);
     const float y1 = std::clamp(std::ceil(maxY) + 0.5f, 0.5f, static_cast<float>(height) - 0.5f);
-    // The texels the shader reads for them: the two nearest along each axis of
-    // p = (u, 1 - v) * size - 0.5, a texel more for rounding.
-    const Vector4 uv = CropToAspect(depth->Width(), depth->Height(), width, height);
-    const auto texelX = [&](float fx) {
-        return (uv.x + fx / static_cast<float>(width) * uv.z) * static_cast<float>(depth->Width()) - 0.5f;
-    };
-    const auto texelY = [&](float fy) {
-        return (1.0f - (uv.y + fy / static_cast<float>(height) * uv.w)) *
-                   static_cast<float>(depth->Height()) -
-               0.5f;
-    };
+    // The texels the shader reads for them: the two nearest along each axis of its p, a texel
+    // more for rounding.
+    const Vector4 texel = TexelOfPixel(*depth, width, height);
+    const auto texelX = [&](float fx) { return fx * texel.x + texel.z; };
+    const auto texelY = [&](float fy) { return fy * texel.y + texel.w; };
     const int tx0 = static_cast<int>(std::floor(texelX(x0))) - 1,
               tx1 = static_cast<int>(std::floor(texelX(x1))) + 2;
     const int ty0 = static_cast<int>(std::floor(texelY(y1))) - 1,

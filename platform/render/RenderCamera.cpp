@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Mathf.h"
+
 namespace platform {
 
 Matrix4x4 RenderCamera::World() const {
@@ -39,7 +41,7 @@ bool RenderCamera::UnderHalfAPixel(const RenderBounds& world, float error, int h
     if (!(nearest > nearClip)) return false;
     // A pixel at depth z covers 2 z tan(fov / 2) / height.
     const float pixel =
-        2.0f * nearest * std::tan(fieldOfView * 0.5f * 3.14159265f / 180.0f) / static_cast<float>(height);
+        2.0f * nearest * std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad) / static_cast<float>(height);
     return error < 0.5f * pixel;
 }
 
